@@ -1,0 +1,480 @@
+// Engine: scenes, object lifetimes, the frame phases, routines and delayed calls.
+#include "engine/core/engine.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent", true)) { g_current = this; }
+
+Engine::~Engine() {
+  // Scenes first (their components may use services in onDestroyed), then the
+  // services in reverse order of registration.
+  for (auto& s : scenes_) unloadScene(s.get());
+  scenes_.clear();
+  active_ = nullptr;
+  unloadScene(persistent_.get());
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  calls_.clear();
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine* Engine::current() { return g_current; }
+
+// ---- objects -----------------------------------------------------------------
+SceneObject* Engine::createObject(std::string name, Scene* scene) {
+  if (!scene) scene = active_ ? active_ : persistent_.get();
+  scene->objects_.push_back(std::make_unique<SceneObject>(*this, scene, std::move(name)));
+  return scene->objects_.back().get();
+}
+
+void Engine::componentAttached(Component& c) {
+  if (batchDepth_ > 0) {
+    pendingCreate_.push_back(&c);
+    return;
+  }
+  c.created_ = true;
+  c.onCreated();
+  c.refreshLive();
+}
+
+Engine::CreationBatch::CreationBatch(Engine& e) : engine_(e) { engine_.openBatch(); }
+Engine::CreationBatch::~CreationBatch() { engine_.closeBatch(); }
+
+void Engine::closeBatch() {
+  if (--batchDepth_ > 0) return;
+  // All onCreated first, then onEnabled, so a component may rely on every other
+  // component of the same file having been created.
+  std::vector<Component*> pending;
+  pending.swap(pendingCreate_);
+  for (Component* c : pending) {
+    if (!c->lifetime().alive()) continue;
+    c->created_ = true;
+    c->onCreated();
+  }
+  for (Component* c : pending)
+    if (c->lifetime().alive()) c->refreshLive();
+}
+
+void Engine::destroy(SceneObject* object) {
+  if (!object || object->isDestroyed()) return;
+  object->destroyRequested_ = true;
+  destroyObjects_.push_back(object);
+}
+
+void Engine::destroy(Component* component) {
+  if (!component || component->isDestroyed()) return;
+  component->destroyRequested_ = true;
+  destroyComponents_.push_back(component);
+}
+
+void Engine::moveToScene(SceneObject* object, Scene* scene) {
+  Scene* from = object->scene_;
+  if (from == scene) return;
+  std::vector<SceneObject*> subtree{object};
+  for (std::size_t i = 0; i < subtree.size(); ++i)
+    for (auto* c : subtree[i]->children_) subtree.push_back(c);
+  for (SceneObject* o : subtree) {
+    auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+                           [o](auto& p) { return p.get() == o; });
+    if (it == from->objects_.end()) continue;
+    scene->objects_.push_back(std::move(*it));
+    from->objects_.erase(it);
+    o->scene_ = scene;
+  }
+}
+
+void Engine::keepAcrossLoads(SceneObject* object) {
+  if (!object) return;
+  SceneObject* root = object;
+  while (root->parent_) root = root->parent_;
+  moveToScene(root, persistent_.get());
+}
+
+void Engine::destroyComponentNow(Component* c) {
+  if (c->live_) {
+    c->live_ = false;
+    c->onDisabled();
+  }
+  c->onDestroyed();
+  stopRoutines(*c);
+  c->lifetime_.end();
+}
+
+void Engine::destroyNow(SceneObject* object) {
+  if (object->dead_) return;
+  std::vector<SceneObject*> subtree{object};
+  for (std::size_t i = 0; i < subtree.size(); ++i)
+    for (auto* c : subtree[i]->children_) subtree.push_back(c);
+  for (SceneObject* o : subtree) {
+    o->destroyRequested_ = true;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->live_) {
+        c->live_ = false;
+        c->onDisabled();
+      }
+    }
+  }
+  for (SceneObject* o : subtree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (!c->lifetime_.alive()) continue;
+      if (c->created_) c->onDestroyed();
+      stopRoutines(*c);
+      c->lifetime_.end();
+    }
+  if (object->parent_) std::erase(object->parent_->children_, object);
+  object->parent_ = nullptr;
+  for (SceneObject* o : subtree) {
+    o->lifetime_.end();
+    o->dead_ = true;
+  }
+}
+
+void Engine::flushDestroys() {
+  // Hooks may ask for more destruction: loop until nothing is left.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(destroyComponents_);
+    for (Component* c : comps)
+      if (c->lifetime_.alive()) destroyComponentNow(c);
+    std::vector<SceneObject*> objs;
+    objs.swap(destroyObjects_);
+    for (SceneObject* o : objs)
+      if (!o->dead_) destroyNow(o);
+    forgetDeadComponents();
+    auto sweep = [](Scene& s) {
+      for (auto& o : s.objects_)
+        std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); });
+      std::erase_if(s.objects_, [](auto& o) { return o->dead_; });
+    };
+    sweep(*persistent_);
+    for (auto& s : scenes_) sweep(*s);
+  }
+}
+
+void Engine::forgetDeadComponents() {
+  // Raw pointers to components must go before their storage is freed.
+  std::erase_if(toStart_, [](Component* c) { return !c->lifetime_.alive(); });
+  std::erase_if(pendingCreate_, [](Component* c) { return !c->lifetime_.alive(); });
+}
+
+// ---- scenes ------------------------------------------------------------------
+void Engine::registerScene(const std::string& name, SceneBuilder builder) {
+  builders_[name] = std::move(builder);
+}
+
+bool Engine::hasScene(const std::string& name) const {
+  return builders_.count(name) > 0 || (loaderHas_ && loaderHas_(name));
+}
+
+std::vector<Scene*> Engine::loadedScenes() const {
+  std::vector<Scene*> out{persistent_.get()};
+  for (auto& s : scenes_) out.push_back(s.get());
+  return out;
+}
+
+SceneObject* Engine::findObject(std::string_view name) const {
+  SceneObject* found = nullptr;
+  forEachLoadedScene([&](const Scene& s) {
+    for (auto& o : s.objects())
+      if (!found && !o->isDestroyed() && o->activeInHierarchy() && o->name == name) found = o.get();
+  });
+  return found;
+}
+
+SceneObject* Engine::findObjectWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  forEachLoadedScene([&](const Scene& s) {
+    for (auto& o : s.objects())
+      if (!found && !o->isDestroyed() && o->activeInHierarchy() && o->tag == tag) found = o.get();
+  });
+  return found;
+}
+
+void Engine::loadScene(const std::string& name) { pendingLoad_ = name; }
+
+std::shared_ptr<SceneLoad> Engine::loadSceneInBackground(const std::string& name) {
+  auto load = std::make_shared<SceneLoad>();
+  load->sceneName = name;
+  if (!hasScene(name)) {
+    log::error("Scene '" + name + "' cannot be loaded: no scene of that name is registered or in resources/");
+    load->failed = true;
+    load->isDone = true;
+    return load;
+  }
+  pendingBackground_ = load;
+  return load;
+}
+
+void Engine::unloadScene(Scene* scene) {
+  for (SceneObject* root : scene->roots()) destroyNow(root);
+  forgetDeadComponents();
+  scene->objects_.clear();
+}
+
+bool Engine::buildScene(const std::string& name, Scene& scene) {
+  auto it = builders_.find(name);
+  if (it != builders_.end()) return it->second(*this, scene);
+  if (loader_) return loader_(*this, name, scene);
+  return false;
+}
+
+bool Engine::loadSceneNow(const std::string& name) {
+  if (!hasScene(name)) {
+    log::error("Scene '" + name + "' cannot be loaded: no scene of that name is registered or in resources/");
+    return false;
+  }
+  const std::string previous = activeSceneName();
+  auto scene = std::make_unique<Scene>(name, false);
+  Scene* raw = scene.get();
+  openBatch();
+  const bool ok = buildScene(name, *raw);
+  if (!ok) log::error("Scene '" + name + "' was loaded with errors (see above)");
+  // Swap the scenes before the new components are created, so that their hooks see
+  // the new scene as the active one and the old objects as gone.
+  std::vector<std::unique_ptr<Scene>> old;
+  old.swap(scenes_);
+  active_ = nullptr;
+  for (auto& s : old) unloadScene(s.get());
+  scenes_.push_back(std::move(scene));
+  active_ = raw;
+  // Objects created by the builder before active_ was set went where it put them.
+  closeBatch();
+  activeSceneChanged.raise(previous, name);
+  return ok;
+}
+
+void Engine::activatePendingLoad() {
+  if (pendingBackground_) {
+    SceneLoad& l = *pendingBackground_;
+    if (l.progress < 0.9f) {
+      // Loading is immediate here; the steps only let screens show progress.
+      l.progress = std::min(0.9f, l.progress + 0.3f);
+    } else if (l.allowActivation) {
+      auto keep = pendingBackground_;
+      pendingBackground_.reset();
+      pendingLoad_.clear();
+      loadSceneNow(keep->sceneName);
+      keep->progress = 1.0f;
+      keep->isDone = true;
+      return;
+    }
+  }
+  if (!pendingLoad_.empty()) {
+    std::string name;
+    name.swap(pendingLoad_);
+    if (!hasScene(name)) {
+      log::error("Scene '" + name + "' cannot be loaded: no scene of that name is registered or in resources/");
+      return;
+    }
+    loadSceneNow(name);
+  }
+}
+
+// ---- frame -------------------------------------------------------------------
+void Engine::hook(FramePhase phase, std::function<void()> fn) {
+  hooks_[static_cast<int>(phase)].push_back(std::move(fn));
+}
+
+void Engine::runHooks(FramePhase phase) {
+  auto& list = hooks_[static_cast<int>(phase)];
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]();
+}
+
+template <typename F>
+void Engine::forEachLiveComponent(F&& f) {
+  auto visit = [&](Scene& s) {
+    const std::size_t n = s.objects_.size();  // objects created now wait for the next frame
+    for (std::size_t i = 0; i < n && i < s.objects_.size(); ++i) {
+      SceneObject* o = s.objects_[i].get();
+      if (o->destroyRequested_ || o->dead_ || !o->activeInHierarchy()) continue;
+      const std::size_t m = o->components_.size();
+      for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
+        Component* c = o->components_[j].get();
+        if (c->live_ && c->started_ && !c->destroyRequested_) f(*c);
+      }
+    }
+  };
+  visit(*persistent_);
+  for (std::size_t k = 0; k < scenes_.size(); ++k) visit(*scenes_[k]);
+}
+
+void Engine::runStartPhase() {
+  // Index loop: an onStarted may enable further components, which start now too.
+  for (std::size_t i = 0; i < toStart_.size(); ++i) {
+    Component* c = toStart_[i];
+    if (!c->lifetime_.alive()) continue;
+    c->queuedForStart_ = false;
+    if (!c->live_ || c->started_ || c->destroyRequested_) continue;
+    c->started_ = true;
+    c->onStarted();
+  }
+  toStart_.clear();
+}
+
+void Engine::frame(double realDelta) {
+  time_.advance(realDelta);
+  runHooks(FramePhase::BeginFrame);
+  runStartPhase();
+  forEachLiveComponent([](Component& c) { c.onFrame(); });
+  runRoutinePhase();
+  runHooks(FramePhase::AfterFrame);
+  forEachLiveComponent([](Component& c) { c.onLateFrame(); });
+  runHooks(FramePhase::Render);
+  flushDestroys();
+  activatePendingLoad();
+  flushDestroys();
+  runHooks(FramePhase::EndFrame);
+}
+
+// ---- routines and delayed calls ------------------------------------------------
+RoutineId Engine::startRoutine(Component& owner, Routine routine) {
+  Routine::Handle h = routine.release();
+  if (!h) return 0;
+  if (owner.isDestroyed() || !owner.object().activeInHierarchy()) {
+    log::warning("A routine of '" + owner.object().name +
+                 "' was not started: its object is inactive or destroyed");
+    h.promise().state->done = true;
+    h.destroy();
+    return 0;
+  }
+  auto& p = h.promise();
+  p.engine = this;
+  p.owner = &owner;
+  const RoutineId id = ++nextRoutineId_;
+  // Registered before its first step, so that a stop from inside that step finds it.
+  routines_.push_back({id, &owner, owner.lifetime().watch(), h});
+  const bool alive = resumeOnce(h);  // first step runs now, up to its first wait
+  for (auto& e : routines_)
+    if (e.id == id && !alive) e.handle = {};
+  if (!inRoutinePhase_) std::erase_if(routines_, [](auto& r) { return !r.handle; });
+  return id;
+}
+
+void Engine::killRoutine(Routine::Handle h) {
+  auto& p = h.promise();
+  p.state->done = true;
+  if (p.running) {
+    p.stopRequested = true;  // destroyed by whoever resumed it, once it suspends
+  } else {
+    h.destroy();
+  }
+}
+
+bool Engine::resumeOnce(Routine::Handle h) {
+  auto& p = h.promise();
+  p.wait = Routine::WaitKind::None;
+  p.condition = nullptr;
+  p.running = true;
+  h.resume();
+  p.running = false;
+  if (h.done() || p.stopRequested) {
+    p.state->done = true;
+    h.destroy();
+    return false;
+  }
+  return true;
+}
+
+void Engine::stopRoutine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r.id == id && r.handle) {
+      killRoutine(r.handle);
+      r.handle = {};
+    }
+  if (!inRoutinePhase_) std::erase_if(routines_, [](auto& r) { return !r.handle; });
+}
+
+void Engine::stopRoutines(const Component& owner) {
+  for (auto& r : routines_)
+    if (r.owner == &owner && r.handle) {
+      killRoutine(r.handle);
+      r.handle = {};
+    }
+  if (!inRoutinePhase_) std::erase_if(routines_, [](auto& r) { return !r.handle; });
+  for (auto& c : calls_)
+    if (c.owner == &owner) c.cancelled = true;
+}
+
+std::size_t Engine::runningRoutineCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return bool(r.handle); }));
+}
+
+bool Engine::routineReady(Routine::promise_type& p) const {
+  if (time_.frameCount <= p.suspendFrame) return false;
+  switch (p.wait) {
+    case Routine::WaitKind::None:
+    case Routine::WaitKind::Frame: return true;
+    case Routine::WaitKind::Scaled: return time_.time >= p.until - 1e-9;
+    case Routine::WaitKind::Real: return time_.unscaledTime >= p.until - 1e-9;
+    case Routine::WaitKind::Condition: return !p.condition || p.condition();
+  }
+  return true;
+}
+
+void Engine::runRoutinePhase() {
+  // Delayed calls (scaled time). Calls added while running wait for the next frame.
+  const std::size_t nCalls = calls_.size();
+  for (std::size_t i = 0; i < nCalls; ++i) {
+    DelayedCall& c = calls_[i];
+    if (c.cancelled) continue;
+    if (c.ownerToken.expired()) {
+      c.cancelled = true;
+      continue;
+    }
+    if (time_.time + 1e-9 < c.due) continue;
+    c.cancelled = true;
+    auto fn = std::move(c.fn);  // the call may add calls and move the vector
+    fn();
+  }
+  std::erase_if(calls_, [](const DelayedCall& c) { return c.cancelled; });
+
+  inRoutinePhase_ = true;
+  const std::size_t n = routines_.size();  // routines started now already ran their first step
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!routines_[i].handle) continue;
+    RoutineEntry& r = routines_[i];
+    const bool ownerGone = r.ownerToken.expired() || r.owner->isDestroyed() ||
+                           !r.owner->object().activeInHierarchy();
+    if (ownerGone) {
+      killRoutine(r.handle);
+      r.handle = {};
+      continue;
+    }
+    if (!routineReady(r.handle.promise())) continue;
+    const RoutineId id = r.id;  // resume may start routines and move the vector
+    if (!resumeOnce(r.handle))
+      for (auto& e : routines_)
+        if (e.id == id) e.handle = {};
+  }
+  inRoutinePhase_ = false;
+  std::erase_if(routines_, [](auto& r) { return !r.handle; });
+}
+
+void Engine::callLater(Component& owner, std::string name, double delay, std::function<void()> fn) {
+  calls_.push_back({&owner, owner.lifetime().watch(), std::move(name), time_.time + delay, std::move(fn)});
+}
+
+void Engine::cancelCalls(const Component& owner, std::string_view name) {
+  for (auto& c : calls_)
+    if (c.owner == &owner && c.name == name) c.cancelled = true;
+}
+
+bool Engine::hasPendingCall(const Component& owner, std::string_view name) const {
+  for (auto& c : calls_)
+    if (!c.cancelled && c.owner == &owner && c.name == name && !c.ownerToken.expired()) return true;
+  return false;
+}
+
+}  // namespace eng

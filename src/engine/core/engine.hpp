@@ -1,0 +1,257 @@
+// Engine: owns the scenes, the clock, the routine scheduler and the services of
+// the engine rooms (input, physics, rendering ...), and runs one frame at a time.
+//
+// One frame, in order:
+//
+//   phase            what runs
+//   1 BeginFrame     clock advanced; systems hooked on BeginFrame (input, network poll)
+//   2 start          onStarted of every component that became live since last frame
+//   3 frame          onFrame of every live component
+//   4 routines       due delayed calls, then routine steps (both in start order)
+//   5 AfterFrame     systems hooked here (tweens, animators, physics sync)
+//   6 late frame     onLateFrame of every live component
+//   7 Render         systems hooked here (rendering, screenshots)
+//   8 end of frame   destroy requests flushed (onDisabled, onDestroyed), then a
+//                    requested scene load (old scenes destroyed, new one built,
+//                    active-scene notice), then systems hooked on EndFrame
+//
+// Components created during a frame get onStarted in the next frame's phase 2.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/event.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+
+namespace eng {
+
+enum class FramePhase { BeginFrame, AfterFrame, Render, EndFrame };
+
+// Progress of a background scene load. While allowActivation is false progress
+// stops at 0.9 and the scene is not activated; once allowed, the scene replaces the
+// loaded ones at the end of that frame and isDone becomes true (progress 1).
+struct SceneLoad {
+  std::string sceneName;
+  float progress = 0.0f;
+  bool allowActivation = true;
+  bool isDone = false;
+  bool failed = false;  // no scene of that name: done without loading anything
+};
+
+class Engine {
+ public:
+  // Builds a scene's objects into `scene`; returns false when it cannot.
+  using SceneBuilder = std::function<bool(Engine&, Scene&)>;
+  // Loads a scene from files; returns false when no such scene exists.
+  using SceneLoader = std::function<bool(Engine&, const std::string& name, Scene&)>;
+
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine most recently constructed and still alive (for the game's static
+  // Instance lookups); code that has an object or component uses its engine().
+  static Engine* current();
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+
+  // ---- objects -------------------------------------------------------------
+  // Creates an object in `scene` (default: the active scene; the persistent scene
+  // when none is active). Its components' onCreated run as they are added, unless a
+  // CreationBatch is open.
+  SceneObject* createObject(std::string name, Scene* scene = nullptr);
+  void destroy(SceneObject* object);
+  void destroy(Component* component);
+  // Moves the object's root into the persistent scene, so it survives scene loads.
+  void keepAcrossLoads(SceneObject* object);
+
+  // While a batch lives, onCreated/onEnabled of new components wait until it
+  // closes, so that files can set fields and references first. Batches nest.
+  class CreationBatch {
+   public:
+    explicit CreationBatch(Engine& e);
+    ~CreationBatch();
+    CreationBatch(const CreationBatch&) = delete;
+    CreationBatch& operator=(const CreationBatch&) = delete;
+
+   private:
+    Engine& engine_;
+  };
+
+  // ---- scenes --------------------------------------------------------------
+  void registerScene(const std::string& name, SceneBuilder builder);
+  // File-based scenes: `exists` answers whether a scene of that name can be loaded.
+  void setSceneLoader(SceneLoader loader, std::function<bool(const std::string&)> exists) {
+    loader_ = std::move(loader);
+    loaderHas_ = std::move(exists);
+  }
+  bool hasScene(const std::string& name) const;
+
+  // Replaces every loaded scene (except the persistent one) at the end of the frame.
+  void loadScene(const std::string& name);
+  std::shared_ptr<SceneLoad> loadSceneInBackground(const std::string& name);
+  // Builds and activates a scene now (start-up, tests). Returns false if unknown.
+  bool loadSceneNow(const std::string& name);
+
+  Scene* activeScene() const { return active_; }
+  std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }
+  Scene& persistentScene() { return *persistent_; }
+  // Loaded scenes, the persistent one first.
+  std::vector<Scene*> loadedScenes() const;
+  template <typename F>
+  void forEachLoadedScene(F&& f) const {
+    f(*persistent_);
+    for (auto& s : scenes_) f(*s);
+  }
+  // (previous scene name, new scene name), raised after a load activated a scene.
+  Event<const std::string&, const std::string&> activeSceneChanged;
+
+  // First live component of type T across loaded scenes (persistent scene first,
+  // then in load order; objects in creation order). Never creates one.
+  template <typename T>
+  T* findFirst() const {
+    T* found = nullptr;
+    forEachLoadedScene([&](const Scene& s) {
+      if (found) return;
+      for (auto& o : s.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+          if (c->isLive() && !c->isDestroyed())
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+              found = t;
+              return;
+            }
+      }
+    });
+    return found;
+  }
+  template <typename T>
+  std::vector<T*> findAll(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Scene* s : loadedScenes())
+      for (auto& o : s->objects())
+        if (!o->isDestroyed() && (includeInactive || o->activeInHierarchy()))
+          for (auto& c : o->components())
+            if (!c->isDestroyed() && (includeInactive || c->isLive()))
+              if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  SceneObject* findObject(std::string_view name) const;  // first active object of that name
+  SceneObject* findObjectWithTag(std::string_view tag) const;
+
+  // ---- services and systems ------------------------------------------------
+  // One instance per type, owned by the engine (input, physics world, renderer ...).
+  template <typename T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <typename T>
+  T& setService(std::unique_ptr<T> s) {
+    T& ref = *s;
+    services_[std::type_index(typeid(T))] =
+        std::shared_ptr<void>(s.release(), [](void* p) { delete static_cast<T*>(p); });
+    serviceOrder_.push_back(std::type_index(typeid(T)));
+    return ref;
+  }
+  // Runs fn in the given phase of every frame, in the order hooks were added.
+  void hook(FramePhase phase, std::function<void()> fn);
+
+  // ---- frame ---------------------------------------------------------------
+  void frame(double realDeltaSeconds);
+  bool quitRequested() const { return quit_; }
+  void requestQuit(int exitCode = 0) {
+    quit_ = true;
+    exitCode_ = exitCode;
+  }
+  int exitCode() const { return exitCode_; }
+
+  // ---- routines and delayed calls (used through Component) -----------------
+  RoutineId startRoutine(Component& owner, Routine routine);
+  void stopRoutine(RoutineId id);
+  void stopRoutines(const Component& owner);
+  void callLater(Component& owner, std::string name, double delay, std::function<void()> fn);
+  void cancelCalls(const Component& owner, std::string_view name);
+  bool hasPendingCall(const Component& owner, std::string_view name) const;
+  std::size_t runningRoutineCount() const;
+
+ private:
+  friend class Component;
+  friend class SceneObject;
+  struct RoutineEntry {
+    RoutineId id;
+    Component* owner;
+    std::weak_ptr<char> ownerToken;
+    Routine::Handle handle;
+  };
+  struct DelayedCall {
+    Component* owner;
+    std::weak_ptr<char> ownerToken;
+    std::string name;
+    double due;
+    std::function<void()> fn;
+    bool cancelled = false;
+  };
+
+  void componentAttached(Component& c);
+  void componentLiveChanged(Component& c);
+  void runStartPhase();
+  void runRoutinePhase();
+  bool resumeOnce(Routine::Handle h);  // false when it finished or was stopped
+  void killRoutine(Routine::Handle h);
+  void forgetDeadComponents();
+  bool routineReady(Routine::promise_type& p) const;
+  void flushDestroys();
+  void destroyNow(SceneObject* object);
+  void destroyComponentNow(Component* c);
+  void unloadScene(Scene* scene);
+  bool buildScene(const std::string& name, Scene& scene);
+  void activatePendingLoad();
+  void runHooks(FramePhase phase);
+  void moveToScene(SceneObject* object, Scene* scene);  // with its subtree
+  void openBatch() { ++batchDepth_; }
+  void closeBatch();
+  template <typename F>
+  void forEachLiveComponent(F&& f);
+
+  Time time_;
+  std::unique_ptr<Scene> persistent_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* active_ = nullptr;
+  std::map<std::string, SceneBuilder> builders_;
+  SceneLoader loader_;
+  std::function<bool(const std::string&)> loaderHas_;
+  std::string pendingLoad_;
+  std::shared_ptr<SceneLoad> pendingBackground_;
+
+  std::vector<Component*> toStart_;
+  std::vector<Component*> pendingCreate_;
+  int batchDepth_ = 0;
+  std::vector<SceneObject*> destroyObjects_;
+  std::vector<Component*> destroyComponents_;
+
+  std::vector<RoutineEntry> routines_;
+  std::vector<RoutineEntry> newRoutines_;  // started during the routine phase
+  bool inRoutinePhase_ = false;
+  RoutineId nextRoutineId_ = 0;
+  std::vector<DelayedCall> calls_;
+  std::vector<DelayedCall> newCalls_;
+  bool inCallPhase_ = false;
+
+  std::map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::type_index> serviceOrder_;
+  std::vector<std::function<void()>> hooks_[4];
+  bool quit_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace eng

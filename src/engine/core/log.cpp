@@ -1,0 +1,60 @@
+// Engine log sinks: standard output plus any live LogCapture.
+#include "engine/core/log.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace eng {
+namespace {
+std::vector<LogCapture*>& captures() {
+  static std::vector<LogCapture*> list;
+  return list;
+}
+bool g_echo = true;
+int g_errors = 0;
+}  // namespace
+
+std::string_view logLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+namespace log {
+void write(LogLevel level, std::string_view text) {
+  if (level == LogLevel::Error) ++g_errors;
+  if (g_echo) {
+    std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+    if (level == LogLevel::Info) {
+      std::fprintf(out, "%.*s\n", static_cast<int>(text.size()), text.data());
+    } else {
+      std::fprintf(out, "[%s] %.*s\n", logLevelName(level).data(), static_cast<int>(text.size()),
+                   text.data());
+    }
+    std::fflush(out);
+  }
+  for (LogCapture* c : captures()) c->lines_.push_back({level, std::string(text)});
+}
+void info(std::string_view text) { write(LogLevel::Info, text); }
+void warning(std::string_view text) { write(LogLevel::Warning, text); }
+void error(std::string_view text) { write(LogLevel::Error, text); }
+int errorCount() { return g_errors; }
+void setEcho(bool on) { g_echo = on; }
+}  // namespace log
+
+LogCapture::LogCapture() { captures().push_back(this); }
+LogCapture::~LogCapture() {
+  auto& list = captures();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+int LogCapture::count(std::string_view text) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.text.find(text) != std::string::npos;
+  }));
+}
+
+}  // namespace eng

@@ -1,0 +1,32 @@
+// Persistent data folder resolution.
+#include "engine/io/data_folder.hpp"
+
+#include <cstdlib>
+
+#include "engine/io/files.hpp"
+
+namespace eng {
+namespace {
+std::filesystem::path& overridePath() {
+  static std::filesystem::path p;
+  return p;
+}
+}  // namespace
+
+std::filesystem::path DataFolder::defaultPath() {
+  if (const char* env = std::getenv(kEnvVar); env && *env) return env;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / kProductFolder;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / kProductFolder;
+}
+
+std::filesystem::path DataFolder::path() {
+  std::filesystem::path p = overridePath().empty() ? defaultPath() : overridePath();
+  files::createFolders(p);
+  return p;
+}
+
+void DataFolder::setOverride(const std::filesystem::path& folder) { overridePath() = folder; }
+
+}  // namespace eng

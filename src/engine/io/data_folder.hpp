@@ -1,0 +1,24 @@
+// The app's persistent data folder (save file, preferences, cache, analytics log).
+// Resolution order: an explicit override (--data-dir), the PERFECT_SPOT_DATA_DIR
+// environment variable, then "$XDG_DATA_HOME/perfect-spot" (default
+// "~/.local/share/perfect-spot").
+#pragma once
+
+#include <filesystem>
+
+namespace eng {
+
+class DataFolder {
+ public:
+  static constexpr const char* kEnvVar = "PERFECT_SPOT_DATA_DIR";
+  static constexpr const char* kProductFolder = "perfect-spot";
+
+  // The folder in use; created on first call if missing.
+  static std::filesystem::path path();
+  // Overrides the folder for the rest of the run (empty: back to the default rules).
+  static void setOverride(const std::filesystem::path& folder);
+  // The folder the rules give without any override (for tests of the rules).
+  static std::filesystem::path defaultPath();
+};
+
+}  // namespace eng
