@@ -1,0 +1,50 @@
+// Command-line overrides of settings-asset fields.
+#include "engine/io/asset_overrides.hpp"
+
+namespace eng {
+namespace {
+std::map<std::string, std::map<std::string, std::string>>& table() {
+  static std::map<std::string, std::map<std::string, std::string>> t;
+  return t;
+}
+}  // namespace
+
+bool AssetOverrides::add(const std::string& assignment) {
+  const auto eq = assignment.find('=');
+  if (eq == std::string::npos) return false;
+  const std::string key = assignment.substr(0, eq);
+  const auto dot = key.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= key.size()) return false;
+  set(key.substr(0, dot), key.substr(dot + 1), assignment.substr(eq + 1));
+  return true;
+}
+
+void AssetOverrides::set(const std::string& asset, const std::string& field, const std::string& value) {
+  table()[asset][field] = value;
+}
+
+void AssetOverrides::clear() { table().clear(); }
+
+const std::map<std::string, std::map<std::string, std::string>>& AssetOverrides::all() { return table(); }
+
+int AssetOverrides::applyTo(const std::string& asset, nlohmann::json& object) {
+  auto it = table().find(asset);
+  if (it == table().end() || !object.is_object()) return 0;
+  int applied = 0;
+  for (const auto& [field, text] : it->second) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) value = text;
+    nlohmann::json* target = &object;
+    std::string rest = field;
+    for (auto dot = rest.find('.'); dot != std::string::npos; dot = rest.find('.')) {
+      target = &(*target)[rest.substr(0, dot)];
+      if (!target->is_object()) *target = nlohmann::json::object();
+      rest = rest.substr(dot + 1);
+    }
+    (*target)[rest] = value;
+    ++applied;
+  }
+  return applied;
+}
+
+}  // namespace eng

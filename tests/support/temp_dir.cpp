@@ -1,0 +1,19 @@
+// Temporary folders for tests.
+#include "support/temp_dir.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "perfect-spot-test-XXXXXX").string();
+  if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testing_support
