@@ -9,6 +9,10 @@ namespace eng {
 Engine& Component::engine() const { return object_->engine(); }
 const Time& Component::time() const { return object_->engine().time(); }
 
+bool Component::isDestroyed() const {
+  return !lifetime_.alive() || destroyRequested_ || (object_ && object_->isDestroyed());
+}
+
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

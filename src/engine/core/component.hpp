@@ -17,6 +17,9 @@
 //                   onDestroyed when it is destroyed while live
 //   onDestroyed()   at the end of the frame in which destroy was asked    once
 //
+// Once destroy is asked, the component gets no more onStarted/onFrame/onLateFrame
+// calls; its Refs stay valid until the end of the frame.
+//
 // Within one phase components run in creation order of their objects, then in
 // the order they were added to their object. Parents are created before their
 // children, so a parent's hooks run before its children's.
@@ -50,7 +53,8 @@ class Component {
   void setEnabled(bool on);
   // Enabled and its object active in the hierarchy (and not destroyed).
   bool isLive() const { return live_; }
-  bool isDestroyed() const { return !lifetime_.alive() || destroyRequested_; }
+  // Destroyed, or waiting for destruction (itself or its object) at the end of the frame.
+  bool isDestroyed() const;
 
   // Runs the routine from its first step now; it is stopped when this component is
   // destroyed or its object is deactivated, or by stopRoutine / stopAllRoutines.
