@@ -1,0 +1,109 @@
+// Textures: RGBA8 images on the GPU (decoded files, text surfaces, video frames)
+// and render targets that cameras draw into. Pixels are kept on the CPU until the
+// renderer first needs them, so textures can be made headless or before a GL
+// context exists; without GL they just keep their size (and pixels).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace eng {
+
+enum class TextureFilter { Linear, Nearest };
+enum class TextureWrap { Clamp, Repeat };
+
+class Texture {
+ public:
+  // Copies w*h*4 bytes of straight (not premultiplied) RGBA, rows top to bottom.
+  // Returns nullptr (and logs) for a non-positive size or missing bytes.
+  static std::shared_ptr<Texture> fromRgba(int width, int height, const std::uint8_t* rgba,
+                                           TextureFilter filter = TextureFilter::Linear);
+  // Decodes PNG or JPEG bytes; `nameForLog` names the source in the failure line.
+  static std::shared_ptr<Texture> fromImageBytes(std::span<const std::uint8_t> bytes,
+                                                 std::string_view nameForLog,
+                                                 TextureFilter filter = TextureFilter::Linear);
+  // Copies any SDL surface (e.g. from SDL2_ttf), converting it to RGBA.
+  static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface,
+                                              TextureFilter filter = TextureFilter::Linear);
+
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  virtual ~Texture();
+
+  // Replaces the whole image in place (the size may change); handles held by
+  // draw lists and materials stay valid. Returns false for bad input.
+  bool update(int width, int height, const std::uint8_t* rgba);
+  bool updateFromSurface(SDL_Surface* surface);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  TextureFilter filter() const { return filter_; }
+  TextureWrap wrap = TextureWrap::Clamp;
+
+  // Frees the GPU copy and the pixels; the texture then draws as transparent.
+  void release();
+  bool released() const { return released_; }
+
+  // CPU pixels while not yet uploaded (or always without GL); empty otherwise.
+  const std::vector<std::uint8_t>& pendingPixels() const { return pixels_; }
+
+  // ---- renderer side (GL context current) ----------------------------------
+  // GL name, uploading pending pixels first; 0 when released or without GL.
+  unsigned glName();
+  virtual bool isRenderTarget() const { return false; }
+
+ protected:
+  Texture(int width, int height, TextureFilter filter);
+  void deleteGpu();
+
+  int width_ = 0;
+  int height_ = 0;
+  TextureFilter filter_;
+  std::vector<std::uint8_t> pixels_;
+  bool dirty_ = false;
+  bool released_ = false;
+  unsigned name_ = 0;
+  unsigned generation_ = 0;  // GL context generation the name belongs to
+  TextureWrap uploadedWrap_ = TextureWrap::Clamp;
+};
+
+// A colour texture with a depth buffer that a camera renders into (and a UI raw
+// image or material can then show). Storage is made on the first draw.
+class RenderTexture : public Texture {
+ public:
+  static std::shared_ptr<RenderTexture> create(int width, int height);
+  ~RenderTexture() override;
+  bool isRenderTarget() const override { return true; }
+  // Changes the size; the contents are lost.
+  void resize(int width, int height);
+
+  // Renderer side: binds the framebuffer (creating it if needed); false without GL.
+  bool bindFramebuffer();
+  unsigned framebufferName() const { return fbo_; }
+
+ private:
+  RenderTexture(int width, int height);
+  void deleteFramebuffer();
+  unsigned fbo_ = 0;
+  unsigned depth_ = 0;
+  unsigned fboGeneration_ = 0;
+  int fboWidth_ = 0;
+  int fboHeight_ = 0;
+};
+
+namespace gpu {
+// True while a GL context made by the renderer is current on this thread.
+bool available();
+// Called by the GL renderer when it makes (true) or destroys (false) its context.
+// Destroying bumps a generation counter, so GPU names from a dead context are
+// forgotten instead of deleted.
+void setAvailable(bool on);
+unsigned generation();
+}  // namespace gpu
+
+}  // namespace eng
