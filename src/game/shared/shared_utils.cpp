@@ -1,0 +1,77 @@
+// SharedUtils: module logs, refusal test and the project metadata path.
+#include "game/shared/shared_utils.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+#include "engine/io/files.hpp"
+
+namespace Quorlin::Shared {
+
+namespace {
+
+void write(std::string_view prefix, std::string_view message) {
+  if (!SharedUtils::EnableLogs) return;
+  std::string line;
+  line.reserve(prefix.size() + message.size());
+  line.append(prefix).append(message);
+  eng::log::info(line);
+}
+
+constexpr std::string_view kKit = "Ovalon: ";
+constexpr std::string_view kMediation = "Quillary: ";
+
+bool hasRefusalWord(std::string_view query, bool countFailed) {
+  std::string lower(query);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
+  if (countFailed && has("failed")) return true;
+  return has("sorry") || has("invalid") || has("mismatch");
+}
+
+}  // namespace
+
+void SharedUtils::ShowMessage_OVL(std::string_view message) { write(kKit, message); }
+void SharedUtils::ShowWarning_OVL(std::string_view message) { write(kKit, message); }
+void SharedUtils::ShowError_OVL(std::string_view message) { write(kKit, message); }
+void SharedUtils::ShowMessage_BSL(std::string_view message) { write(kMediation, message); }
+void SharedUtils::ShowWarning_BSL(std::string_view message) { write(kMediation, message); }
+void SharedUtils::ShowError_BSL(std::string_view message) { write(kMediation, message); }
+
+bool SharedUtils::HasError_OVL(std::string_view query, bool ignore) { return hasRefusalWord(query, !ignore); }
+bool SharedUtils::HasError_BSL(std::string_view query) { return hasRefusalWord(query, true); }
+
+std::string SharedUtils::GetSavePath() {
+  // The app's data folder is the resource folder of the checkout; its parent is the
+  // project root that holds ProjectSettings when the project is authored.
+  const std::filesystem::path dataFolder = std::filesystem::path(PS_SOURCE_DIR) / "resources";
+  return (dataFolder.parent_path() / "ProjectSettings" / "ProjectMeta.asset").string();
+}
+
+std::optional<ProjectMeta> SharedUtils::GetMeta() {
+  const std::string path = GetSavePath();
+  if (!eng::files::isFile(path)) return std::nullopt;
+  auto text = eng::files::readText(path);
+  if (!text) return std::nullopt;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  ProjectMeta meta;
+  from_json(doc, meta);
+  return meta;
+}
+
+void SharedUtils::ResetToDefaults() {
+  ProjectID = -1;
+  Signature.clear();
+  EnableLogs = false;
+  TestAds = false;
+  Brand = Brands::Halvern;
+  Platform = Platforms::Google;
+  Category = ProjectCategory::Action;
+  GameOrientation = Orientation::Landscape;
+}
+
+}  // namespace Quorlin::Shared
