@@ -45,8 +45,8 @@ struct EngineWithScene : ::testing::Test {
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
   }
+  Journal journal;  // outlives the engine: components write to it while being destroyed
   eng::Engine engine;
-  Journal journal;
 };
 
 TEST_F(EngineWithScene, HooksRunInDocumentedOrderOverAComponentsLife) {
