@@ -1,20 +1,55 @@
-// perfect-spot: the game binary. Command-line parsing lives only here.
+// perfect-spot: the game binary. Command-line parsing lives only here; the run
+// itself is set up by eng::runApp.
 #include <CLI/CLI.hpp>
 
-#include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/app/app_run.hpp"
+#include "engine/app/launch_options.hpp"
+#include "game/game_scenes.hpp"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Perfect Spot"};
-  int frames = 60;
-  app.add_option("--frames", frames, "quit after N frames");
-  bool headless = false;
-  app.add_flag("--headless", headless, "no window, fixed step");
-  CLI11_PARSE(app, argc, argv);
-  eng::Engine engine;
-  engine.registerScene("Empty", [](eng::Engine&, eng::Scene&) { return true; });
-  engine.loadSceneNow("Empty");
-  for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.frame(1.0 / 60.0);
-  eng::log::info("perfect-spot: ran " + std::to_string(frames) + " frames");
-  return 0;
+  CLI::App app{PS_PRODUCT_NAME, "perfect-spot"};
+  app.set_version_flag("--version", PS_VERSION);
+  eng::LaunchOptions o;
+  std::int64_t frames = -1;
+  std::vector<std::string> screenshots;
+  std::uint64_t seed = 0;
+
+  app.add_flag("--headless", o.headless, "null renderer, dummy audio, no window, fixed step of 1/60 s");
+  app.add_option("--frames", frames, "quit after N frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--script", o.script, "replay timed input events from a JSON file");
+  app.add_option("--screenshot", screenshots, "write a PNG of that frame (FRAME:PATH, repeatable)")
+      ->allow_extra_args(false);
+  app.add_option("--data-dir", o.dataDir, "persistent data folder (save file, preferences, cache)");
+  auto* scene = app.add_option("--scene", o.scene, "first scene")->capture_default_str();
+  app.add_option("--set", o.sets, "override a settings-asset field: Asset.Field=VALUE (repeatable)")
+      ->allow_extra_args(false);
+  auto* seedOption = app.add_option("--seed", seed, "seed of the engine's random generator");
+  app.add_option("--backend", o.backend, "base address of the studio's backend");
+  app.add_option("--probe", o.probe, "address of the connectivity probe")->capture_default_str();
+  app.add_option("--region", o.region, "base address of the consent-region service");
+  app.add_flag("--strict", o.strict, "exit non-zero if anything was logged at error level");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);  // usage errors exit with 2 or more; --help exits 0
+  }
+
+  if (frames >= 0) o.frames = frames;
+  if (*seedOption) o.seed = seed;
+  o.sceneGiven = scene->count() > 0;
+  for (const std::string& text : screenshots) {
+    auto shot = eng::parseScreenshotRequest(text);
+    if (!shot) {
+      std::fprintf(stderr, "--screenshot '%s' is malformed: write FRAME:PATH, e.g. 30:shot.png\n",
+                   text.c_str());
+      return eng::kExitUsage;
+    }
+    o.screenshots.push_back(*shot);
+  }
+  return eng::runApp(o, registerGameScenes);
 }

@@ -1,0 +1,49 @@
+// LaunchOptions: what the game binary was started with, kept for the run so that
+// the game reads its addresses and switches from one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+struct ScreenshotRequest {
+  std::int64_t frame = 0;  // first frame is 1
+  std::string path;
+};
+
+struct LaunchOptions {
+  static constexpr const char* kDefaultScene = "SplashScreen";
+  // The scene used while the requested one does not exist.
+  static constexpr const char* kFallbackScene = "Empty";
+  static constexpr const char* kDefaultProbe = "https://www.google.com/";
+  // Environment variable that carries --backend to the game's backend setting.
+  static constexpr const char* kBackendEnvVar = "PERFECT_SPOT_BACKEND";
+
+  bool headless = false;
+  std::optional<std::int64_t> frames;  // quit after this many frames; none: run until quit
+  std::string script;                  // input script file, empty: none
+  std::vector<ScreenshotRequest> screenshots;
+  std::string dataDir;  // empty: the default data folder
+  std::string scene = kDefaultScene;
+  bool sceneGiven = false;        // --scene was on the command line
+  std::vector<std::string> sets;  // "Asset.Field=VALUE"
+  std::optional<std::uint64_t> seed;
+  std::string backend;  // empty: the game's configured address
+  std::string probe = kDefaultProbe;
+  std::string region;  // empty: the game's configured address
+  bool strict = false;
+
+  // The options of this run (defaults until the binary sets them).
+  static const LaunchOptions& current();
+  static void setCurrent(LaunchOptions options);
+};
+
+// Parses "FRAME:PATH" (FRAME a whole number of at least 1, PATH not empty; the
+// first colon splits, so paths may contain colons). nullopt when malformed.
+std::optional<ScreenshotRequest> parseScreenshotRequest(std::string_view text);
+
+}  // namespace eng

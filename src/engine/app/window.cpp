@@ -1,0 +1,183 @@
+// Window, frame pacing and SDL desktop services.
+#include "engine/app/window.hpp"
+
+#include <epoxy/gl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+
+std::string Window::defaultTitle() { return std::string(PS_PRODUCT_NAME) + " " + PS_VERSION; }
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o) {
+  if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log::error(std::string("Window: cannot start SDL video (") + SDL_GetError() +
+               "); set SDL_VIDEODRIVER=offscreen for runs without a display");
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  int w = std::max(1, o.width), h = std::max(1, o.height);
+  // Portrait asks for the tall form of the same size, whichever way it was given.
+  if (o.portrait != (h > w)) std::swap(w, h);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+
+  std::unique_ptr<Window> win(new Window());
+  const std::string title = o.title.empty() ? defaultTitle() : o.title;
+  win->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!win->window_) {
+    log::error(std::string("Window: cannot create the window (") + SDL_GetError() + ")");
+    return nullptr;
+  }
+  win->context_ = SDL_GL_CreateContext(win->window_);
+  if (!win->context_) {
+    log::error(std::string("Window: cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")");
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(win->window_, win->context_);
+  const char* drv = SDL_GetCurrentVideoDriver();
+  win->driver_ = drv ? drv : "";
+  win->setVsync(o.vsync);
+  return win;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+glm::ivec2 Window::size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return size();
+  return {w, h};
+}
+
+bool Window::setVsync(bool on) {
+  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
+    if (on)
+      log::warning(std::string("Window: vsync unavailable (") + SDL_GetError() +
+                   "); frames are paced by the timer");
+    vsync_ = false;
+    return !on;
+  }
+  vsync_ = on;
+  return true;
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+// ---- frame pacing --------------------------------------------------------------
+
+void FramePacer::pace(int targetFrameRate, bool vsyncOn) {
+  if (targetFrameRate <= 0 || vsyncOn) {
+    started_ = false;
+    return;
+  }
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
+  const auto now = Clock::now();
+  if (!started_ || now - next_ > period * 4) {
+    // First frame, or far behind (a stall): restart the schedule instead of racing.
+    next_ = now + period;
+    started_ = true;
+    return;
+  }
+  if (next_ > now) std::this_thread::sleep_until(next_);
+  next_ += period;
+}
+
+// ---- desktop services -------------------------------------------------------------
+
+namespace desktop {
+
+bool isOpenableUrl(std::string_view url) {
+  auto startsWithNoCase = [&](std::string_view prefix) {
+    if (url.size() <= prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (!startsWithNoCase("http://") && !startsWithNoCase("https://")) return false;
+  return std::none_of(url.begin(), url.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f || c == ' ';
+  });
+}
+
+bool openUrl(std::string_view url) {
+  if (!isOpenableUrl(url)) {
+    log::warning("OpenURL: refused '" + std::string(url.substr(0, 200)) +
+                 "': only http and https addresses are opened");
+    return false;
+  }
+  const std::string u(url);
+  // fork + execvp: the address is one argument, never parsed by a shell. The
+  // child forks again so the opener is not left as our zombie.
+  pid_t pid = fork();
+  if (pid < 0) {
+    log::error("OpenURL: cannot start the browser (fork failed)");
+    return false;
+  }
+  if (pid == 0) {
+    if (fork() == 0) {
+      char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(u.c_str()), nullptr};
+      execvp("xdg-open", argv);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  log::info("OpenURL: " + u);
+  return true;
+}
+
+std::optional<std::string> clipboardText() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return std::nullopt;
+  if (!SDL_HasClipboardText()) return std::nullopt;
+  char* t = SDL_GetClipboardText();
+  if (!t) return std::nullopt;
+  std::string s(t);
+  SDL_free(t);
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
+bool setClipboardText(const std::string& text) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+}  // namespace desktop
+
+}  // namespace eng

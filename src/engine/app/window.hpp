@@ -1,0 +1,80 @@
+// Window: the SDL2 window with its OpenGL ES 3.0 context, plus the desktop
+// services that come with SDL (frame pacing, opening a URL, the clipboard).
+// Headless GL runs use the "offscreen" video driver (EGL, no X server).
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+struct WindowOptions {
+  int width = 1280;  // landscape size; swapped when portrait
+  int height = 720;
+  bool portrait = false;
+  bool vsync = true;
+  bool resizable = true;
+  bool hidden = false;
+  std::string title;        // empty: "<product> <version>"
+  std::string videoDriver;  // e.g. "offscreen", "x11"; empty: SDL_VIDEODRIVER or SDL's choice
+};
+
+class Window {
+ public:
+  // Opens the window and makes its GL context current; nullptr (and a log line
+  // saying what failed) when SDL or GL cannot start.
+  static std::unique_ptr<Window> open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Size in window units and in pixels of the GL surface (they differ on HiDPI).
+  glm::ivec2 size() const;
+  glm::ivec2 drawableSize() const;
+  bool vsync() const { return vsync_; }
+  bool setVsync(bool on);  // false when the driver refuses (the old mode stays)
+  void setTitle(const std::string& title);
+  void swap();
+  SDL_Window* sdl() const { return window_; }
+  const std::string& videoDriver() const { return driver_; }
+
+  static std::string defaultTitle();
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool vsync_ = false;
+  std::string driver_;
+};
+
+// Caps the frame rate by sleeping when a target is set and vsync is off.
+class FramePacer {
+ public:
+  // Call once per frame after presenting; targetFrameRate <= 0 means no cap.
+  void pace(int targetFrameRate, bool vsyncOn);
+  void reset() { started_ = false; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next_{};
+  bool started_ = false;
+};
+
+namespace desktop {
+// Only http:// and https:// addresses without control characters are opened;
+// anything else is refused with a log line. Opened with no shell in between.
+bool isOpenableUrl(std::string_view url);
+bool openUrl(std::string_view url);
+std::optional<std::string> clipboardText();  // nullopt when empty or unavailable
+bool setClipboardText(const std::string& text);
+}  // namespace desktop
+
+}  // namespace eng

@@ -1,0 +1,161 @@
+// Input script reader and playback.
+#include "engine/input/scripted_input.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/io/files.hpp"
+
+namespace eng {
+namespace {
+
+using nlohmann::json;
+
+struct TypeName {
+  std::string_view name;
+  InputEventType type;
+};
+constexpr TypeName kTypes[] = {
+    {"pointerDown", InputEventType::PointerDown},
+    {"pointerMove", InputEventType::PointerMove},
+    {"pointerUp", InputEventType::PointerUp},
+    {"touchDown", InputEventType::TouchDown},
+    {"touchMove", InputEventType::TouchMove},
+    {"touchUp", InputEventType::TouchUp},
+    {"touchCancel", InputEventType::TouchCancel},
+    {"keyDown", InputEventType::KeyDown},
+    {"keyUp", InputEventType::KeyUp},
+    {"wheel", InputEventType::Wheel},
+};
+
+bool needsPosition(InputEventType t) {
+  return t != InputEventType::KeyDown && t != InputEventType::KeyUp && t != InputEventType::Wheel;
+}
+bool isTouch(InputEventType t) {
+  return t == InputEventType::TouchDown || t == InputEventType::TouchMove || t == InputEventType::TouchUp ||
+         t == InputEventType::TouchCancel;
+}
+bool isPointerButtonEvent(InputEventType t) {
+  return t == InputEventType::PointerDown || t == InputEventType::PointerUp;
+}
+
+// Reads one event; returns an empty string or the reason it is malformed.
+std::string readEvent(const json& j, ScriptedInput::TimedEvent& out) {
+  if (!j.is_object()) return "is not an object";
+  if (j.contains("frame")) {
+    if (!j["frame"].is_number_integer() || j["frame"].get<std::int64_t>() < 1)
+      return "field \"frame\" must be a whole number of at least 1";
+    out.frame = j["frame"].get<std::int64_t>();
+  } else if (j.contains("time")) {
+    if (!j["time"].is_number() || j["time"].get<double>() < 0.0)
+      return "field \"time\" must be a number of seconds, 0 or more";
+    out.time = j["time"].get<double>();
+  } else {
+    return "has neither \"time\" nor \"frame\"";
+  }
+
+  if (!j.contains("type") || !j["type"].is_string()) return "field \"type\" is missing or not text";
+  const auto typeText = j["type"].get<std::string>();
+  bool known = false;
+  for (const auto& t : kTypes)
+    if (t.name == typeText) {
+      out.event.type = t.type;
+      known = true;
+    }
+  if (!known)
+    return "field \"type\" has unknown value \"" + typeText +
+           "\" (pointerDown, pointerMove, pointerUp, touchDown, touchMove, touchUp, touchCancel, keyDown, "
+           "keyUp, wheel)";
+  const InputEventType type = out.event.type;
+
+  if (needsPosition(type)) {
+    for (const char* axis : {"x", "y"})
+      if (!j.contains(axis) || !j[axis].is_number())
+        return std::string("field \"") + axis + "\" is missing or not a number";
+    out.event.position = {j["x"].get<float>(), j["y"].get<float>()};
+  }
+  if (isPointerButtonEvent(type) && j.contains("button")) {
+    if (!j["button"].is_number_integer() || j["button"].get<int>() < 0 || j["button"].get<int>() > 2)
+      return "field \"button\" must be 0, 1 or 2";
+    out.event.button = j["button"].get<int>();
+  }
+  if (isTouch(type) && j.contains("id")) {
+    if (!j["id"].is_number_integer()) return "field \"id\" must be a whole number";
+    out.event.touchId = j["id"].get<int>();
+  }
+  if (type == InputEventType::KeyDown || type == InputEventType::KeyUp) {
+    if (!j.contains("key")) return "field \"key\" is missing";
+    const json& k = j["key"];
+    if (k.is_number_integer()) {
+      const int code = k.get<int>();
+      if (code <= 0 || code >= kKeyCodeLimit)
+        return "field \"key\" must be a key code from 1 to " + std::to_string(kKeyCodeLimit - 1);
+      out.event.key = static_cast<KeyCode>(code);
+    } else if (k.is_string()) {
+      const auto code = keyCodeFromName(k.get<std::string>());
+      if (!code || *code == KeyCode::None)
+        return "field \"key\" names no known key: \"" + k.get<std::string>() + "\"";
+      out.event.key = *code;
+    } else {
+      return "field \"key\" must be a key code number or a key name";
+    }
+  }
+  if (type == InputEventType::Wheel) {
+    if (!j.contains("delta") || !j["delta"].is_number()) return "field \"delta\" is missing or not a number";
+    out.event.wheel = j["delta"].get<float>();
+  }
+  return {};
+}
+
+std::optional<ScriptedInput> fail(const std::string& message, std::string* error) {
+  log::error(message);
+  if (error) *error = message;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, const std::string& origin,
+                                                  std::string* error) {
+  json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded())
+    return fail("Input script '" + origin + "' is not valid JSON; fix the file or leave out --script", error);
+  const json* list = &root;
+  if (root.is_object()) {
+    if (!root.contains("events")) return fail("Input script '" + origin + "' has no \"events\" array", error);
+    list = &root["events"];
+  }
+  if (!list->is_array())
+    return fail("Input script '" + origin + "': \"events\" must be an array of events", error);
+
+  std::vector<TimedEvent> events;
+  events.reserve(list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    TimedEvent e;
+    const std::string why = readEvent((*list)[i], e);
+    if (!why.empty())
+      return fail("Input script '" + origin + "': event " + std::to_string(i) + " " + why, error);
+    events.push_back(e);
+  }
+  return ScriptedInput(std::move(events));
+}
+
+std::optional<ScriptedInput> ScriptedInput::load(const std::filesystem::path& file, std::string* error) {
+  const auto text = files::readText(file);
+  if (!text) return fail("Input script '" + file.string() + "' cannot be read; check the path", error);
+  return parse(*text, file.string(), error);
+}
+
+void ScriptedInput::poll(std::int64_t frame, double unscaledTime, std::vector<InputEvent>& out) {
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (delivered_[i]) continue;
+    const TimedEvent& e = events_[i];
+    const bool due = e.frame ? *e.frame <= frame : e.time <= unscaledTime + 1e-9;
+    if (!due) continue;
+    delivered_[i] = true;
+    --remaining_;
+    out.push_back(e.event);
+  }
+}
+
+}  // namespace eng

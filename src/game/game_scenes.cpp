@@ -1,0 +1,6 @@
+// Registration of the game's scenes; each screen of the game adds its scene here.
+#include "game/game_scenes.hpp"
+
+#include "engine/core/engine.hpp"
+
+void registerGameScenes(eng::Engine& /*engine*/) {}
