@@ -84,6 +84,7 @@ class Component {
  private:
   friend class SceneObject;
   friend class Engine;
+  friend class ComponentRegistry;  // sets typeName_ for components built from files
   void refreshLive();
 
   SceneObject* object_ = nullptr;

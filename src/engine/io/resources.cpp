@@ -1,0 +1,128 @@
+// Resource folder lookups.
+#include "engine/io/resources.hpp"
+
+#include <cstdlib>
+
+#include "engine/core/log.hpp"
+#include "engine/io/asset_overrides.hpp"
+#include "engine/io/files.hpp"
+
+namespace eng {
+namespace {
+std::filesystem::path& rootOverride() {
+  static std::filesystem::path p;
+  return p;
+}
+
+// Refusals are logged by callers that have the context; this only decides.
+bool refuse(std::string_view path) {
+  if (Resources::isSafePath(path)) return false;
+  log::error("Resource path \"" + std::string(path) +
+             "\" refused: resource paths are relative, without \"..\" or backslashes");
+  return true;
+}
+}  // namespace
+
+std::filesystem::path Resources::root() {
+  if (!rootOverride().empty()) return rootOverride();
+  if (const char* env = std::getenv(kEnvVar); env && *env) return env;
+  return std::filesystem::path(PS_SOURCE_DIR) / "resources";
+}
+
+void Resources::setRoot(const std::filesystem::path& folder) { rootOverride() = folder; }
+
+bool Resources::isSafePath(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> Resources::find(std::string_view path,
+                                                     std::initializer_list<std::string_view> extensions) {
+  if (refuse(path)) return std::nullopt;
+  const std::filesystem::path base = root() / std::string(path);
+  if (extensions.size() == 0) {
+    if (files::isFile(base)) return base;
+    return std::nullopt;
+  }
+  for (std::string_view ext : extensions) {
+    std::filesystem::path p = base;
+    p += std::string(ext);
+    if (files::isFile(p)) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<nlohmann::json> Resources::json(std::string_view path) {
+  const auto file = find(path, {".json"});
+  if (!file) return std::nullopt;
+  const auto text = files::readText(*file);
+  if (!text) {
+    log::error("Resource file " + file->string() + " cannot be read");
+    return std::nullopt;
+  }
+  try {
+    return nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::parse_error& e) {
+    log::error("Resource file " + file->string() + " is not valid JSON: " + e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<nlohmann::json> Resources::asset(std::string_view path, std::string_view typeName) {
+  auto value = json(path);
+  if (!value) return std::nullopt;
+  if (!value->is_object()) {
+    log::error("Resource \"" + std::string(path) + "\" is not a " + std::string(typeName) +
+               " settings asset: expected a JSON object");
+    return std::nullopt;
+  }
+  const auto type = value->find("assetType");
+  if (type != value->end() && (!type->is_string() || type->get<std::string>() != typeName)) {
+    log::error("Resource \"" + std::string(path) + "\" is not a " + std::string(typeName) +
+               " settings asset: its assetType is " + type->dump());
+    return std::nullopt;
+  }
+  AssetOverrides::applyTo(std::string(typeName), *value);
+  return value;
+}
+
+std::optional<std::filesystem::path> Resources::lookup(std::string_view path) {
+  if (auto exact = find(path)) return exact;
+  if (!isSafePath(path)) return std::nullopt;  // already logged by find
+  const std::filesystem::path base = root() / std::string(path);
+  const std::string stem = base.filename().string();
+  if (stem.empty()) return std::nullopt;
+  for (const auto& f : files::listFiles(base.parent_path())) {
+    const std::string name = f.filename().string();
+    if (name.size() > stem.size() + 1 && name.compare(0, stem.size(), stem) == 0 && name[stem.size()] == '.')
+      return f;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::bytes(std::string_view path) {
+  const auto file = lookup(path);
+  if (!file) return std::nullopt;
+  return files::readBytes(*file);
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::image(std::string_view path) {
+  const auto file = find(path, {".png", ".jpg", ".jpeg"});
+  if (!file) return std::nullopt;
+  return files::readBytes(*file);
+}
+
+std::optional<std::string> Resources::text(std::string_view path) {
+  const auto file = lookup(path);
+  if (!file) return std::nullopt;
+  return files::readText(*file);
+}
+
+}  // namespace eng

@@ -1,0 +1,236 @@
+// Building scene files and object templates into scene objects.
+#include "engine/io/scene_files.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/io/resources.hpp"
+
+namespace eng {
+namespace {
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Builds the objects of one file; references are bound in finish().
+class FileBuilder {
+ public:
+  FileBuilder(Engine& engine, const ComponentRegistry& registry, std::string label)
+      : engine_(engine), registry_(registry), label_(std::move(label)) {}
+
+  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, const std::string& where) {
+    if (!desc.is_object()) {
+      problem(label_ + ": " + where + ": expected an object description");
+      return nullptr;
+    }
+    const std::string name = desc.value("name", desc.contains("id") && desc["id"].is_string()
+                                                    ? desc["id"].get<std::string>()
+                                                    : std::string("Object"));
+    const std::string context = label_ + ": object " + inQuotes(name);
+    SceneObject* o = engine_.createObject(name, parent ? parent->scene() : scene);
+    if (parent) o->setParent(parent, false);
+
+    FieldReader reader(registry_, context, &refs_);
+    readId(desc, o, reader);
+    readProperties(desc, *o, reader);
+    if (const auto it = desc.find("components"); it != desc.end()) {
+      if (!it->is_array()) {
+        FieldReader::Segment s(reader, "components");
+        reader.fail("expected an array");
+      } else {
+        for (std::size_t i = 0; i < it->size(); ++i) addComponent((*it)[i], *o, context, i);
+      }
+    }
+    errors_ += reader.errors();
+    if (const auto it = desc.find("children"); it != desc.end()) {
+      if (!it->is_array()) {
+        problem(context + " field \"children\": expected an array");
+      } else {
+        for (std::size_t i = 0; i < it->size(); ++i)
+          build((*it)[i], nullptr, o, "object " + inQuotes(name) + " children[" + std::to_string(i) + "]");
+      }
+    }
+    return o;
+  }
+
+  // Binds references; returns the number of problems of the whole file.
+  int finish() { return errors_ + refs_.resolve(); }
+
+  void problem(const std::string& line) {
+    log::error(line);
+    ++errors_;
+  }
+
+ private:
+  void readId(const nlohmann::json& desc, SceneObject* o, FieldReader& reader) {
+    const auto it = desc.find("id");
+    if (it == desc.end()) return;
+    FieldReader::Segment s(reader, "id");
+    std::string id;
+    if (it->is_string())
+      id = it->get<std::string>();
+    else if (it->is_number_integer())
+      id = std::to_string(it->get<std::int64_t>());
+    else
+      return reader.fail("expected a string");
+    if (!refs_.add(id, o)) reader.fail("id " + inQuotes(id) + " is already used by another object of this file");
+  }
+
+  void readProperties(const nlohmann::json& desc, SceneObject& o, FieldReader& reader) {
+    auto with = [&](const char* key, auto&& fn) {
+      if (const auto it = desc.find(key); it != desc.end()) {
+        FieldReader::Segment s(reader, key);
+        fn(*it);
+      }
+    };
+    with("tag", [&](const nlohmann::json& v) { reader.read(v, o.tag); });
+    with("layer", [&](const nlohmann::json& v) {
+      int layer = o.layer;
+      const int before = reader.errors();
+      reader.read(v, layer);
+      if (reader.errors() != before) return;
+      if (layer < 0 || layer > 31) return reader.fail("expected a layer from 0 to 31");
+      o.layer = layer;
+    });
+    with("position", [&](const nlohmann::json& v) { reader.read(v, o.transform().localPosition); });
+    with("rotation", [&](const nlohmann::json& v) {
+      glm::vec3 euler(0.0f);
+      const int before = reader.errors();
+      reader.read(v, euler);
+      if (reader.errors() == before) o.transform().localRotation = quatFromEuler(euler);
+    });
+    with("scale", [&](const nlohmann::json& v) {
+      if (v.is_number())
+        o.transform().localScale = glm::vec3(v.get<float>());
+      else
+        reader.read(v, o.transform().localScale);
+    });
+    with("active", [&](const nlohmann::json& v) {
+      bool active = true;
+      const int before = reader.errors();
+      reader.read(v, active);
+      if (reader.errors() == before) o.setActive(active);
+    });
+  }
+
+  void addComponent(const nlohmann::json& desc, SceneObject& o, const std::string& objectContext,
+                    std::size_t index) {
+    const std::string at = objectContext + " components[" + std::to_string(index) + "]";
+    if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
+      return problem(at + ": expected an object with a \"type\" string");
+    const std::string type = desc["type"].get<std::string>();
+    const TypeDescription* d = registry_.find(type);
+    if (!d || !d->make)
+      return problem(objectContext + ": unknown component type " + inQuotes(type) +
+                     " (not registered with the component registry); component skipped");
+    TypeDescription::Made made = registry_.create(type);
+    FieldReader reader(registry_, objectContext + " component " + inQuotes(type), &refs_);
+    if (const auto it = desc.find("fields"); it != desc.end()) reader.readFields(*d, made.typed, *it);
+    if (const auto it = desc.find("enabled"); it != desc.end()) {
+      FieldReader::Segment s(reader, "enabled");
+      bool enabled = true;
+      const int before = reader.errors();
+      reader.read(*it, enabled);
+      if (reader.errors() == before) made.component->setEnabled(enabled);
+    }
+    errors_ += reader.errors();
+    o.attach(std::move(made.component));
+  }
+
+  Engine& engine_;
+  const ComponentRegistry& registry_;
+  std::string label_;
+  ReferenceTable refs_;
+  int errors_ = 0;
+};
+
+bool sceneFileExists(const std::string& name) {
+  return Resources::isSafePath(name) && Resources::find("scenes/" + name, {".json"}).has_value();
+}
+
+}  // namespace
+
+// ---- templates ------------------------------------------------------------------
+std::optional<ObjectTemplate> ObjectTemplate::load(std::string_view path) {
+  auto file = Resources::json(path);
+  if (!file) {
+    if (Resources::isSafePath(path) && !Resources::find(path, {".json"}))
+      log::error("Template " + inQuotes(path) + " not found: no file " +
+                 (Resources::root() / (std::string(path) + ".json")).string());
+    return std::nullopt;
+  }
+  if (!file->is_object() || !file->contains("object") || !(*file)["object"].is_object()) {
+    log::error("Resource " + inQuotes(path) + " is not an object template: expected {\"object\": {...}}");
+    return std::nullopt;
+  }
+  return ObjectTemplate{std::string(path), std::move((*file)["object"])};
+}
+
+SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& registry,
+                                 const ObjectTemplate& objectTemplate, TemplateTarget target) {
+  SceneObject* root = nullptr;
+  {
+    Engine::CreationBatch batch(engine);
+    FileBuilder builder(engine, registry, "template " + inQuotes(objectTemplate.path));
+    root = builder.build(objectTemplate.root, target.scene, target.parent, "object");
+    builder.finish();
+  }
+  // The batch closed above: a hook may already have destroyed the root.
+  return root && !root->isDestroyed() ? root : nullptr;
+}
+
+SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& registry, std::string_view path,
+                                 TemplateTarget target) {
+  auto t = ObjectTemplate::load(path);
+  if (!t) return nullptr;
+  return instantiateTemplate(engine, registry, *t, target);
+}
+
+SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTemplate, TemplateTarget target) {
+  auto* files = engine.service<SceneFiles>();
+  if (!files) {
+    log::error("Template " + inQuotes(objectTemplate.path) +
+               " cannot be built: no component registry installed (SceneFiles::install)");
+    return nullptr;
+  }
+  return instantiateTemplate(engine, files->registry(), objectTemplate, target);
+}
+
+SceneObject* instantiateTemplate(Engine& engine, std::string_view path, TemplateTarget target) {
+  auto* files = engine.service<SceneFiles>();
+  if (!files) {
+    log::error("Template " + inQuotes(path) + " cannot be built: no component registry installed (SceneFiles::install)");
+    return nullptr;
+  }
+  return instantiateTemplate(engine, files->registry(), path, target);
+}
+
+// ---- scenes ---------------------------------------------------------------------
+int SceneFiles::buildScene(Engine& engine, const ComponentRegistry& registry, const nlohmann::json& file,
+                           Scene& scene, const std::string& label) {
+  Engine::CreationBatch batch(engine);
+  FileBuilder builder(engine, registry, label);
+  if (!file.is_object() || !file.contains("objects") || !file["objects"].is_array()) {
+    builder.problem(label + ": expected {\"objects\": [...]}");
+    return builder.finish();
+  }
+  const auto& objects = file["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    builder.build(objects[i], &scene, nullptr, "objects[" + std::to_string(i) + "]");
+  return builder.finish();
+}
+
+void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
+  if (auto* installed = engine.service<SceneFiles>())
+    installed->registry_ = &registry;
+  else
+    engine.setService(std::make_unique<SceneFiles>(registry));
+  engine.setSceneLoader(
+      [&registry](Engine& e, const std::string& name, Scene& scene) {
+        if (!sceneFileExists(name)) return false;
+        auto file = Resources::json("scenes/" + name);
+        if (!file) return false;  // malformed: already logged with the file name
+        return buildScene(e, registry, *file, scene, "scene " + inQuotes(name)) == 0;
+      },
+      sceneFileExists);
+}
+
+}  // namespace eng

@@ -1,0 +1,87 @@
+// Scene files (resources/scenes/<Name>.json) and object templates
+// (resources/<path>.json), built into objects through the component registry.
+//
+// A scene file holds a list of root objects; a template file holds one object:
+//
+//   { "objects": [ OBJECT, ... ] }        scene
+//   { "object": OBJECT }                  template
+//
+//   OBJECT = {
+//     "id": "hearts",              unique within the file; what references name
+//     "name": "Hearts", "tag": "Untagged", "layer": 0, "active": true,
+//     "position": [0, 0, 0],       local, relative to the parent
+//     "rotation": [0, 90, 0],      local euler degrees (Z, then X, then Y)
+//     "scale": [1, 1, 1],          or one number for all three axes
+//     "components": [ { "type": "Manager", "enabled": true, "fields": { "speed": 2 } } ],
+//     "children": [ OBJECT, ... ]
+//   }
+//
+// Every key is optional; a missing one keeps the engine's default. Field values
+// follow component_registry.hpp; a reference field holds the id of another object
+// of the same file and is bound once every object of the file exists. Components'
+// onCreated runs after all fields and references are set. A malformed part logs an
+// error naming the file, object, component and field, and the rest still loads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.hpp"
+#include "engine/io/component_registry.hpp"
+
+namespace eng {
+
+// An object template read from the resource folder, ready to be built any number of times.
+struct ObjectTemplate {
+  std::string path;     // resource path, for error lines
+  nlohmann::json root;  // the OBJECT description
+
+  // nullopt (with an error line) when nothing is there or the file is not a template.
+  static std::optional<ObjectTemplate> load(std::string_view path);
+};
+
+// Where a template instance goes: under a parent, or as a root of a scene
+// (nullptr: the engine's active scene).
+struct TemplateTarget {
+  TemplateTarget() = default;
+  TemplateTarget(std::nullptr_t) {}
+  TemplateTarget(SceneObject* p) : parent(p) {}
+  TemplateTarget(Scene* s) : scene(s) {}
+  SceneObject* parent = nullptr;
+  Scene* scene = nullptr;
+};
+
+class SceneFiles {
+ public:
+  explicit SceneFiles(const ComponentRegistry& registry) : registry_(&registry) {}
+
+  // Hooks the engine's scene loader so that loadScene("Name") builds
+  // resources/scenes/Name.json, and keeps the registry for instantiateTemplate
+  // calls without one. The registry must outlive the engine.
+  static void install(Engine& engine, const ComponentRegistry& registry);
+
+  // Builds the objects of a scene file into `scene`. `label` opens error lines
+  // (`scene "GamePlay"`). Returns the number of problems logged.
+  static int buildScene(Engine& engine, const ComponentRegistry& registry, const nlohmann::json& file,
+                        Scene& scene, const std::string& label);
+
+  const ComponentRegistry& registry() const { return *registry_; }
+
+ private:
+  const ComponentRegistry* registry_;
+};
+
+// Builds a template; returns its root, or nullptr (with an error line) when the
+// path holds no template.
+SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& registry, std::string_view path,
+                                 TemplateTarget target = {});
+SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& registry,
+                                 const ObjectTemplate& objectTemplate, TemplateTarget target = {});
+// With the registry given to SceneFiles::install (nullptr and an error line without one).
+SceneObject* instantiateTemplate(Engine& engine, std::string_view path, TemplateTarget target = {});
+SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTemplate, TemplateTarget target = {});
+
+}  // namespace eng
