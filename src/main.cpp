@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);  // usage errors exit with 2 or more; --help exits 0
+    // --help and --version exit 0; every usage error exits 2, as a bad --set does.
+    return app.exit(e) == 0 ? 0 : eng::kExitUsage;
   }
 
   if (frames >= 0) o.frames = frames;
