@@ -1,0 +1,355 @@
+// Save file: layout, digest, write-through, tamper reset, unreadable-file recovery,
+// interrupted saves and the two save-file commands.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/io/files.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/save_cli.hpp"
+#include "game/shared/shared_utils.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using Quorlin::Ovalon::OVL_SaveSystem;
+using Quorlin::Ovalon::PlayerData;
+using Quorlin::Ovalon::SaveData;
+using Quorlin::Shared::SharedUtils;
+using FileState = OVL_SaveSystem::FileState;
+
+struct SaveSystemTest : ::testing::Test {
+  void SetUp() override {
+    eng::log::setEcho(false);
+    SharedUtils::ResetToDefaults();
+    SharedUtils::EnableLogs = true;
+    eng::DataFolder::setOverride(dir.path());
+    SaveData::Instance = std::make_shared<SaveData>();
+  }
+  void TearDown() override {
+    SaveData::Instance.reset();
+    eng::DataFolder::setOverride({});
+    SharedUtils::ResetToDefaults();
+  }
+  std::filesystem::path savePath() const { return dir / OVL_SaveSystem::kSaveFileName; }
+  std::string fileText() const { return eng::files::readText(savePath()).value_or("<none>"); }
+  nlohmann::ordered_json fileJson() const { return nlohmann::ordered_json::parse(fileText()); }
+  void writeFile(const std::string& text) { ASSERT_TRUE(eng::files::writeAtomic(savePath(), text)); }
+
+  // A progressed record, saved.
+  void saveProgressedRecord() {
+    auto& r = *SaveData::Instance;
+    r.MusicVolume = 0.25f;
+    r.SFXVolume = 0.5f;
+    r.Level = 3;
+    r.LevelDisplay = 7;
+    r.SubLevel = 2;
+    r.Coins = 120;
+    r.Gems = 4;
+    r.RateCounter = 5;
+    r.PlayersData = {PlayerData(true), PlayerData(false)};
+    r.VoskAdsCounter = 9;
+    r.VoskAdsConditionalCounter = 11;
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  }
+  testing_support::TempDir dir;
+};
+
+TEST_F(SaveSystemTest, FirstStartCreatesAFreshFileWithMembersInOrder) {
+  eng::LogCapture capture;
+  OVL_SaveSystem::LoadProgress();
+  ASSERT_TRUE(eng::files::exists(savePath()));
+  auto j = fileJson();
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"MusicVolume", "SFXVolume", "Level", "LevelDisplay", "SubLevel",
+                                            "Coins", "Gems", "RateCounter", "PlayersData", "VoskAdsCounter",
+                                            "VoskAdsConditionalCounter", "hashOfSaveData"}));
+  EXPECT_EQ(j["MusicVolume"], 1.0);
+  EXPECT_EQ(j["SFXVolume"], 1.0);
+  EXPECT_EQ(j["LevelDisplay"], 1);
+  EXPECT_EQ(j["Coins"], 0);
+  EXPECT_TRUE(j["PlayersData"].is_array() && j["PlayersData"].empty());
+  const std::string digest = j["hashOfSaveData"];
+  EXPECT_EQ(digest.size(), 64u);
+  EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
+  EXPECT_TRUE(capture.contains("Ovalon: Game save file successfully created at: " + savePath().string()));
+  EXPECT_FALSE(capture.contains(OVL_SaveSystem::kTamperWarning));
+}
+
+TEST_F(SaveSystemTest, HashIsLowercaseHexSha256) {
+  EXPECT_EQ(OVL_SaveSystem::HashGenerator(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(OVL_SaveSystem::HashGenerator("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(SaveSystemTest, DigestCopyLeavesVolumesRateCounterAndDigestOut) {
+  auto& r = *SaveData::Instance;
+  r.MusicVolume = 0.1f;
+  r.SFXVolume = 0.2f;
+  r.RateCounter = 8;
+  r.hashOfSaveData = "x";
+  r.Coins = 33;
+  r.PlayersData = {PlayerData(true)};
+  SaveData copy = r.SaveObjectCreator();
+  EXPECT_EQ(copy.MusicVolume, 1.0f);
+  EXPECT_EQ(copy.SFXVolume, 1.0f);
+  EXPECT_EQ(copy.RateCounter, 0);
+  EXPECT_EQ(copy.hashOfSaveData, "");
+  EXPECT_EQ(copy.Coins, 33);
+  EXPECT_EQ(copy.PlayersData, r.PlayersData);
+}
+
+TEST_F(SaveSystemTest, TwoSavesInARowProduceIdenticalFilesAndLeaveNoTemporary) {
+  saveProgressedRecord();
+  const std::string first = fileText();
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  EXPECT_EQ(fileText(), first);
+  EXPECT_FALSE(eng::files::exists(eng::files::temporaryPathFor(savePath())));
+}
+
+TEST_F(SaveSystemTest, ReloadingAValidFileRestoresEveryField) {
+  saveProgressedRecord();
+  SaveData::Instance = std::make_shared<SaveData>();
+  eng::LogCapture capture;
+  OVL_SaveSystem::LoadProgress();
+  const auto& r = *SaveData::Instance;
+  EXPECT_FLOAT_EQ(r.MusicVolume, 0.25f);
+  EXPECT_FLOAT_EQ(r.SFXVolume, 0.5f);
+  EXPECT_EQ(r.Level, 3);
+  EXPECT_EQ(r.LevelDisplay, 7);
+  EXPECT_EQ(r.SubLevel, 2);
+  EXPECT_EQ(r.Coins, 120);
+  EXPECT_EQ(r.Gems, 4);
+  EXPECT_EQ(r.RateCounter, 5);
+  EXPECT_EQ(r.PlayersData, (std::vector<PlayerData>{PlayerData(true), PlayerData(false)}));
+  EXPECT_EQ(r.VoskAdsCounter, 9);
+  EXPECT_EQ(r.VoskAdsConditionalCounter, 11);
+  EXPECT_FALSE(capture.contains(OVL_SaveSystem::kTamperWarning));
+  EXPECT_TRUE(capture.contains("Game save file successfully loaded from: " + savePath().string()));
+}
+
+// Each case edits a saved progressed file; loading either keeps the progress
+// (with the edited value) or resets it, and the inspect command agrees.
+struct TamperCase {
+  const char* name;
+  std::function<std::string(nlohmann::ordered_json)> edit;  // the edited file text
+  bool resets;
+  FileState inspected;
+  bool keepsCorruptCopy;
+  std::function<void(const SaveData&)> checkAccepted;
+};
+
+TEST_F(SaveSystemTest, EditedFilesResetOrAreAcceptedByWhatTheDigestCovers) {
+  auto editMember = [](const char* key, nlohmann::ordered_json value) {
+    return [key, value](nlohmann::ordered_json j) {
+      j[key] = value;
+      return j.dump(4);
+    };
+  };
+  const TamperCase cases[] = {
+      {"Coins", editMember("Coins", 99999), true, FileState::Tampered, false, {}},
+      {"Gems", editMember("Gems", 5), true, FileState::Tampered, false, {}},
+      {"Level", editMember("Level", 4), true, FileState::Tampered, false, {}},
+      {"PlayersData",
+       editMember("PlayersData",
+                  nlohmann::ordered_json::array({{{"isUnlocked", true}}, {{"isUnlocked", true}}})),
+       true,
+       FileState::Tampered,
+       false,
+       {}},
+      {"altered digest",
+       editMember("hashOfSaveData", std::string(64, 'a')),
+       true,
+       FileState::Tampered,
+       false,
+       {}},
+      {"missing digest",
+       [](nlohmann::ordered_json j) {
+         j.erase("hashOfSaveData");
+         return j.dump(4);
+       },
+       true,
+       FileState::Tampered,
+       false,
+       {}},
+      {"MusicVolume", editMember("MusicVolume", 0.75), false, FileState::Ok, false,
+       [](const SaveData& r) { EXPECT_FLOAT_EQ(r.MusicVolume, 0.75f); }},
+      {"SFXVolume", editMember("SFXVolume", 0.0), false, FileState::Ok, false,
+       [](const SaveData& r) { EXPECT_FLOAT_EQ(r.SFXVolume, 0.0f); }},
+      {"RateCounter", editMember("RateCounter", 42), false, FileState::Ok, false,
+       [](const SaveData& r) { EXPECT_EQ(r.RateCounter, 42); }},
+      {"unknown member", editMember("Extra", "hello"), false, FileState::Ok, false,
+       [](const SaveData& r) { EXPECT_EQ(r.Coins, 120); }},
+      {"truncated JSON",
+       [](nlohmann::ordered_json j) { return j.dump(4).substr(0, 40); },
+       true,
+       FileState::Unreadable,
+       true,
+       {}},
+      {"empty file",
+       [](nlohmann::ordered_json) { return std::string(); },
+       true,
+       FileState::Unreadable,
+       true,
+       {}},
+      {"not an object",
+       [](nlohmann::ordered_json) { return std::string("[1,2,3]"); },
+       true,
+       FileState::Unreadable,
+       true,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(std::filesystem::path(savePath().string() + OVL_SaveSystem::kCorruptSuffix));
+    SaveData::Instance = std::make_shared<SaveData>();
+    saveProgressedRecord();
+    const std::string edited = c.edit(fileJson());
+    writeFile(edited);
+
+    std::ostringstream line;
+    const int code = Quorlin::Ovalon::runInspectSave(savePath(), line);
+    EXPECT_EQ(code, static_cast<int>(c.inspected));
+    EXPECT_EQ(fileText(), edited) << "inspecting must not change the file";
+    const char* words[] = {"ok", "tampered", "unreadable", "missing"};
+    EXPECT_EQ(line.str().substr(0, line.str().find_first_of(" \n")), words[code]);
+
+    SaveData::Instance = std::make_shared<SaveData>();
+    eng::LogCapture capture;
+    OVL_SaveSystem::LoadProgress();
+    const auto& r = *SaveData::Instance;
+    EXPECT_EQ(capture.contains(OVL_SaveSystem::kTamperWarning), c.resets);
+    EXPECT_TRUE(capture.contains("Ovalon: Game save file successfully loaded from: " + savePath().string()));
+    const std::filesystem::path corrupt(savePath().string() + OVL_SaveSystem::kCorruptSuffix);
+    EXPECT_EQ(eng::files::exists(corrupt), c.keepsCorruptCopy);
+    if (c.keepsCorruptCopy) {
+      EXPECT_EQ(eng::files::readText(corrupt).value_or("<none>"), edited);
+    }
+    if (c.resets) {
+      EXPECT_EQ(r.Coins, 0);
+      EXPECT_EQ(r.Level, 0);
+      EXPECT_EQ(r.LevelDisplay, 1);
+      EXPECT_FLOAT_EQ(r.MusicVolume, 1.0f);
+      EXPECT_TRUE(r.PlayersData.empty());
+      EXPECT_EQ(fileText(), OVL_SaveSystem::Serialize(r)) << "the fresh record is written";
+      EXPECT_EQ(OVL_SaveSystem::Inspect(savePath()).state, FileState::Ok);
+    } else {
+      EXPECT_EQ(r.Coins, 120);
+      EXPECT_EQ(r.Level, 3);
+      c.checkAccepted(r);
+    }
+  }
+}
+
+TEST_F(SaveSystemTest, TamperWarningIsWrittenEvenWithKitLogsOff) {
+  saveProgressedRecord();
+  auto j = fileJson();
+  j["Coins"] = 1;
+  writeFile(j.dump(4));
+  SharedUtils::EnableLogs = false;
+  eng::LogCapture capture;
+  OVL_SaveSystem::LoadProgress();
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].text, OVL_SaveSystem::kTamperWarning);
+  EXPECT_EQ(capture.lines()[0].level, eng::LogLevel::Warning);
+}
+
+TEST_F(SaveSystemTest, ASaveInterruptedBeforeTheRenameLeavesThePreviousSaveLoadable) {
+  saveProgressedRecord();
+  const std::string previous = fileText();
+  // The crash: a newer save reached its temporary file (half written) but never
+  // the rename over the real file.
+  SaveData::Instance->Coins = 500;
+  const std::string newer = OVL_SaveSystem::Serialize(*SaveData::Instance);
+  ASSERT_TRUE(eng::files::createFolders(dir.path()));
+  {
+    std::FILE* f = std::fopen(eng::files::temporaryPathFor(savePath()).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(newer.data(), 1, newer.size() / 2, f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(fileText(), previous);
+
+  SaveData::Instance = std::make_shared<SaveData>();
+  eng::LogCapture capture;
+  OVL_SaveSystem::LoadProgress();
+  EXPECT_FALSE(capture.contains(OVL_SaveSystem::kTamperWarning));
+  EXPECT_EQ(SaveData::Instance->Coins, 120);
+  EXPECT_EQ(fileText(), previous);
+  EXPECT_FALSE(eng::files::exists(eng::files::temporaryPathFor(savePath()))) << "stale temporary removed";
+}
+
+TEST_F(SaveSystemTest, CurrencyOperationsChangeTheLiveRecordAndSaveAtOnce) {
+  OVL_SaveSystem::LoadProgress();
+  SaveData other;  // any record: the operations act on the live one
+  other.AddCoins(50);
+  SaveData::Instance->RemoveCoins(80);
+  SaveData::Instance->AddGems(3);
+  SaveData::Instance->RemoveGems(1);
+  EXPECT_EQ(other.Coins, 0);
+  EXPECT_EQ(SaveData::Instance->Coins, -30) << "no bound here; callers check the balance";
+  EXPECT_EQ(SaveData::Instance->Gems, 2);
+  auto inspected = OVL_SaveSystem::Inspect(savePath());
+  ASSERT_EQ(inspected.state, FileState::Ok);
+  EXPECT_EQ(inspected.record->Coins, -30);
+  EXPECT_EQ(inspected.record->Gems, 2);
+}
+
+TEST_F(SaveSystemTest, DeleteProgressRemovesOnlyTheFile) {
+  saveProgressedRecord();
+  OVL_SaveSystem::DeleteProgress();
+  EXPECT_FALSE(eng::files::exists(savePath()));
+  EXPECT_EQ(SaveData::Instance->Coins, 120);
+  OVL_SaveSystem::DeleteProgress();  // absent: nothing to do
+  EXPECT_FALSE(eng::files::exists(savePath()));
+}
+
+TEST_F(SaveSystemTest, MainMenuResetFlowWritesAFreshFile) {
+  saveProgressedRecord();
+  SaveData::Instance.reset();
+  OVL_SaveSystem::DeleteProgress();
+  SaveData::Instance = std::make_shared<SaveData>();
+  OVL_SaveSystem::LoadProgress();
+  auto inspected = OVL_SaveSystem::Inspect(savePath());
+  ASSERT_EQ(inspected.state, FileState::Ok);
+  EXPECT_EQ(inspected.record->Coins, 0);
+  EXPECT_EQ(inspected.record->LevelDisplay, 1);
+}
+
+TEST_F(SaveSystemTest, SaveWithoutALiveRecordFailsLoudly) {
+  SaveData::Instance.reset();
+  eng::LogCapture capture;
+  EXPECT_FALSE(OVL_SaveSystem::SaveProgress());
+  EXPECT_EQ(capture.lines().size(), 1u);
+  EXPECT_FALSE(eng::files::exists(savePath()));
+}
+
+TEST_F(SaveSystemTest, NewSaveCommandCreatesThenKeepsTheFile) {
+  testing_support::TempDir other;
+  const auto file = other / OVL_SaveSystem::kSaveFileName;
+  std::ostringstream missing;
+  EXPECT_EQ(Quorlin::Ovalon::runInspectSave(file, missing), 3);
+  EXPECT_EQ(missing.str(), "missing\n");
+
+  EXPECT_EQ(Quorlin::Ovalon::runNewSave(other.path()), 0);
+  std::ostringstream line;
+  EXPECT_EQ(Quorlin::Ovalon::runInspectSave(file, line), 0);
+  EXPECT_EQ(line.str(),
+            "ok MusicVolume=1 SFXVolume=1 Level=0 LevelDisplay=1 SubLevel=0 Coins=0 Gems=0 RateCounter=0 "
+            "PlayersData=[] VoskAdsCounter=0 VoskAdsConditionalCounter=0\n");
+
+  // An existing progressed file is loaded, not replaced.
+  SaveData::Instance->Coins = 7;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  const std::string before = eng::files::readText(file).value_or("");
+  EXPECT_EQ(Quorlin::Ovalon::runNewSave(other.path()), 0);
+  EXPECT_EQ(eng::files::readText(file).value_or(""), before);
+}
+
+}  // namespace
