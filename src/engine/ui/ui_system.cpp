@@ -1,0 +1,203 @@
+// UiSystem: layout pass, pointer routing and draw-list building.
+#include "engine/ui/ui_system.hpp"
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/ui_group.hpp"
+#include "engine/ui/ui_layout.hpp"
+
+namespace eng {
+
+UiSystem& UiSystem::install(Engine& engine) {
+  if (auto* existing = engine.service<UiSystem>()) return *existing;
+  Input::install(engine);  // its BeginFrame hook must run before ours
+  UiSystem& ui = engine.setService(std::make_unique<UiSystem>(engine));
+  engine.hook(FramePhase::BeginFrame, [&ui] { ui.pollInput(); });
+  UiDrawList::of(engine).setBuilder([&ui](UiDrawList& list) { ui.buildDrawList(list); });
+  return ui;
+}
+
+void UiSystem::addCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
+  canvas.enableSequence_ = ++nextSequence_;
+  canvases_.push_back(&canvas);
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
+// ---- layout ----------------------------------------------------------------------
+
+void UiSystem::layout() {
+  // Insertion sort: stable, in place, and the order rarely changes between frames.
+  for (std::size_t i = 1; i < canvases_.size(); ++i)
+    for (std::size_t j = i; j > 0; --j) {
+      Canvas* a = canvases_[j - 1];
+      Canvas* b = canvases_[j];
+      const bool after = a->sortOrder > b->sortOrder ||
+                         (a->sortOrder == b->sortOrder && a->enableSequence_ > b->enableSequence_);
+      if (!after) break;
+      std::swap(canvases_[j - 1], canvases_[j]);
+    }
+
+  nodes_.clear();
+  for (Canvas* canvas : canvases_) {
+    if (!canvas->isLive()) continue;
+    const float s = canvas->scaleFor(screen_);
+    if (s <= 0.0f) continue;
+    const UiRect root{0.0f, 0.0f, screen_.x / s, screen_.y / s};
+    visit(&canvas->object(), root, Map{{s, s}, {0.0f, 0.0f}}, Inherited{1.0f, true, true, nullptr, false}, s,
+          true);
+  }
+}
+
+void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parentMap, Inherited inh,
+                     float canvasScale, bool isRoot) {
+  if (o->isDestroyed() || !o->activeSelf()) return;
+  if (!isRoot)
+    if (Canvas* nested = o->getComponent<Canvas>(); nested && nested->enabled()) return;  // drawn on its own
+
+  UiRect rect = parentRect;
+  glm::vec2 pivot{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+  UiLayout* lay = isRoot ? nullptr : o->getComponent<UiLayout>();
+  if (lay && lay->enabled()) {
+    rect = lay->resolve(parentRect);
+    pivot = lay->pivotPoint(parentRect);
+  }
+  Map map = parentMap;
+  if (!isRoot) {
+    const glm::vec2 ls{o->transform().localScale.x, o->transform().localScale.y};
+    if (ls != glm::vec2(1.0f)) {
+      // Scaling about the pivot P: p -> P + ls * (p - P), then the parent's map.
+      map.scale = parentMap.scale * ls;
+      map.offset = parentMap.apply(pivot * (glm::vec2(1.0f) - ls));
+    }
+  }
+  const glm::vec2 a = map.apply({rect.x, rect.y});
+  const glm::vec2 b = map.apply({rect.x + rect.width, rect.y + rect.height});
+  const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+  const UiRect pixels{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  if (lay) lay->screenRect_ = pixels;
+
+  if (auto* group = o->getComponent<UiGroup>(); group && group->isLive()) {
+    inh.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    inh.interactable = inh.interactable && group->interactable;
+    inh.blocks = inh.blocks && group->blocksInput;
+  }
+  if (auto* sel = o->getComponent<Selectable>(); sel && sel->isLive()) {
+    inh.selectable = sel;
+    inh.selectableActive = inh.interactable && sel->interactable;
+    // Before the children are laid out, so fill and handle follow the value at once.
+    if (auto* slider = dynamic_cast<Slider*>(sel)) slider->updateParts();
+  }
+  Graphic* g = o->getComponent<Graphic>();
+  if (g && !g->isLive()) g = nullptr;
+  nodes_.push_back(
+      Node{o, g, inh.selectable, inh.selectableActive, pixels, inh.alpha, inh.blocks, canvasScale});
+
+  for (SceneObject* child : o->children()) visit(child, rect, map, inh, canvasScale, false);
+}
+
+// ---- pointer ---------------------------------------------------------------------
+
+const UiSystem::Node* UiSystem::hitAt(glm::vec2 p) const {
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+    if (it->graphic && it->graphic->raycastTarget && it->blocks && it->rect.contains(p)) return &*it;
+  return nullptr;
+}
+
+Graphic* UiSystem::graphicAt(glm::vec2 p) {
+  layout();
+  const Node* n = hitAt(p);
+  return n ? n->graphic : nullptr;
+}
+
+void UiSystem::pollInput() {
+  Input* input = engine_.service<Input>();
+  if (!input) return;
+  const UiPointer p{input->pointerPosition(), input->pointerButton(0), input->pointerButtonDown(0),
+                    input->pointerButtonUp(0)};
+  if (handlePointer(p)) input->consumePointer();
+}
+
+bool UiSystem::handlePointer(const UiPointer& p) {
+  layout();
+  const Node* hit = hitAt(p.position);
+  Selectable* target = hit && hit->selectable && hit->selectableActive ? hit->selectable : nullptr;
+
+  if (Selectable* old = hovered_.get(); old != target) {
+    if (old) old->hovered_ = false;
+    if (target) target->hovered_ = true;
+    hovered_ = target;
+  }
+
+  bool consumed = false;
+  if (p.pressed && hit) {
+    consumed = true;
+    pressOnUi_ = true;
+    if (target) {
+      held_ = target;
+      target->held_ = true;
+      UiRect own = hit->rect;
+      for (const Node& n : nodes_)
+        if (n.object == &target->object()) own = n.rect;
+      target->onPointerPress(p.position, own);
+    }
+  }
+  Selectable* held = held_.get();
+  if (held && !held->isLive()) {  // hidden or destroyed while held: the press is over
+    held->held_ = false;
+    held_.reset();
+    held = nullptr;
+  }
+  if (held && p.held && !p.pressed) {
+    held->onPointerDrag(p.position);
+    consumed = true;
+  }
+  if (p.released) {
+    // Only a release whose press belonged to the UI is taken from the game.
+    if (pressOnUi_) consumed = true;
+    pressOnUi_ = false;
+    if (held) {
+      held->held_ = false;
+      held_.reset();
+      held->onPointerRelease(p.position, target == held);
+    }
+  } else if (!p.held && !p.pressed) {
+    // The release never came (a cancelled touch): let go without a click.
+    pressOnUi_ = false;
+    if (held) {
+      held->held_ = false;
+      held_.reset();
+    }
+  }
+
+  applyStates();
+  return consumed;
+}
+
+void UiSystem::applyStates() {
+  for (const Node& n : nodes_)
+    if (n.selectable && n.object == &n.selectable->object()) n.selectable->applyState(n.selectableActive);
+}
+
+// ---- drawing -----------------------------------------------------------------------
+
+void UiSystem::buildDrawList(UiDrawList& out) {
+  layout();
+  applyStates();  // before drawing: a target graphic may be drawn before its button
+  for (const Node& n : nodes_) {
+    if (!n.graphic || n.rect.width <= 0.0f || n.rect.height <= 0.0f) continue;
+    glm::vec4 colour = n.graphic->color * n.graphic->tint();
+    colour.a *= n.alpha;
+    if (colour.a <= 0.0f) continue;
+    n.graphic->draw(out, n.rect, colour, UiDrawContext{n.scale, std::nullopt});
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+// UiSystem: the engine's UI service. Each frame it lays out every enabled canvas,
+// routes the pointer to the topmost element under it, and fills the engine's
+// UiDrawList for the renderer.
+//
+//   frame phase   what the UI does
+//   BeginFrame    after Input has applied the frame's events: layout, hover, press,
+//                 drag and release; a press on a UI graphic consumes the pointer, so
+//                 game code reading Input in its onFrame sees no press or release
+//   Render        the renderer rebuilds the draw list: layout again (this frame's
+//                 changes), then every graphic in order, canvases by sort order
+//
+// Order on screen and for the pointer: canvases by sortOrder (ties: enabled later
+// on top), within a canvas parents before children and children in order; the last
+// drawn is the topmost and is hit first. Inactive objects (hidden panels) are skipped
+// with their whole subtree, so they neither draw nor take input.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/ref.hpp"
+#include "engine/render/ui_draw_list.hpp"
+
+namespace eng {
+
+class Engine;
+class SceneObject;
+class Canvas;
+class Graphic;
+class Selectable;
+class Slider;
+
+// The primary pointer as the UI sees it in one frame.
+struct UiPointer {
+  glm::vec2 position{0.0f};  // pixels, top left origin
+  bool held = false;         // button held now
+  bool pressed = false;      // went down this frame
+  bool released = false;     // went up this frame
+};
+
+class UiSystem {
+ public:
+  // Registers the service (and Input before it, so the UI reads each frame's
+  // input after Input applied it), hooks the pointer pass on BeginFrame and the
+  // draw-list builder. Returns the existing service when called again.
+  static UiSystem& install(Engine& engine);
+  explicit UiSystem(Engine& engine) : engine_(engine) {}
+
+  // The screen (window) size in pixels; the window layer sets it on resize.
+  void setScreenSize(glm::vec2 pixels) { screen_ = pixels; }
+  glm::vec2 screenSize() const { return screen_; }
+
+  // One pointer pass (the BeginFrame hook calls it with Input's primary pointer).
+  // Returns true when the UI took the pointer this frame: a press or release that
+  // belongs to a UI graphic, or any frame of a drag that began on one.
+  bool handlePointer(const UiPointer& pointer);
+
+  // Lays out and appends every visible graphic (the draw list's builder).
+  void buildDrawList(UiDrawList& out);
+
+  // Topmost graphic that takes the pointer at this screen position, or none.
+  Graphic* graphicAt(glm::vec2 pixels);
+  bool isOverUi(glm::vec2 pixels) { return graphicAt(pixels) != nullptr; }
+
+  // Called by Canvas when it is enabled or disabled.
+  void addCanvas(Canvas& canvas);
+  void removeCanvas(Canvas& canvas);
+
+ private:
+  // One laid-out element of the current pass.
+  struct Node {
+    SceneObject* object;
+    Graphic* graphic;        // null for layout-only objects
+    Selectable* selectable;  // nearest live selectable at or above, within the canvas
+    bool selectableActive;   // it and every group between are interactable
+    UiRect rect;             // screen pixels
+    float alpha;             // product of the groups' alphas
+    bool blocks;             // every group above blocks input
+    float scale;             // canvas pixels per unit
+  };
+  // Maps layout space to pixels: p -> p * scale + offset.
+  struct Map {
+    glm::vec2 scale;
+    glm::vec2 offset;
+    glm::vec2 apply(glm::vec2 p) const { return p * scale + offset; }
+  };
+  struct Inherited {
+    float alpha;
+    bool interactable;
+    bool blocks;
+    Selectable* selectable;
+    bool selectableActive;
+  };
+
+  void layout();
+  void visit(SceneObject* o, const UiRect& parentRect, const Map& parentMap, Inherited inh, float canvasScale,
+             bool isRoot);
+  const Node* hitAt(glm::vec2 p) const;
+  void pollInput();
+  void applyStates();
+
+  Engine& engine_;
+  glm::vec2 screen_{1280.0f, 720.0f};
+  std::vector<Canvas*> canvases_;  // in draw order after layout()
+  std::uint64_t nextSequence_ = 0;
+  std::vector<Node> nodes_;  // reused every pass
+  Ref<Selectable> held_;     // pressed and not yet released
+  Ref<Selectable> hovered_;
+  bool pressOnUi_ = false;  // the current press began on a UI graphic
+};
+
+}  // namespace eng
