@@ -1,0 +1,136 @@
+// Audio clip loading, validation and lazily decoded mixer data.
+#include "engine/audio/audio_clip.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "engine/core/log.hpp"
+#include "engine/io/resources.hpp"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Main thread only, like every clip.
+std::set<AudioClip*>& liveClips() {
+  static std::set<AudioClip*> clips;
+  return clips;
+}
+bool g_deviceOpen = false;
+
+enum class ClipFormat { Unknown, Wav, Ogg };
+
+ClipFormat sniff(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return ClipFormat::Unknown;
+  if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return ClipFormat::Wav;
+  if (std::memcmp(head, "OggS", 4) == 0) return ClipFormat::Ogg;
+  return ClipFormat::Unknown;
+}
+
+// Length of a WAV file from its decoded sample data (SDL_LoadWAV needs no device).
+double wavLength(const fs::path& file) {
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) return -1.0;
+  SDL_FreeWAV(buf);
+  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  if (frameBytes <= 0 || spec.freq <= 0) return -1.0;
+  return static_cast<double>(len / frameBytes) / spec.freq;
+}
+
+}  // namespace
+
+AudioClip::~AudioClip() {
+  releaseDeviceData();
+  liveClips().erase(this);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    log::error("Audio clip '" + file.string() + "' not found: check the path and that the file exists");
+    return nullptr;
+  }
+  const ClipFormat format = sniff(file);
+  if (format == ClipFormat::Unknown) {
+    log::error("Audio clip '" + file.string() +
+               "' is not a WAV or OGG file: re-export it as WAV or OGG Vorbis");
+    return nullptr;
+  }
+  double length = 0.0;
+  if (format == ClipFormat::Wav) {
+    length = wavLength(file);
+    if (length < 0.0) {
+      log::error("Audio clip '" + file.string() + "' is a damaged WAV file (" + SDL_GetError() +
+                 "): re-export it");
+      return nullptr;
+    }
+  }
+  std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->name_ = file.stem().string();
+  clip->path_ = file;
+  clip->length_ = length;
+  liveClips().insert(clip.get());
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
+  if (auto file = Resources::find(path, {".wav", ".ogg"})) return load(*file);
+  log::error("Audio resource '" + path + "' not found under '" + Resources::root().string() +
+             "' (looked for .wav and .ogg)");
+  return nullptr;
+}
+
+Mix_Chunk* AudioClip::chunk() {
+  if (chunk_ || chunkFailed_ || !g_deviceOpen) return chunk_;
+  chunk_ = Mix_LoadWAV(path_.string().c_str());
+  if (!chunk_) {
+    chunkFailed_ = true;
+    log::error("Audio clip '" + path_.string() + "' could not be decoded: " + Mix_GetError());
+  } else if (length_ <= 0.0) {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0)
+      length_ = static_cast<double>(chunk_->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels) / freq;
+  }
+  return chunk_;
+}
+
+Mix_Music* AudioClip::music() {
+  if (music_ || musicFailed_ || !g_deviceOpen) return music_;
+  music_ = Mix_LoadMUS(path_.string().c_str());
+  if (!music_) {
+    musicFailed_ = true;
+    log::error("Audio clip '" + path_.string() + "' could not be opened as music: " + Mix_GetError());
+  } else if (length_ <= 0.0) {
+    const double d = Mix_MusicDuration(music_);
+    if (d > 0.0) length_ = d;
+  }
+  return music_;
+}
+
+void AudioClip::releaseDeviceData() {
+  if (chunk_) Mix_FreeChunk(chunk_);
+  if (music_) Mix_FreeMusic(music_);
+  chunk_ = nullptr;
+  music_ = nullptr;
+  chunkFailed_ = musicFailed_ = false;
+}
+
+void AudioClip::releaseAllDeviceData() {
+  for (AudioClip* c : liveClips()) c->releaseDeviceData();
+}
+
+void AudioClip::setDeviceOpen(bool open) { g_deviceOpen = open; }
+
+}  // namespace eng

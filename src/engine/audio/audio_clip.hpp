@@ -1,0 +1,54 @@
+// Audio clip: a WAV or OGG file, decoded for the mixer on first use while an audio
+// device is open. Loaded by file path or from the resource folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace eng {
+
+class AudioClip {
+ public:
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  // nullptr (and an error line) when the file is missing or not a WAV/OGG file.
+  static std::shared_ptr<AudioClip> load(const std::filesystem::path& file);
+  // `path` relative to the resource folder (Resources::root()), without its
+  // extension: "Sounds/Click" finds "Sounds/Click.wav" or else "Sounds/Click.ogg".
+  static std::shared_ptr<AudioClip> loadResource(const std::string& path);
+
+  const std::string& name() const { return name_; }  // file name without extension
+  const std::filesystem::path& path() const { return path_; }
+  // Seconds; 0 while unknown (an OGG file before a device decoded it).
+  double length() const { return length_; }
+
+  // Mixer data, decoded on first call; nullptr without an open device or when the
+  // data cannot be decoded (logged once).
+  Mix_Chunk* chunk();
+  Mix_Music* music();
+
+  // Frees the decoded data of every clip (the audio system calls this before it
+  // closes the device; clips decode again if a device is opened later).
+  static void releaseAllDeviceData();
+  static void setDeviceOpen(bool open);
+
+ private:
+  AudioClip() = default;
+  void releaseDeviceData();
+
+  std::string name_;
+  std::filesystem::path path_;
+  double length_ = 0.0;
+  Mix_Chunk* chunk_ = nullptr;
+  Mix_Music* music_ = nullptr;
+  bool chunkFailed_ = false;
+  bool musicFailed_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+// Effects source: plays one short clip at a time on its own mixer channel, routed
+// to the effects group. A new play cuts off the clip still playing.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/core/component.hpp"
+
+namespace eng {
+
+class AudioSystem;
+
+class EffectsSource : public Component {
+ public:
+  std::shared_ptr<AudioClip> clip;
+
+  // Plays `clip` from its start (nothing without a clip).
+  void play();
+  // Sets `clip` to c, then plays it.
+  void play(std::shared_ptr<AudioClip> c);
+  void stop();
+  // True until the clip ends or is cut off.
+  bool isPlaying() const;
+  // The clip last started (what is playing while isPlaying()).
+  const std::shared_ptr<AudioClip>& playingClip() const { return playing_; }
+  int channel() const { return channel_; }
+
+  float volume() const { return volume_; }
+  void setVolume(float v);  // clamped to 0..1, applied at once
+
+ protected:
+  void onCreated() override;
+  void onFrame() override;
+  void onDestroyed() override;
+
+ private:
+  AudioSystem& system() const;
+  std::shared_ptr<AudioClip> playing_;
+  float volume_ = 1.0f;
+  int channel_ = -1;
+  double elapsed_ = 0.0;  // silent mode: real seconds since play
+  bool active_ = false;   // silent mode: playing
+};
+
+}  // namespace eng

@@ -1,0 +1,336 @@
+// Audio: mixer parameters, music and effects source states on the dummy driver,
+// the silent fallback without a device, clip loading, and (disk driver) that the
+// mix really carries the sound at the mixer's volume.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_mixer.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/effects_source.hpp"
+#include "engine/audio/music_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/io/resources.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kStep = 1.0 / 64.0;
+
+// A 16-bit stereo 44.1 kHz sine tone written by hand, so no tool is needed.
+void writeTone(const fs::path& path, double seconds, double hz, double amplitude = 0.5) {
+  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate);
+  const std::uint16_t channels = 2, bits = 16;
+  const std::uint32_t dataBytes = frames * channels * bits / 8;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(rate);
+  u32(rate * channels * bits / 8);
+  u16(channels * bits / 8);
+  u16(bits);
+  out.write("data", 4);
+  u32(dataBytes);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const auto s = static_cast<std::int16_t>(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * i / rate));
+    u16(static_cast<std::uint16_t>(s));
+    u16(static_cast<std::uint16_t>(s));
+  }
+}
+
+// Runs frames with real sleeps until `done` or about two seconds passed; the
+// device driver plays in real time on its own thread.
+template <typename F>
+bool runUntil(eng::Engine& engine, F done) {
+  for (int i = 0; i < 200 && !done(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine.frame(0.01);
+  }
+  return done();
+}
+
+TEST(AudioMixer, ParametersClampAndUnknownNamesAreRefused) {
+  eng::AudioMixer mixer;
+  struct Case {
+    const char* name;
+    float set;
+    bool known;
+    float stored;
+  };
+  const Case cases[] = {
+      {"MusicVolume", 0.25f, true, 0.25f}, {"SFXVolume", 0.8f, true, 0.8f},
+      {"MusicVolume", 1.7f, true, 1.0f},   {"SFXVolume", -0.3f, true, 0.0f},
+      {"MasterVolume", 0.5f, false, 0.f},  {"musicvolume", 0.5f, false, 0.f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " <- " + std::to_string(c.set));
+    EXPECT_EQ(mixer.setFloat(c.name, c.set), c.known);
+    float got = -1.0f;
+    EXPECT_EQ(mixer.getFloat(c.name, got), c.known);
+    if (c.known)
+      EXPECT_FLOAT_EQ(got, c.stored);
+    else
+      EXPECT_EQ(got, -1.0f);  // untouched on failure
+  }
+}
+
+TEST(AudioMixer, ValueMapsToDecibelsAndLinearGain) {
+  const struct {
+    float value, db, gain;
+  } table[] = {{1.0f, 0.0f, 1.0f},
+               {0.5f, -6.0206f, 0.5f},
+               {0.1f, -20.0f, 0.1f},
+               {0.0f, -80.0f, 0.0f},
+               {0.00005f, -80.0f, 0.0f}};
+  for (auto r : table) {
+    EXPECT_NEAR(eng::AudioMixer::decibelsFor(r.value), r.db, 1e-3) << r.value;
+    EXPECT_NEAR(eng::AudioMixer::gainFor(r.value), r.gain, 1e-5) << r.value;
+  }
+  eng::AudioMixer mixer;
+  mixer.setFloat("MusicVolume", 0.5f);
+  EXPECT_NEAR(mixer.decibels("MusicVolume"), -6.0206f, 1e-3);
+  EXPECT_FLOAT_EQ(mixer.gain(eng::AudioGroup::Music), 0.5f);
+  EXPECT_FLOAT_EQ(mixer.gain(eng::AudioGroup::Effects), 1.0f);  // groups are independent
+}
+
+struct AudioFixture : ::testing::Test {
+  void SetUp() override {
+    eng::log::setEcho(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    writeTone(dir / "long.wav", 2.0, 440.0);
+    writeTone(dir / "blip.wav", 0.05, 880.0);
+    writeTone(dir / "other.wav", 0.5, 660.0);
+  }
+  testing_support::TempDir dir;
+};
+
+TEST_F(AudioFixture, MusicSourcePlaysPausesResumesAndStops) {
+  eng::Engine engine;
+  auto& audio = eng::AudioSystem::of(engine);
+  ASSERT_TRUE(audio.hasDevice());
+  auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+  music->clip = eng::AudioClip::load(dir / "long.wav");
+  ASSERT_TRUE(music->clip);
+  EXPECT_NEAR(music->clip->length(), 2.0, 1e-3);
+
+  EXPECT_FALSE(music->isPlaying());
+  music->play();
+  engine.frame(kStep);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_FALSE(Mix_PausedMusic());
+
+  music->pause();
+  EXPECT_FALSE(music->isPlaying());
+  EXPECT_TRUE(music->isPaused());
+  EXPECT_TRUE(Mix_PausedMusic());
+
+  music->resume();
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FALSE(Mix_PausedMusic());
+  music->resume();  // resuming a playing source changes nothing
+  EXPECT_TRUE(music->isPlaying());
+
+  music->stop();
+  EXPECT_FALSE(music->isPlaying());
+  EXPECT_FALSE(Mix_PlayingMusic());
+  music->resume();  // a stopped source does not resume
+  EXPECT_FALSE(music->isPlaying());
+}
+
+TEST_F(AudioFixture, VolumesRouteThroughTheMixerGroups) {
+  eng::Engine engine;
+  auto& audio = eng::AudioSystem::of(engine);
+  auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+  auto* sfx = engine.createObject("sfx")->addComponent<eng::EffectsSource>();
+  music->clip = eng::AudioClip::load(dir / "long.wav");
+  music->setVolume(0.5f);
+  music->play();
+  sfx->setVolume(0.75f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 96);
+
+  audio.mixer().setFloat("MusicVolume", 0.5f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 96);  // effects untouched by the music parameter
+  audio.mixer().setFloat("SFXVolume", 0.0f);
+  EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+}
+
+TEST_F(AudioFixture, NewEffectCutsThePreviousOneAndShortClipsEnd) {
+  eng::Engine engine;
+  eng::AudioSystem::of(engine);
+  auto* sfx = engine.createObject("sfx")->addComponent<eng::EffectsSource>();
+  auto* ui = engine.createObject("ui")->addComponent<eng::EffectsSource>();
+  auto longClip = eng::AudioClip::load(dir / "long.wav");
+  auto other = eng::AudioClip::load(dir / "other.wav");
+  auto blip = eng::AudioClip::load(dir / "blip.wav");
+
+  ui->play(longClip);
+  sfx->play(longClip);
+  EXPECT_TRUE(sfx->isPlaying());
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  sfx->play(other);
+  EXPECT_EQ(sfx->playingClip(), other);
+  EXPECT_EQ(Mix_GetChunk(sfx->channel()), other->chunk());
+  EXPECT_EQ(Mix_Playing(-1), 2);  // the cut is on sfx's channel only
+  EXPECT_TRUE(ui->isPlaying());
+  EXPECT_TRUE(sfx->isPlaying());
+
+  sfx->play(blip);
+  EXPECT_TRUE(runUntil(engine, [&] { return !sfx->isPlaying(); })) << "a 50 ms clip should end";
+  sfx->play();  // replays the clip it holds
+  EXPECT_TRUE(sfx->isPlaying());
+  EXPECT_EQ(sfx->playingClip(), blip);
+}
+
+TEST_F(AudioFixture, SecondMusicSourceTakesTheStreamAndNonLoopingMusicEnds) {
+  eng::Engine engine;
+  eng::AudioSystem::of(engine);
+  auto* a = engine.createObject("a")->addComponent<eng::MusicSource>();
+  auto* b = engine.createObject("b")->addComponent<eng::MusicSource>();
+  a->clip = eng::AudioClip::load(dir / "long.wav");
+  b->clip = eng::AudioClip::load(dir / "blip.wav");
+  b->loop = false;
+  a->play();
+  b->play();
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_TRUE(runUntil(engine, [&] { return !b->isPlaying(); }));
+  EXPECT_FALSE(Mix_PlayingMusic());
+  a->stop();  // a no longer owns the stream: must not halt anything of b's
+  b->loop = true;
+  b->play();
+  a->stop();
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+TEST_F(AudioFixture, WithoutADeviceEverythingRunsSilently) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  eng::LogCapture capture;
+  eng::Engine engine;
+  auto& audio = eng::AudioSystem::of(engine);
+  EXPECT_FALSE(audio.hasDevice());
+  auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+  auto* sfx = engine.createObject("sfx")->addComponent<eng::EffectsSource>();
+  music->clip = eng::AudioClip::load(dir / "other.wav");
+  music->loop = false;
+  music->play();
+  music->pause();
+  EXPECT_TRUE(music->isPaused());
+  music->resume();
+  sfx->play(eng::AudioClip::load(dir / "blip.wav"));
+  EXPECT_TRUE(sfx->isPlaying());
+  EXPECT_TRUE(audio.mixer().setFloat("SFXVolume", 0.3f));
+  for (int i = 0; i < 8; ++i) engine.frame(kStep);  // 0.125 s
+  EXPECT_FALSE(sfx->isPlaying());                   // its 50 ms have passed
+  EXPECT_TRUE(music->isPlaying());
+  for (int i = 0; i < 32; ++i) engine.frame(kStep);  // past the 0.5 s clip
+  EXPECT_FALSE(music->isPlaying());
+  int warnings = 0;
+  for (auto& l : capture.lines()) warnings += l.level == eng::LogLevel::Warning ? 1 : 0;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(capture.contains("sound is off"));
+}
+
+TEST_F(AudioFixture, ClipsLoadByPathOrResourceNameAndRefuseBadFiles) {
+  fs::create_directories(dir / "res" / "Sounds");
+  writeTone(dir / "res" / "Sounds" / "Click.wav", 0.1, 1000.0);
+  { std::ofstream(dir / "junk.wav") << "this is not audio at all"; }
+  std::ofstream(dir / "res" / "Sounds" / "Broken.wav", std::ios::binary).write("RIFF\0\0\0\0WAVEjunk", 16);
+  eng::Resources::setRoot(dir / "res");
+  eng::LogCapture capture;
+  auto click = eng::AudioClip::loadResource("Sounds/Click");
+  ASSERT_TRUE(click);
+  EXPECT_EQ(click->name(), "Click");
+  EXPECT_NEAR(click->length(), 0.1, 1e-3);
+
+  struct Bad {
+    const char* what;
+    std::shared_ptr<eng::AudioClip> clip;
+    const char* logged;
+  };
+  const Bad bad[] = {
+      {"missing file", eng::AudioClip::load(dir / "nope.wav"), "not found"},
+      {"not audio", eng::AudioClip::load(dir / "junk.wav"), "not a WAV or OGG"},
+      {"damaged wav", eng::AudioClip::loadResource("Sounds/Broken"), "damaged"},
+      {"missing resource", eng::AudioClip::loadResource("Sounds/Nothing"), "Sounds/Nothing"},
+      {"outside the folder", eng::AudioClip::loadResource("../long"), "../long"},
+  };
+  for (const auto& b : bad) {
+    EXPECT_FALSE(b.clip) << b.what;
+    EXPECT_TRUE(capture.contains(b.logged)) << b.what;
+  }
+  eng::Resources::setRoot({});
+}
+
+TEST_F(AudioFixture, OggClipsPlayAsMusic) {
+  if (std::system(
+          ("sox -n -b 16 -r 44100 -c 2 '" + (dir / "tone.ogg").string() + "' synth 0.5 sine 440 2>/dev/null")
+              .c_str()) != 0)
+    GTEST_SKIP() << "sox cannot write OGG here";
+  eng::Engine engine;
+  eng::AudioSystem::of(engine);
+  auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+  music->clip = eng::AudioClip::load(dir / "tone.ogg");
+  ASSERT_TRUE(music->clip);
+  music->play();
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->clip->length(), 0.5, 0.05);  // known once decoded
+}
+
+// Peak absolute sample of a raw signed 16-bit file.
+int peakOf(const fs::path& raw) {
+  std::ifstream in(raw, std::ios::binary);
+  std::int16_t s = 0;
+  int peak = 0;
+  while (in.read(reinterpret_cast<char*>(&s), 2)) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak;
+}
+
+TEST_F(AudioFixture, DiskDriverRecordsTheEffectAtTheMixerVolume) {
+  const struct {
+    float sfxVolume;
+    int minPeak, maxPeak;
+  } cases[] = {{1.0f, 14000, 17500}, {0.5f, 7000, 8800}, {0.0f, 0, 0}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.sfxVolume);
+    const fs::path out = dir / ("mix" + std::to_string(c.sfxVolume) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+      eng::Engine engine;
+      auto& audio = eng::AudioSystem::of(engine);
+      ASSERT_TRUE(audio.hasDevice());
+      audio.mixer().setFloat("SFXVolume", c.sfxVolume);
+      auto* sfx = engine.createObject("sfx")->addComponent<eng::EffectsSource>();
+      sfx->play(eng::AudioClip::load(dir / "other.wav"));  // amplitude 0.5 of full scale
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const int peak = peakOf(out);
+    EXPECT_GE(peak, c.minPeak);
+    EXPECT_LE(peak, c.maxPeak);
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+}
+
+}  // namespace
