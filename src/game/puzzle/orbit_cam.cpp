@@ -1,0 +1,204 @@
+// OrbitCam: wrap and clamp the desired values, ease towards them, follow behind,
+// pull in front of obstacles, then place the camera.
+#include "game/puzzle/orbit_cam.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.hpp"
+#include "engine/io/component_registry.hpp"
+#include "game/puzzle/orbit_cam_keys.hpp"
+#include "game/puzzle/orbit_cam_mouse.hpp"
+
+namespace {
+
+constexpr double kRadToDeg = 57.29577951308232;
+
+// Into -180 ... 180, as repeated steps of 360 would give (540 -> 180, -540 -> -180),
+// in closed form so a huge authored value cannot stall the frame.
+float wrapAngle(float degrees) {
+  double a = degrees;
+  if (a > 180.0) a -= 360.0 * std::ceil((a - 180.0) / 360.0);
+  if (a < -180.0) a += 360.0 * std::ceil((-180.0 - a) / 360.0);
+  return static_cast<float>(a);
+}
+
+// Plain comparisons rather than std::clamp: limits authored the wrong way round
+// give one of the two limits instead of undefined behaviour.
+float clampTo(float v, float lo, float hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+// Eases `current` towards `target` by the fraction t, the shorter way round.
+float easeAngle(float current, float target, float t) {
+  double d = static_cast<double>(target) - current;
+  d -= 360.0 * std::floor(d / 360.0);  // [0, 360), negative differences wrap up
+  if (d > 180.0) d -= 360.0;
+  return static_cast<float>(current + d * t);
+}
+
+float easeFraction(double dt, float dampening) {
+  return clampTo(static_cast<float>(dt * dampening), 0.0f, 1.0f);
+}
+
+// Angle in degrees, 0 ... 180, between two directions; 0 when either is (nearly) null.
+float angleBetween(const glm::vec3& a, const glm::vec3& b) {
+  const double denom = std::sqrt(static_cast<double>(glm::dot(a, a)) * glm::dot(b, b));
+  if (denom < 1e-15) return 0.0f;
+  const double c = std::clamp(glm::dot(a, b) / denom, -1.0, 1.0);
+  return static_cast<float>(std::acos(c) * kRadToDeg);
+}
+
+}  // namespace
+
+void OrbitCam::applyAuthoringDefaults() {
+  Target = nullptr;
+  Distance = 16.0f;
+  Rotation = 0.0f;
+  Tilt = 45.0f;
+  Smoothing = true;
+  ZoomDampening = 5.0f;
+  RotationDampening = 5.0f;
+  TiltDampening = 5.0f;
+  MinDistance = 2.0f;
+  MaxDistance = 32.0f;
+  MinRotation = -180.0f;
+  MaxRotation = 180.0f;
+  MinTilt = -15.0f;
+  MaxTilt = 85.0f;
+  CollisionDetection = true;
+  CameraRadius = 0.5f;
+  AutoSetIgnoreLayers = false;
+  CollisionIgnoreLayerMask = 0;
+  FollowBehind = false;
+  FollowRotationOffset = 0.0f;
+}
+
+void OrbitCam::SnapTo(float distance, float rotation, float tilt) {
+  Distance = currDistance = distance;
+  Rotation = currRotation = rotation;
+  Tilt = currTilt = tilt;
+}
+
+void OrbitCam::onStarted() {
+  currDistance = Distance;
+  currRotation = Rotation;
+  currTilt = Tilt;
+}
+
+void OrbitCam::onLateFrame() {
+  eng::SceneObject* target = Target.get();
+  if (!target) return;
+
+  Rotation = clampTo(wrapAngle(Rotation), MinRotation, MaxRotation);
+  Tilt = clampTo(wrapAngle(Tilt), MinTilt, MaxTilt);
+  Distance = clampTo(Distance, MinDistance, MaxDistance);
+
+  if (Smoothing) {
+    const double dt = time().deltaTime;
+    currRotation = easeAngle(currRotation, Rotation, easeFraction(dt, RotationDampening));
+    currDistance += (Distance - currDistance) * easeFraction(dt, ZoomDampening);
+    currTilt = easeAngle(currTilt, Tilt, easeFraction(dt, TiltDampening));
+  } else {
+    currRotation = Rotation;
+    currDistance = Distance;
+    currTilt = Tilt;
+  }
+
+  if (FollowBehind) applyFollowBehind(target->transform());
+  if (CollisionDetection) pullInFrontOfObstacles(*target);
+  placeCamera(target->transform());
+}
+
+void OrbitCam::applyFollowBehind(const eng::Transform& target) {
+  const glm::vec3 back = -target.forward();
+  const float a = angleBetween(back, glm::vec3(0.0f, 0.0f, 1.0f));
+  const float s = glm::dot(back, glm::vec3(1.0f, 0.0f, 0.0f)) > 0.0f ? 1.0f : -1.0f;
+  // Taken as is, not eased: the camera stays locked behind the target's facing.
+  Rotation = currRotation = FollowRotationOffset + a * s + 180.0f;
+}
+
+void OrbitCam::pullInFrontOfObstacles(const eng::SceneObject& target) {
+  if (AutoSetIgnoreLayers && CollisionIgnoreLayerMask == 0)
+    CollisionIgnoreLayerMask = 1u << (static_cast<unsigned>(target.layer) & 31u);
+
+  // The direction comes from where the previous frame placed the camera.
+  const glm::vec3 origin = target.transform().position();
+  const glm::vec3 toCamera = object().transform().position() - origin;
+  const float length = glm::length(toCamera);
+  // A camera sitting on the target gives no direction: nothing to sweep along.
+  if (!(length > 1e-5f)) return;
+
+  const auto hit = sweepObstacles(origin, toCamera / length, Distance, ~CollisionIgnoreLayerMask);
+  if (hit && hit->object != &target) currDistance = hit->distance - kCollisionMargin;
+}
+
+std::optional<OrbitCam::SweepHit> OrbitCam::sweepObstacles(const glm::vec3& origin,
+                                                           const glm::vec3& direction, float maxDistance,
+                                                           std::uint32_t layerMask) const {
+  if (sweep_) return sweep_(origin, direction, CameraRadius, maxDistance, layerMask);
+  return std::nullopt;
+}
+
+void OrbitCam::placeCamera(const eng::Transform& target) {
+  const glm::quat q = eng::quatFromEuler(glm::vec3(currTilt, currRotation, 0.0f));
+  const glm::vec3 offset = q * glm::vec3(0.0f, 0.0f, -currDistance);
+  eng::Transform& self = object().transform();
+  self.setRotation(q);
+  self.setPosition(target.position() + offset);
+}
+
+void registerOrbitCamComponents(eng::ComponentRegistry& registry) {
+  registry.add<OrbitCam>("OrbitCam")
+      .field("Target", &OrbitCam::Target)
+      .field("Distance", &OrbitCam::Distance)
+      .field("Rotation", &OrbitCam::Rotation)
+      .field("Tilt", &OrbitCam::Tilt)
+      .field("Smoothing", &OrbitCam::Smoothing)
+      .field("ZoomDampening", &OrbitCam::ZoomDampening)
+      .field("RotationDampening", &OrbitCam::RotationDampening)
+      .field("TiltDampening", &OrbitCam::TiltDampening)
+      .field("MinDistance", &OrbitCam::MinDistance)
+      .field("MaxDistance", &OrbitCam::MaxDistance)
+      .field("MinRotation", &OrbitCam::MinRotation)
+      .field("MaxRotation", &OrbitCam::MaxRotation)
+      .field("MinTilt", &OrbitCam::MinTilt)
+      .field("MaxTilt", &OrbitCam::MaxTilt)
+      .field("CollisionDetection", &OrbitCam::CollisionDetection)
+      .field("CameraRadius", &OrbitCam::CameraRadius)
+      .field("AutoSetIgnoreLayers", &OrbitCam::AutoSetIgnoreLayers)
+      .field("CollisionIgnoreLayerMask", &OrbitCam::CollisionIgnoreLayerMask)
+      .field("FollowBehind", &OrbitCam::FollowBehind)
+      .field("FollowRotationOffset", &OrbitCam::FollowRotationOffset);
+  registry.add<OrbitCamMouse>("OrbitCamMouse")
+      .field("MouseOrbitButton", &OrbitCamMouse::MouseOrbitButton)
+      .field("AlwaysOrbit", &OrbitCamMouse::AlwaysOrbit)
+      .field("LockCursorOnMouseDown", &OrbitCamMouse::LockCursorOnMouseDown)
+      .field("AllowRotate", &OrbitCamMouse::AllowRotate)
+      .field("RotateSpeed", &OrbitCamMouse::RotateSpeed)
+      .field("AllowTilt", &OrbitCamMouse::AllowTilt)
+      .field("TiltSpeed", &OrbitCamMouse::TiltSpeed)
+      .field("AllowZoom", &OrbitCamMouse::AllowZoom)
+      .field("ZoomSpeed", &OrbitCamMouse::ZoomSpeed)
+      .field("RotateInputAxis", &OrbitCamMouse::RotateInputAxis)
+      .field("TiltInputAxis", &OrbitCamMouse::TiltInputAxis)
+      .field("ZoomInputAxis", &OrbitCamMouse::ZoomInputAxis);
+  registry.add<OrbitCamKeys>("OrbitCamKeys")
+      .field("AllowRotate", &OrbitCamKeys::AllowRotate)
+      .field("RotateSpeed", &OrbitCamKeys::RotateSpeed)
+      .field("AllowZoom", &OrbitCamKeys::AllowZoom)
+      .field("ZoomSpeed", &OrbitCamKeys::ZoomSpeed)
+      .field("AllowTilt", &OrbitCamKeys::AllowTilt)
+      .field("TiltSpeed", &OrbitCamKeys::TiltSpeed)
+      .field("RotateInputAxis", &OrbitCamKeys::RotateInputAxis)
+      .field("ZoomUsesInputAxis", &OrbitCamKeys::ZoomUsesInputAxis)
+      .field("ZoomInputAxis", &OrbitCamKeys::ZoomInputAxis)
+      .field("ZoomOutKey", &OrbitCamKeys::ZoomOutKey)
+      .field("ZoomInKey", &OrbitCamKeys::ZoomInKey)
+      .field("TiltInputAxis", &OrbitCamKeys::TiltInputAxis);
+}

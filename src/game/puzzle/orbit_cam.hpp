@@ -1,0 +1,93 @@
+// OrbitCam: keeps its camera on an orbit around a target. Other components change
+// the desired distance, yaw (`Rotation`) and pitch (`Tilt`); this one clamps them,
+// eases towards them, keeps out of walls and places the camera in the late phase.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/scene_object.hpp"
+
+namespace eng {
+class ComponentRegistry;
+}
+
+class OrbitCam : public eng::Component {
+ public:
+  // What the obstacle test hit: how far the sphere travelled and whose collider it was.
+  struct SweepHit {
+    float distance = 0.0f;
+    const eng::SceneObject* object = nullptr;
+  };
+  // Sweeps a sphere from `origin` along the unit `direction` up to `maxDistance`
+  // against the layers set in `layerMask`; the nearest hit, if any.
+  using SweepFunction =
+      std::function<std::optional<SweepHit>(const glm::vec3& origin, const glm::vec3& direction, float radius,
+                                            float maxDistance, std::uint32_t layerMask)>;
+
+  // Gap kept between the camera and an obstacle it is pulled in front of.
+  static constexpr float kCollisionMargin = 0.05f;
+
+  // Fresh values; applyAuthoringDefaults() gives the values a newly authored rig gets.
+  eng::Ref<eng::SceneObject> Target;
+  float Distance = 0.0f;
+  float Rotation = 0.0f;
+  float Tilt = 0.0f;
+  bool Smoothing = false;
+  float ZoomDampening = 0.0f;
+  float RotationDampening = 0.0f;
+  float TiltDampening = 0.0f;
+  float MinDistance = 0.0f;
+  float MaxDistance = 0.0f;
+  float MinRotation = 0.0f;
+  float MaxRotation = 0.0f;
+  float MinTilt = 0.0f;
+  float MaxTilt = 0.0f;
+  bool CollisionDetection = false;
+  float CameraRadius = 0.5f;
+  bool AutoSetIgnoreLayers = false;
+  std::uint32_t CollisionIgnoreLayerMask = 0;  // one bit per layer
+  bool FollowBehind = false;
+  float FollowRotationOffset = 0.0f;
+
+  // The values the authoring tool writes when the component is first added to an
+  // object; the running game never calls this.
+  void applyAuthoringDefaults();
+
+  // Sets the desired and the current values, so the next placement jumps there.
+  void SnapTo(float distance, float rotation, float tilt);
+
+  // The eased values the camera was last placed with (read-only, for the puzzle
+  // and for inspection).
+  float currentDistance() const { return currDistance; }
+  float currentRotation() const { return currRotation; }
+  float currentTilt() const { return currTilt; }
+
+  // Replaces the obstacle test; by default the engine's physics world answers it.
+  void setObstacleSweep(SweepFunction sweep) { sweep_ = std::move(sweep); }
+
+ protected:
+  void onStarted() override;
+  void onLateFrame() override;
+
+ private:
+  std::optional<SweepHit> sweepObstacles(const glm::vec3& origin, const glm::vec3& direction,
+                                         float maxDistance, std::uint32_t layerMask) const;
+  void applyFollowBehind(const eng::Transform& target);
+  void pullInFrontOfObstacles(const eng::SceneObject& target);
+  void placeCamera(const eng::Transform& target);
+
+  float currDistance = 0.0f;
+  float currRotation = 0.0f;
+  float currTilt = 0.0f;
+  SweepFunction sweep_;
+};
+
+// Makes `OrbitCam`, `OrbitCamMouse` and `OrbitCamKeys` authorable in scene files,
+// under those names and with their public fields.
+void registerOrbitCamComponents(eng::ComponentRegistry& registry);
