@@ -9,8 +9,8 @@ namespace eng {
 
 bool NullDisplay::screenshot(std::int64_t frame, const std::filesystem::path& path) {
   log::warning("Screenshot of frame " + std::to_string(frame) + " not written to '" + path.string() +
-               "': this run has no renderer; run without --headless (SDL_VIDEODRIVER=offscreen works "
-               "without a screen)");
+               "': this run draws nothing (headless, or no window in this build); for pictures run "
+               "without --headless, with SDL_VIDEODRIVER=offscreen when there is no screen");
   return false;
 }
 

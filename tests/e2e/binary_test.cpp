@@ -1,0 +1,117 @@
+// The real game binary, run headless: exit codes and log of the command-line
+// contract (frame budget, strict mode, malformed options, input scripts).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/io/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error together
+};
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the binary with a fresh data folder, so no run sees another's files.
+RunResult runGame(const std::vector<std::string>& args) {
+  testing_support::TempDir data;
+  std::string command = quoted(PS_BINARY_PATH) + " --data-dir " + quoted(data.path().string());
+  for (const auto& a : args) command += " " + quoted(a);
+  command += " 2>&1";
+  RunResult r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(GameBinary, HeadlessEmptySceneRunsTheFrameBudgetAndExitsZero) {
+  const auto r = runGame({"--headless", "--frames", "120", "--scene", "Empty", "--strict", "--seed", "7"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("starting scene 'Empty' (headless, 120 frames, strict)"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("frame 60, scene 'Empty'"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ran 120 frames, last scene 'Empty', 0 errors, exit code 0"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+}
+
+TEST(GameBinary, UnknownSceneFallsBackAndFailsOnlyWhenStrict) {
+  const auto lenient = runGame({"--headless", "--frames", "5", "--scene", "NoSuchScene"});
+  EXPECT_EQ(lenient.exitCode, 0) << lenient.output;
+  EXPECT_NE(lenient.output.find("Scene 'NoSuchScene' does not exist"), std::string::npos) << lenient.output;
+  EXPECT_NE(lenient.output.find("ran 5 frames, last scene 'Empty'"), std::string::npos) << lenient.output;
+
+  const auto strict = runGame({"--headless", "--frames", "5", "--scene", "NoSuchScene", "--strict"});
+  EXPECT_NE(strict.exitCode, 0) << strict.output;
+  EXPECT_NE(strict.output.find("[error] Scene 'NoSuchScene' does not exist"), std::string::npos)
+      << strict.output;
+}
+
+TEST(GameBinary, MalformedOptionsExitTwoWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"--set", "OVLSettings.EnableLogs"}, "--set 'OVLSettings.EnableLogs' is malformed"},
+      {{"--set", "EnableLogs=true"}, "--set 'EnableLogs=true' is malformed"},
+      {{"--screenshot", "first:shot.png"}, "--screenshot 'first:shot.png' is malformed"},
+      {{"--frames", "many"}, "--frames"},
+      {{"--no-such-option"}, "no-such-option"},
+      {{"--script", "/nonexistent/replay.json"}, "replay.json' cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    auto args = c.args;
+    args.insert(args.end(), {"--headless", "--frames", "2", "--scene", "Empty"});
+    const auto r = runGame(args);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("starting scene"), std::string::npos) << "refused runs start nothing\n"
+                                                                  << r.output;
+  }
+}
+
+TEST(GameBinary, WellFormedSetAndScriptRun) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(eng::files::writeAtomic(dir / "replay.json", R"({"events": [
+      {"frame": 2, "type": "touchDown", "x": 100, "y": 100},
+      {"frame": 3, "type": "touchUp", "x": 100, "y": 100},
+      {"time": 0.1, "type": "keyDown", "key": "f"}]})"));
+  const auto r = runGame({"--headless", "--frames", "10", "--scene", "Empty", "--strict", "--set",
+                          "OVLSettings.EnableLogs=true", "--script", (dir / "replay.json").string(),
+                          "--backend", "http://127.0.0.1:9"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("script '"), std::string::npos) << r.output;
+
+  ASSERT_TRUE(eng::files::writeAtomic(dir / "bad.json", R"({"events": [{"frame": 2, "type": "tap"}]})"));
+  const auto bad = runGame({"--headless", "--frames", "10", "--script", (dir / "bad.json").string()});
+  EXPECT_EQ(bad.exitCode, 2) << bad.output;
+  EXPECT_NE(bad.output.find("event 0 field \"type\" has unknown value \"tap\""), std::string::npos)
+      << bad.output;
+}
+
+TEST(GameBinary, HelpListsEveryOption) {
+  const auto r = runGame({"--help"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* option : {"--headless", "--frames", "--script", "--screenshot", "--data-dir", "--scene",
+                             "--set", "--seed", "--backend", "--probe", "--region", "--strict"})
+    EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+}  // namespace
