@@ -152,8 +152,7 @@ class ComponentRegistry {
 
     // `member` may belong to a base class of T.
     template <typename C, typename M>
-      requires std::is_base_of_v<C, T>
-    Builder& field(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> Builder& field(std::string name, M C::*member) {
       d_.fields.push_back({std::move(name), [member](void* obj, const nlohmann::json& v, FieldReader& r) {
                              r.read(v, static_cast<T*>(obj)->*member);
                            }});
@@ -161,8 +160,7 @@ class ComponentRegistry {
     }
     // Takes over the fields already described for the registered base type B.
     template <typename B>
-      requires std::is_base_of_v<B, T>
-    Builder& fieldsOf(const ComponentRegistry& registry) {
+    requires std::is_base_of_v<B, T> Builder& fieldsOf(const ComponentRegistry& registry) {
       const TypeDescription* base = registry.find(std::type_index(typeid(B)));
       assert(base && "register the base type first");
       if (!base) return *this;
@@ -179,8 +177,8 @@ class ComponentRegistry {
 
   // A component type, created by name from files. Registering a name again replaces it.
   template <typename T>
-    requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
-  Builder<T> add(std::string name) {
+  requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> Builder<T> add(
+      std::string name) {
     TypeDescription& d = describe(std::move(name), std::type_index(typeid(T)));
     d.make = [] {
       auto c = std::make_unique<T>();
@@ -191,8 +189,7 @@ class ComponentRegistry {
   }
   // A plain record type, read as a field value or as a whole settings asset.
   template <typename T>
-    requires std::is_default_constructible_v<T>
-  Builder<T> record(std::string name) {
+  requires std::is_default_constructible_v<T> Builder<T> record(std::string name) {
     return Builder<T>(describe(std::move(name), std::type_index(typeid(T))));
   }
 
@@ -269,7 +266,8 @@ void FieldReader::read(const nlohmann::json& v, T& out) {
       else
         fail("integer out of range");
     } else if (v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>() &&
-               v.get<double>() >= static_cast<double>(L::min()) && v.get<double>() <= static_cast<double>(L::max())) {
+               v.get<double>() >= static_cast<double>(L::min()) &&
+               v.get<double>() <= static_cast<double>(L::max())) {
       out = static_cast<T>(v.get<double>());
     } else {
       fail("expected an integer");
@@ -320,16 +318,20 @@ void FieldReader::read(const nlohmann::json& v, T& out) {
     if (v.is_array() && v.size() == static_cast<std::size_t>(kLength)) {
       ok = true;
       for (int i = 0; i < kLength; ++i) {
-        if (!v[i].is_number()) ok = false;
-        else parsed[i] = static_cast<typename T::value_type>(v[i].template get<double>());
+        if (!v[i].is_number())
+          ok = false;
+        else
+          parsed[i] = static_cast<typename T::value_type>(v[i].template get<double>());
       }
     } else if (v.is_object()) {
       ok = true;
       for (int i = 0; i < kLength; ++i) {
         const auto it = v.find(kAxes[i]);
         if (it == v.end()) continue;  // missing axes keep their value
-        if (!it->is_number()) ok = false;
-        else parsed[i] = static_cast<typename T::value_type>(it->template get<double>());
+        if (!it->is_number())
+          ok = false;
+        else
+          parsed[i] = static_cast<typename T::value_type>(it->template get<double>());
       }
     }
     if (ok)

@@ -16,14 +16,15 @@ class FileBuilder {
   FileBuilder(Engine& engine, const ComponentRegistry& registry, std::string label)
       : engine_(engine), registry_(registry), label_(std::move(label)) {}
 
-  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, const std::string& where) {
+  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent,
+                     const std::string& where) {
     if (!desc.is_object()) {
       problem(label_ + ": " + where + ": expected an object description");
       return nullptr;
     }
-    const std::string name = desc.value("name", desc.contains("id") && desc["id"].is_string()
-                                                    ? desc["id"].get<std::string>()
-                                                    : std::string("Object"));
+    const std::string name =
+        desc.value("name", desc.contains("id") && desc["id"].is_string() ? desc["id"].get<std::string>()
+                                                                         : std::string("Object"));
     const std::string context = label_ + ": object " + inQuotes(name);
     SceneObject* o = engine_.createObject(name, parent ? parent->scene() : scene);
     if (parent) o->setParent(parent, false);
@@ -71,7 +72,8 @@ class FileBuilder {
       id = std::to_string(it->get<std::int64_t>());
     else
       return reader.fail("expected a string");
-    if (!refs_.add(id, o)) reader.fail("id " + inQuotes(id) + " is already used by another object of this file");
+    if (!refs_.add(id, o))
+      reader.fail("id " + inQuotes(id) + " is already used by another object of this file");
   }
 
   void readProperties(const nlohmann::json& desc, SceneObject& o, FieldReader& reader) {
@@ -184,7 +186,8 @@ SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& regist
   return instantiateTemplate(engine, registry, *t, target);
 }
 
-SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTemplate, TemplateTarget target) {
+SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTemplate,
+                                 TemplateTarget target) {
   auto* files = engine.service<SceneFiles>();
   if (!files) {
     log::error("Template " + inQuotes(objectTemplate.path) +
@@ -197,7 +200,8 @@ SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTem
 SceneObject* instantiateTemplate(Engine& engine, std::string_view path, TemplateTarget target) {
   auto* files = engine.service<SceneFiles>();
   if (!files) {
-    log::error("Template " + inQuotes(path) + " cannot be built: no component registry installed (SceneFiles::install)");
+    log::error("Template " + inQuotes(path) +
+               " cannot be built: no component registry installed (SceneFiles::install)");
     return nullptr;
   }
   return instantiateTemplate(engine, files->registry(), path, target);

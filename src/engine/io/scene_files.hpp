@@ -82,6 +82,7 @@ SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& regist
                                  const ObjectTemplate& objectTemplate, TemplateTarget target = {});
 // With the registry given to SceneFiles::install (nullptr and an error line without one).
 SceneObject* instantiateTemplate(Engine& engine, std::string_view path, TemplateTarget target = {});
-SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTemplate, TemplateTarget target = {});
+SceneObject* instantiateTemplate(Engine& engine, const ObjectTemplate& objectTemplate,
+                                 TemplateTarget target = {});
 
 }  // namespace eng
