@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include "engine/core/log.hpp"
 
@@ -95,26 +94,6 @@ bool Window::setVsync(bool on) {
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
-
-// ---- frame pacing --------------------------------------------------------------
-
-void FramePacer::pace(int targetFrameRate, bool vsyncOn) {
-  if (targetFrameRate <= 0 || vsyncOn) {
-    started_ = false;
-    return;
-  }
-  const auto period =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
-  const auto now = Clock::now();
-  if (!started_ || now - next_ > period * 4) {
-    // First frame, or far behind (a stall): restart the schedule instead of racing.
-    next_ = now + period;
-    started_ = true;
-    return;
-  }
-  if (next_ > now) std::this_thread::sleep_until(next_);
-  next_ += period;
-}
 
 // ---- desktop services -------------------------------------------------------------
 

@@ -1,11 +1,11 @@
 // Window: the SDL2 window with its OpenGL ES 3.0 context, plus the desktop
-// services that come with SDL (frame pacing, opening a URL, the clipboard).
+// services that come with SDL (opening a URL, the clipboard). Frame pacing is the
+// runner's.
 // Headless GL runs use the "offscreen" video driver (EGL, no X server).
 #pragma once
 
 #include <SDL.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,19 +53,6 @@ class Window {
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
   std::string driver_;
-};
-
-// Caps the frame rate by sleeping when a target is set and vsync is off.
-class FramePacer {
- public:
-  // Call once per frame after presenting; targetFrameRate <= 0 means no cap.
-  void pace(int targetFrameRate, bool vsyncOn);
-  void reset() { started_ = false; }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point next_{};
-  bool started_ = false;
 };
 
 namespace desktop {

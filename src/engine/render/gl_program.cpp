@@ -1,0 +1,241 @@
+// Shader programs of the GL renderer: lit surfaces with a PCF shadow lookup, the
+// depth-only shadow pass, the screen-space outline hull, particles and the UI.
+#include "engine/render/gl_program.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/render/texture.hpp"
+
+namespace eng {
+
+namespace {
+GLuint compile(GLenum type, const char* src, std::string_view name) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> text(static_cast<std::size_t>(std::max(len, 1)));
+    glGetShaderInfoLog(s, len, nullptr, text.data());
+    log::error("Renderer: shader '" + std::string(name) +
+               (type == GL_VERTEX_SHADER ? "' (vertex)" : "' (fragment)") +
+               " does not compile: " + std::string(text.data()));
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+GlProgram::~GlProgram() {
+  if (id_ != 0 && generation_ == gpu::generation() && gpu::available()) glDeleteProgram(id_);
+}
+
+bool GlProgram::build(std::string_view name, const char* vs, const char* fs) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, name);
+  GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, name) : 0;
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char text[1024] = {0};
+    glGetProgramInfoLog(p, sizeof text, nullptr, text);
+    log::error("Renderer: shader program '" + std::string(name) + "' does not link: " + text);
+    glDeleteProgram(p);
+    return false;
+  }
+  id_ = p;
+  generation_ = gpu::generation();
+  return true;
+}
+
+int GlProgram::uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+namespace shaders {
+
+const char* const kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vShadow = uLightViewProjection * world;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+uniform vec4 uColour;
+uniform sampler2D uTexture;
+uniform float uHasTexture;
+uniform float uUnlit;
+uniform float uGloss;
+uniform float uSpecular;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+out vec4 fragColour;
+
+float shadowFactor(float ndotl) {
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = max(0.004 * (1.0 - ndotl), 0.0008);
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+  return lit / 9.0;
+}
+
+void main() {
+  vec4 base = uColour;
+  if (uHasTexture > 0.5) base *= texture(uTexture, vUv);
+  if (uUnlit > 0.5) {
+    fragColour = base;
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float ndotl = max(dot(n, uToLight), 0.0);
+  float lit = 1.0;
+  if (uShadowOn > 0.5 && ndotl > 0.0) lit = mix(1.0 - uShadowStrength, 1.0, shadowFactor(ndotl));
+  vec3 h = normalize(uToLight + normalize(uEye - vWorld));
+  float shininess = mix(4.0, 256.0, clamp(uGloss, 0.0, 1.0));
+  float spec = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * uSpecular : 0.0;
+  vec3 colour = base.rgb * (uAmbient + uLightColour * ndotl * lit) + uLightColour * spec * lit;
+  fragColour = vec4(colour, base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// The hull is pushed out along the smoothed normal by `uWidth` pixels in screen
+// space, so the border keeps its width at any distance.
+const char* const kOutlineVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec3 aSmoothNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec2 uViewportSize;
+uniform float uWidth;
+void main() {
+  vec4 clip = uViewProjection * uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aSmoothNormal);
+  vec2 dir = (uViewProjection * vec4(n, 0.0)).xy;
+  float len = length(dir);
+  if (len > 1e-6) dir /= len;
+  clip.xy += dir * uWidth * 2.0 / uViewportSize * clip.w;
+  gl_Position = clip;
+}
+)";
+
+const char* const kOutlineFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
+
+const char* const kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+  vUv = aUv;
+  vColour = aColour;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() {
+  vec4 c = texture(uTexture, vUv) * vColour;
+  if (c.a < 0.01) discard;
+  fragColour = c;
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uScreen;
+uniform float uFlipV;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+  vUv = vec2(aUv.x, uFlipV > 0.5 ? 1.0 - aUv.y : aUv.y);
+  vColour = aColour;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() { fragColour = texture(uTexture, vUv) * vColour; }
+)";
+
+}  // namespace shaders
+
+}  // namespace eng

@@ -1,0 +1,130 @@
+// GlRenderer: draws the loaded scenes with OpenGL ES 3.0 (through libepoxy).
+//
+// One frame:
+//   pass         what                                   target
+//   shadow       shadow casters, depth only             shadow map (light's ortho view)
+//   cameras      render-texture cameras, then screen    camera target; screen cameras into
+//                cameras, each group by depth           the multisampled buffer
+//     opaque     lit draws sorted by material and mesh
+//     transparent  back to front, blended
+//     outline    hulls of outlined objects, stencil-masked to their silhouette
+//     particles  one draw per burst
+//   resolve      multisampled buffer to the screen
+//   overlay      UI draw list, then the FPS counter      screen
+// Screenshots are read from the screen afterwards, before the display swaps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/gl_program.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/ui_draw_list.hpp"
+
+namespace eng {
+
+class Camera;
+class Light;
+class Mesh;
+class Material;
+class MeshRenderer;
+class Outline;
+class ParticleBurst;
+
+class GlRenderer : public Renderer {
+ public:
+  struct Options {
+    int msaaSamples = 4;  // clamped to what the driver offers; 1 or less: none
+    int shadowMapSize = 2048;
+  };
+  // Needs the GL ES 3 context current (Window::open). nullptr with a log line when
+  // the shaders do not build.
+  static std::unique_ptr<GlRenderer> create(glm::ivec2 screenSize, Options options);
+  static std::unique_ptr<GlRenderer> create(glm::ivec2 screenSize) { return create(screenSize, Options{}); }
+  ~GlRenderer() override;
+
+  bool hasGpu() const override { return true; }
+  void render(Engine& engine) override;
+
+  // The screen as last rendered, RGBA, top row first (read it before the swap).
+  std::vector<std::uint8_t> readScreen() const;
+  int msaaSamples() const { return samples_; }
+
+ private:
+  struct DrawItem {
+    Mesh* mesh;
+    Material* material;
+    Outline* outline;  // showing outline, or null
+    glm::mat4 model;
+    glm::mat3 normalMatrix;
+    int layer;
+    bool castShadows;
+    bool receiveShadows;
+    float sortDepth;  // distance from the camera, for transparent draws
+  };
+  struct LitUniforms {
+    int model, normalMatrix, viewProjection, lightViewProjection, colour, texture, hasTexture, unlit, gloss,
+        specular, toLight, lightColour, ambient, eye, shadowMap, shadowOn, shadowStrength, shadowTexel;
+  };
+
+  GlRenderer() = default;
+  bool init(glm::ivec2 screen, Options options);
+  void gather(Engine& engine);
+  void ensureScreenBuffers();
+  void shadowPass();
+  void drawCamera(Camera& camera, int targetWidth, int targetHeight);
+  void drawItemsLit(Camera& camera, const glm::mat4& viewProjection, bool transparent);
+  void drawOutlines(Camera& camera, const glm::mat4& viewProjection, glm::vec2 viewportSize);
+  void drawParticles(Camera& camera, const glm::mat4& viewProjection);
+  void drawUi(const UiDrawList& list);
+  void buildFpsOverlay();
+  void useProgram(unsigned id);
+  void bindTexture0(Texture* texture);
+  void bindMesh(Mesh* mesh);
+
+  int samples_ = 1;
+  int shadowSize_ = 2048;
+  GlProgram lit_, depth_, outline_, particle_, ui_;
+  LitUniforms litU_{};
+  int depthModel_ = -1, depthLightVp_ = -1;
+  int outModel_ = -1, outNormal_ = -1, outVp_ = -1, outViewport_ = -1, outWidth_ = -1, outColour_ = -1;
+  int partVp_ = -1, partTex_ = -1;
+  int uiScreen_ = -1, uiFlip_ = -1, uiTex_ = -1;
+
+  // Screen buffers (multisampled colour + depth/stencil).
+  unsigned msaaFbo_ = 0, msaaColour_ = 0, msaaDepth_ = 0;
+  glm::ivec2 msaaSize_{0};
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  unsigned whiteTex_ = 0;
+  unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
+  std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0;
+  std::size_t uiVboBytes_ = 0;
+
+  // Per-frame state, kept between frames so steady frames do not allocate.
+  std::vector<DrawItem> items_;
+  std::vector<std::uint32_t> transparentOrder_;
+  std::vector<Camera*> cameras_;
+  std::vector<ParticleBurst*> bursts_;
+  struct ParticleVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::u8vec4 colour;
+  };
+  std::vector<ParticleVertex> particleVerts_;
+  Light* light_ = nullptr;
+  bool shadowActive_ = false;
+  glm::mat4 lightViewProjection_{1.0f};
+  UiDrawList fpsList_;
+
+  // Bound-state cache to skip redundant changes.
+  unsigned currentProgram_ = 0;
+  unsigned currentTexture0_ = ~0u;
+  Mesh* currentMesh_ = nullptr;
+  Material* currentMaterial_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+// Meshes: indexed triangle lists with normals and uvs, generated primitives that
+// are built once and shared, and a lazy one-time GPU upload.
+//
+// Every primitive fits the unit cube [-0.5, 0.5]^3 centred on its origin, so an
+// object's scale is its size: a box 1x1x1, a sphere of diameter 1, a cylinder and
+// a cone of height 1 (along Y) and diameter 1, a capsule of height 1 and
+// diameter 0.5, a torus of outer diameter 1 lying in the XZ plane, a 1x1 plane
+// facing +Y, a rounded box 1x1x1 with corner radius 0.1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+struct MeshVertex {
+  glm::vec3 position{0.0f};
+  glm::vec3 normal{0.0f, 1.0f, 0.0f};
+  glm::vec2 uv{0.0f};
+  // Normal averaged over vertices at the same position: the outline pushes along
+  // it so hard edges (a box's corners) leave no gaps.
+  glm::vec3 smoothNormal{0.0f, 1.0f, 0.0f};
+};
+
+enum class PrimitiveShape { Box, Sphere, Cylinder, Cone, Torus, Capsule, Plane, RoundedBox };
+
+class Mesh {
+ public:
+  Mesh() = default;
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+  ~Mesh();
+
+  // The shared instance of a primitive (built on first use, never rebuilt).
+  static std::shared_ptr<Mesh> primitive(PrimitiveShape shape);
+  // A fresh copy (for code that wants to edit the vertices).
+  static std::shared_ptr<Mesh> makePrimitive(PrimitiveShape shape);
+
+  std::string name;
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+
+  // Call after editing vertices: recomputes bounds and smooth normals, and marks
+  // the GPU copy for re-upload.
+  void finish();
+  glm::vec3 boundsMin() const { return boundsMin_; }
+  glm::vec3 boundsMax() const { return boundsMax_; }
+
+  // ---- renderer side (GL context current) ----------------------------------
+  // Binds the vertex array, uploading on first use (or after finish()).
+  bool bind();
+  int uploadCount() const { return uploadCount_; }  // how many times it went to the GPU
+  int indexCount() const { return static_cast<int>(indices.size()); }
+
+ private:
+  void deleteGpu();
+  glm::vec3 boundsMin_{0.0f};
+  glm::vec3 boundsMax_{0.0f};
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+  unsigned generation_ = 0;
+  bool dirty_ = true;
+  int uploadCount_ = 0;
+};
+
+std::string_view primitiveShapeName(PrimitiveShape shape);
+
+}  // namespace eng
