@@ -2,6 +2,7 @@
 // with, and a tolerant field reader (missing or ill-typed keys keep the default).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +13,11 @@
 #include "engine/core/enum_names.hpp"
 
 class JsonHelper {
+  template <typename V>
+  struct IsOptional : std::false_type {};
+  template <typename V>
+  struct IsOptional<std::optional<V>> : std::true_type {};
+
  public:
   // The wrapper the backend's array replies come in: an object with one key "Data".
   template <typename T>
@@ -54,7 +60,17 @@ class JsonHelper {
 
   template <typename V>
   static bool ReadValue(const nlohmann::json& v, V& out) {
-    if constexpr (std::is_same_v<V, bool>) {
+    if constexpr (IsOptional<V>::value) {
+      // null: absent; otherwise read into a fresh value.
+      if (v.is_null()) {
+        out.reset();
+        return true;
+      }
+      typename V::value_type value{};
+      if (!ReadValue(v, value)) return false;
+      out = std::move(value);
+      return true;
+    } else if constexpr (std::is_same_v<V, bool>) {
       if (v.is_boolean())
         out = v.get<bool>();
       else if (v.is_number_integer())
