@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/io/component_registry.hpp"
+#include "engine/render/camera.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
 
@@ -148,6 +149,8 @@ std::optional<OrbitCam::SweepHit> OrbitCam::sweepObstacles(const glm::vec3& orig
 void OrbitCam::placeCamera(const eng::Transform& target) {
   const glm::quat q = eng::quatFromEuler(glm::vec3(currTilt, currRotation, 0.0f));
   const glm::vec3 offset = q * glm::vec3(0.0f, 0.0f, -currDistance);
+  if (auto* camera = object().getComponent<eng::Camera>(); camera && camera->orthographic)
+    camera->orthographicSize = currDistance;
   eng::Transform& self = object().transform();
   self.setRotation(q);
   self.setPosition(target.position() + offset);

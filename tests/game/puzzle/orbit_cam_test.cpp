@@ -16,6 +16,7 @@
 #include "engine/input/input.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/scene_files.hpp"
+#include "engine/render/camera.hpp"
 #include "game/puzzle/orbit_cam.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
@@ -87,6 +88,19 @@ TEST_F(OrbitRig, PlacesTheCameraOnTheOrbitLookingAtTheTarget) {
     expectNear(cameraPosition(), expected);
     expectNear(camera->transform().forward(), glm::normalize(glm::vec3(1, 2, 3) - expected));
   }
+}
+
+TEST_F(OrbitRig, AnOrthographicCameraShowsTheOrbitDistanceAsItsSize) {
+  auto* lens = camera->addComponent<eng::Camera>();
+  orbit->Smoothing = true;
+  orbit->ZoomDampening = 6.0f;
+  orbit->Distance = 10.0f;
+  step();
+  EXPECT_FLOAT_EQ(lens->orthographicSize, 5.0f) << "a perspective camera keeps its size";
+  lens->orthographic = true;
+  orbit->Distance = 20.0f;
+  step();
+  EXPECT_NEAR(lens->orthographicSize, 11.0f, kTol);  // the eased distance, not the desired one
 }
 
 TEST_F(OrbitRig, WrapsAnglesBeforeClampingAndStoresTheClampedValuesBack) {
