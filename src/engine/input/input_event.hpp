@@ -1,5 +1,10 @@
 // Raw input events, as a device (SDL window, input script) reports them, and the
 // interface of a source that produces them frame by frame.
+//
+// For a window layer: report fingers as touch events in pixels (SDL gives 0..1,
+// multiply by the drawable size) and switch off SDL's mouse events synthesised
+// from touches (SDL_HINT_TOUCH_MOUSE_EVENTS "0"): Input derives the pointer from
+// the first finger itself, and both would press the primary button twice.
 #pragma once
 
 #include <cstdint>
