@@ -125,6 +125,15 @@ TypeDescription::Made ComponentRegistry::create(std::string_view name) const {
   return made;
 }
 
+nlohmann::json ComponentRegistry::writeFields(const TypeDescription& type, const void* object) const {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& f : type.fields) {
+    nlohmann::json value;
+    if (f.write && f.write(object, value, *this)) out[f.name] = std::move(value);
+  }
+  return out;
+}
+
 ComponentRegistry& ComponentRegistry::global() {
   static ComponentRegistry registry;
   return registry;

@@ -18,6 +18,7 @@
 //   FieldKind<K> specialisations    whatever their read() accepts (extension point)
 //
 // Missing keys keep the value the type's constructor gave; unknown keys are ignored.
+// writeRecord() gives the same JSON forms back (references are left out).
 // A malformed value logs one error line naming the context and the field path
 // (`... field "levels[2].objectType": expected a string`), keeps the default, and
 // reading goes on with the next field.
@@ -52,8 +53,10 @@ class FieldReader;
 // Extension point for further field kinds (textures by path, colours ...):
 //   template <> struct eng::FieldKind<Color> {
 //     static void read(const nlohmann::json& value, Color& out, eng::FieldReader& reader);
+//     static void write(const Color& value, nlohmann::json& out);  // optional
 //   };
-// read() reports problems with reader.fail("expected ...").
+// read() reports problems with reader.fail("expected ..."). Without write() the
+// field is left out when a record is written.
 template <typename T>
 struct FieldKind {};
 
@@ -81,9 +84,13 @@ class ReferenceTable {
 
 struct TypeDescription {
   using ReadFn = std::function<void(void* object, const nlohmann::json& value, FieldReader& reader)>;
+  // Sets `out` and returns true, or returns false to leave the field out.
+  using WriteFn =
+      std::function<bool(const void* object, nlohmann::json& out, const ComponentRegistry& registry)>;
   struct Field {
     std::string name;
     ReadFn read;
+    WriteFn write;
   };
   struct Made {
     std::unique_ptr<Component> component;
@@ -95,6 +102,12 @@ struct TypeDescription {
   std::vector<Field> fields;
   std::function<Made()> make;  // components only
 };
+
+// Writes a field value as JSON in the form read() accepts; false (nothing written)
+// for kinds that have no file form outside a scene: references, and FieldKind
+// specialisations without a write().
+template <typename T>
+bool writeValue(const T& value, nlohmann::json& out, const ComponentRegistry& registry);
 
 // Reads values into fields, keeping the path of the current field for error lines.
 class FieldReader {
@@ -153,8 +166,12 @@ class ComponentRegistry {
     // `member` may belong to a base class of T.
     template <typename C, typename M>
     requires std::is_base_of_v<C, T> Builder& field(std::string name, M C::*member) {
-      d_.fields.push_back({std::move(name), [member](void* obj, const nlohmann::json& v, FieldReader& r) {
+      d_.fields.push_back({std::move(name),
+                           [member](void* obj, const nlohmann::json& v, FieldReader& r) {
                              r.read(v, static_cast<T*>(obj)->*member);
+                           },
+                           [member](const void* obj, nlohmann::json& out, const ComponentRegistry& reg) {
+                             return writeValue(static_cast<const T*>(obj)->*member, out, reg);
                            }});
       return *this;
     }
@@ -165,9 +182,14 @@ class ComponentRegistry {
       assert(base && "register the base type first");
       if (!base) return *this;
       for (const auto& f : base->fields)
-        d_.fields.push_back({f.name, [read = f.read](void* obj, const nlohmann::json& v, FieldReader& r) {
-                               read(static_cast<B*>(static_cast<T*>(obj)), v, r);
-                             }});
+        d_.fields.push_back(
+            {f.name,
+             [read = f.read](void* obj, const nlohmann::json& v, FieldReader& r) {
+               read(static_cast<B*>(static_cast<T*>(obj)), v, r);
+             },
+             [write = f.write](const void* obj, nlohmann::json& out, const ComponentRegistry& reg) {
+               return write(static_cast<const B*>(static_cast<const T*>(obj)), out, reg);
+             }});
       return *this;
     }
 
@@ -208,6 +230,17 @@ class ComponentRegistry {
     reader.read(value, out);
     return reader.errors() == 0;
   }
+
+  // The JSON form of a registered record (what readRecord reads back); fields
+  // without a file form are left out.
+  template <typename T>
+  nlohmann::json writeRecord(const T& value) const {
+    nlohmann::json out;
+    writeValue(value, out, *this);
+    return out;
+  }
+  // Writes the described fields of a registered type as a JSON object.
+  nlohmann::json writeFields(const TypeDescription& type, const void* object) const;
 
   // The registry the game's modules register into.
   static ComponentRegistry& global();
@@ -401,6 +434,55 @@ void FieldReader::readReference(const nlohmann::json& v, Ref<T>& out) {
       }
       return "object \"" + id + "\" has no " + type + " component";
     });
+  }
+}
+
+template <typename T>
+bool writeValue(const T& v, nlohmann::json& out, const ComponentRegistry& registry) {
+  if constexpr (requires(T & o, const nlohmann::json& j, FieldReader& r) { FieldKind<T>::read(j, o, r); }) {
+    if constexpr (requires(const T& t, nlohmann::json& j) { FieldKind<T>::write(t, j); }) {
+      FieldKind<T>::write(v, out);
+      return true;
+    } else {
+      return false;
+    }
+  } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+    out = v;
+    return true;
+  } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (NamedEnum<T>) {
+      if (const auto name = enumName(v); !name.empty()) {
+        out = std::string(name);
+        return true;
+      }
+    }
+    out = static_cast<std::underlying_type_t<T>>(v);
+    return true;
+  } else if constexpr (field_detail::IsGlmVec<T>::value) {
+    out = nlohmann::json::array();
+    for (int i = 0; i < T::length(); ++i) out.push_back(v[i]);
+    return true;
+  } else if constexpr (field_detail::IsVector<T>::value) {
+    out = nlohmann::json::array();
+    for (const auto& e : v) {
+      nlohmann::json item;
+      if constexpr (std::is_same_v<typename T::value_type, bool>) {
+        item = static_cast<bool>(e);
+      } else if (!writeValue(e, item, registry)) {
+        return false;
+      }
+      out.push_back(std::move(item));
+    }
+    return true;
+  } else if constexpr (field_detail::IsRef<T>::value) {
+    return false;
+  } else if constexpr (std::is_class_v<T>) {
+    const TypeDescription* d = registry.find(std::type_index(typeid(T)));
+    if (!d) return false;
+    out = registry.writeFields(*d, &v);
+    return true;
+  } else {
+    static_assert(sizeof(T) == 0, "no field kind for this type: specialise eng::FieldKind");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -47,6 +48,7 @@ namespace {
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;  // a signal is not a failed write
     if (n < 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -70,6 +72,13 @@ bool writeAtomic(const fs::path& p, std::string_view content) {
   if (std::rename(tmp.c_str(), p.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
+  }
+  // The rename itself lives in the folder: flush it too, so a power cut after
+  // returning cannot bring back the old content.
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

@@ -26,8 +26,8 @@ std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& p);
 bool writeAtomic(const fs::path& p, std::string_view content);
 bool writeAtomic(const fs::path& p, const std::vector<std::uint8_t>& content);
 
-bool remove(const fs::path& p);             // file or whole folder; true if gone afterwards
-bool createFolders(const fs::path& p);       // true if it exists afterwards
+bool remove(const fs::path& p);                           // file or whole folder; true if gone afterwards
+bool createFolders(const fs::path& p);                    // true if it exists afterwards
 std::vector<fs::path> listSubfolders(const fs::path& p);  // sorted by name
 std::vector<fs::path> listFiles(const fs::path& p);       // sorted by name
 // Last modification time, or nullopt when the file does not exist.

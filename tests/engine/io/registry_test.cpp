@@ -225,6 +225,29 @@ TEST_F(RegistryTest, MalformedValuesNameTheFieldKeepDefaultsAndTheRestLoads) {
   }
 }
 
+TEST_F(RegistryTest, WrittenRecordsReadBackToTheSameValues) {
+  Everything e;
+  ASSERT_TRUE(registry.readRecord(nlohmann::json::parse(R"({
+      "i": -3, "small": 200, "f": 1.5, "d": 0.125, "b": true, "s": "x\"y", "kind": 5, "plain": 1,
+      "v2": [1, 2], "v3": {"y": 4}, "v4": [1, 2, 3, 4], "ints": [3, 2], "flags": [false, true],
+      "kinds": ["Sphere"], "points": [[1, 2, 3]], "grid": [[], [7]],
+      "level": {"objectType": "Cup", "count": 2}, "levels": [{"count": 5}], "color": "#010203"})"),
+                                  e, "asset \"Test\""));
+  const nlohmann::json written = registry.writeRecord(e);
+  EXPECT_EQ(written["kind"], "Sphere");  // names, not numbers
+  EXPECT_EQ(written["plain"], 1);
+  EXPECT_EQ(written["v3"], nlohmann::json::parse("[0, 4, 0]"));
+  EXPECT_EQ(written["levels"], nlohmann::json::parse(R"([{"objectType": "none", "count": 5}])"));
+  EXPECT_EQ(written["flags"], nlohmann::json::parse("[false, true]"));
+  EXPECT_FALSE(written.contains("target"));  // references have no form outside a file
+  EXPECT_FALSE(written.contains("color"));   // a custom kind without write()
+  Everything back;
+  EXPECT_TRUE(registry.readRecord(written, back, "asset \"Test\""));
+  EXPECT_EQ(registry.writeRecord(back), written);
+  EXPECT_EQ(back.grid, e.grid);
+  EXPECT_EQ(back.small, 200);
+}
+
 TEST_F(RegistryTest, AWholeRecordThatIsNotAnObjectIsOneError) {
   eng::LogCapture log;
   Everything e;
