@@ -94,7 +94,7 @@ TEST_F(UiFixture, NestedRectanglesResolveInScreenPixelsAfterScaling) {
   ui->setScreenSize({960, 540});  // half the reference
   auto* canvas = makeCanvas();
   auto* panel = box(&canvas->object(), {1, 0}, {1, 0}, {0, 20}, {400, 300});  // top-right corner
-  auto* child = box(panel, {0, 1}, {0, 1}, {10, -10}, {100, 50});               // panel's bottom left
+  auto* child = box(panel, {0, 1}, {0, 1}, {10, -10}, {100, 50});             // panel's bottom left
   child->addComponent<eng::Image>();
   drawn();
   const eng::UiRect p = panel->getComponent<eng::UiLayout>()->screenRect();

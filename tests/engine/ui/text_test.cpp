@@ -1,0 +1,151 @@
+// Text: line breaking (with fixed-width metrics and with the real font), alignment
+// inside the rectangle, and re-rendering only when the rendered image must change.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/ui/text.hpp"
+#include "engine/ui/text_layout.hpp"
+#include "ui_fixture.hpp"
+
+namespace {
+
+// 10 pixels per character (UTF-8 sequences count as one character).
+float fixedWidth(std::string_view s) {
+  float n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 10.0f : 0.0f;
+  return n;
+}
+
+TEST(WrapText, BreaksAtSpacesNewlinesAndInsideOverlongWords) {
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"hello world", 200, {"hello world"}},
+      {"hello world", 60, {"hello", "world"}},
+      {"hi there you", 80, {"hi there", "you"}},  // exactly the width still fits
+      {"a\nb", 200, {"a", "b"}},
+      {"one\r\ntwo", 200, {"one", "two"}},
+      {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
+      {"go abcdefghij", 40, {"go", "abcd", "efgh", "ij"}},
+      {"\u00e9\u00e9\u00e9\u00e9", 25, {"\u00e9\u00e9", "\u00e9\u00e9"}},  // never splits inside a character
+      {"", 100, {""}},
+      {"a\n\nb", 100, {"a", "", "b"}},
+      {"long line stays whole", 0, {"long line stays whole"}},  // no width: newlines only
+  };
+  for (const auto& c : cases) EXPECT_EQ(eng::wrapText(c.text, c.width, fixedWidth), c.lines) << c.text;
+}
+
+using ui_test::UiFixture;
+
+struct TextFixture : UiFixture {
+  eng::Text* makeText(glm::vec2 size, std::string s) {
+    auto* canvas = makeCanvas();
+    auto* t = box(&canvas->object(), {.5f, .5f}, {.5f, .5f}, {0, 0}, size, "text")->addComponent<eng::Text>();
+    t->text = std::move(s);
+    t->fontSize = 30;
+    return t;
+  }
+};
+
+TEST_F(TextFixture, WrappedLinesStayWithinTheWidthAndKeepEveryWord) {
+  const std::string sentence = "Thank you for sharing our game with your friends and family today";
+  eng::Text* t = makeText({300, 400}, sentence);
+  ASSERT_FALSE(drawn().empty());
+  ASSERT_GT(t->lines().size(), 2u);
+  std::string joined;
+  for (std::size_t i = 0; i < t->lines().size(); ++i) {
+    EXPECT_LE(t->lineWidths()[i], 300) << t->lines()[i];
+    EXPECT_GT(t->lineWidths()[i], 0);
+    joined += (i ? " " : "") + t->lines()[i];
+  }
+  EXPECT_EQ(joined, sentence);
+  // The texture holds every line, one line distance apart.
+  EXPECT_GE(t->texture()->height(), static_cast<int>(t->lines().size()) * 30);
+
+  t->wrap = false;
+  drawn();
+  EXPECT_EQ(t->lines().size(), 1u);
+}
+
+TEST_F(TextFixture, RendersAgainOnlyWhenTheImageChanges) {
+  eng::Text* t = makeText({600, 100}, "Level 3");
+  drawn();
+  drawn();
+  EXPECT_EQ(t->renderCount(), 1);
+
+  t->color = {1, 0, 0, 1};  // colour is applied per vertex
+  const auto& list = drawn();
+  EXPECT_EQ(t->renderCount(), 1);
+  ASSERT_FALSE(list.vertices().empty());
+  EXPECT_EQ(list.vertices()[0].colour, glm::u8vec4(255, 0, 0, 255));
+
+  t->text = "Level 4";
+  drawn();
+  EXPECT_EQ(t->renderCount(), 2);
+  t->fontSize = 40;
+  drawn();
+  EXPECT_EQ(t->renderCount(), 3);
+  ui->setScreenSize({960, 540});  // the canvas scale halves the pixel size
+  drawn();
+  EXPECT_EQ(t->renderCount(), 4);
+  drawn();
+  EXPECT_EQ(t->renderCount(), 4);
+}
+
+TEST_F(TextFixture, AlignmentPlacesTheTextInsideTheRectangle) {
+  // The text box: x 660..1260, y 440..640 on the 1920x1080 screen.
+  eng::Text* t = makeText({600, 200}, "GO");
+  struct Case {
+    eng::TextAlignH h;
+    eng::TextAlignV v;
+  };
+  for (auto c : {Case{eng::TextAlignH::Left, eng::TextAlignV::Top},
+                 Case{eng::TextAlignH::Center, eng::TextAlignV::Middle},
+                 Case{eng::TextAlignH::Right, eng::TextAlignV::Bottom}}) {
+    t->horizontalAlign = c.h;
+    t->verticalAlign = c.v;
+    const auto& v = drawn().vertices();
+    ASSERT_EQ(v.size(), 6u);
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    for (const auto& x : v) {
+      lo = glm::min(lo, x.position);
+      hi = glm::max(hi, x.position);
+    }
+    const float w = static_cast<float>(t->texture()->width()), h = static_cast<float>(t->texture()->height());
+    EXPECT_FLOAT_EQ(hi.x - lo.x, w);
+    const float left = c.h == eng::TextAlignH::Left    ? 660
+                       : c.h == eng::TextAlignH::Right ? 1260 - w
+                                                       : std::round(960 - w / 2);
+    const float top = c.v == eng::TextAlignV::Top      ? 440
+                      : c.v == eng::TextAlignV::Bottom ? 640 - h
+                                                       : std::round(540 - h / 2);
+    EXPECT_NEAR(lo.x, left, 0.51f);
+    EXPECT_NEAR(lo.y, top, 0.51f);
+  }
+}
+
+TEST_F(TextFixture, GlyphsAreWhiteWithCoverageInAlpha) {
+  eng::Text* t = makeText({600, 100}, "Ok");
+  drawn();
+  const auto& px = t->texture()->pendingPixels();
+  ASSERT_FALSE(px.empty());
+  int opaque = 0;
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    if (px[i + 3] == 0) continue;
+    EXPECT_EQ(px[i], 255);
+    opaque += px[i + 3] == 255 ? 1 : 0;
+  }
+  EXPECT_GT(opaque, 20);  // solid strokes, not an empty image
+}
+
+TEST_F(TextFixture, EmptyTextDrawsNothing) {
+  eng::Text* t = makeText({600, 100}, "");
+  EXPECT_TRUE(drawn().empty());
+  EXPECT_TRUE(t->lines().empty());
+}
+
+}  // namespace
