@@ -116,7 +116,10 @@ out vec4 fragColour;
 
 float shadowFactor(float ndotl) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  // The light's box is fitted to the casters; receivers beyond its far side (the
+  // floor) compare as lying at the far side: shadowed wherever a caster is above.
+  p.z = min(p.z, 1.0);
   float bias = max(0.004 * (1.0 - ndotl), 0.0008);
   float lit = 0.0;
   for (int y = -1; y <= 1; ++y)

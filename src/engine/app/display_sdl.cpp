@@ -1,0 +1,198 @@
+// The SDL/GL display: window, event translation, renderer installation, screenshots.
+#include "engine/app/display_sdl.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/screenshot.hpp"
+
+namespace eng {
+
+namespace {
+
+std::optional<KeyCode> keyFromSdl(SDL_Keycode k) {
+  if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return static_cast<KeyCode>(k);
+  switch (k) {
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_MINUS:
+      return KeyCode::Minus;
+    case SDLK_EQUALS:
+      return KeyCode::Equals;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    default:
+      return std::nullopt;
+  }
+}
+
+int buttonFromSdl(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+bool SdlDisplay::translate(const SDL_Event& e, glm::vec2 scale, glm::ivec2 drawable,
+                           std::vector<InputEvent>& out) {
+  auto at = [&](int x, int y) {
+    return glm::vec2(static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y);
+  };
+  auto finger = [&](float x, float y) {
+    return glm::vec2(x * static_cast<float>(drawable.x), y * static_cast<float>(drawable.y));
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Touches arrive as finger events too; the mouse copies SDL makes of them
+      // would press the pointer twice.
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      const int b = buttonFromSdl(e.button.button);
+      if (b < 0) break;
+      const glm::vec2 p = at(e.button.x, e.button.y);
+      out.push_back(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::pointerDown(p, b)
+                                                  : InputEvent::pointerUp(p, b));
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      InputEvent ev = InputEvent::pointerMove(at(e.motion.x, e.motion.y));
+      if (SDL_GetRelativeMouseMode()) ev.motion = at(e.motion.xrel, e.motion.yrel);
+      out.push_back(ev);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      float notches = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches != 0.0f) out.push_back(InputEvent::wheelBy(notches));
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const InputEventType t = e.type == SDL_FINGERDOWN ? InputEventType::TouchDown
+                               : e.type == SDL_FINGERUP ? InputEventType::TouchUp
+                                                        : InputEventType::TouchMove;
+      out.push_back(
+          InputEvent::touch(t, static_cast<int>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y)));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      if (auto k = keyFromSdl(e.key.keysym.sym))
+        out.push_back(e.type == SDL_KEYDOWN ? InputEvent::keyDown(*k) : InputEvent::keyUp(*k));
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::open(Engine& engine, const WindowOptions& options) {
+  std::unique_ptr<SdlDisplay> d(new SdlDisplay());
+  d->engine_ = &engine;
+  d->window_ = Window::open(options);
+  if (!d->window_) return nullptr;
+  auto renderer = GlRenderer::create(d->window_->drawableSize());
+  if (!renderer) return nullptr;
+  d->renderer_ = renderer.get();
+  Renderer::install(engine, std::move(renderer));
+  log::info("Display: " + std::to_string(d->size().x) + "x" + std::to_string(d->size().y) +
+            " window, video driver '" + d->window_->videoDriver() + "', MSAA x" +
+            std::to_string(d->renderer_->msaaSamples()));
+  return d;
+}
+
+SdlDisplay::~SdlDisplay() {
+  // The renderer's GL objects must go while the context still exists.
+  if (engine_ && renderer_ && engine_->service<Renderer>() == renderer_)
+    Renderer::install(*engine_, std::make_unique<NullRenderer>(size()));
+}
+
+std::vector<InputEvent> SdlDisplay::pollEvents() {
+  std::vector<InputEvent> out;
+  const glm::ivec2 win = window_->size(), px = window_->drawableSize();
+  const glm::vec2 scale(win.x > 0 ? float(px.x) / float(win.x) : 1.0f,
+                        win.y > 0 ? float(px.y) / float(win.y) : 1.0f);
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (!translate(e, scale, px, out)) quit_ = true;
+  return out;
+}
+
+void SdlDisplay::beginFrame() { renderer_->setScreenSize(window_->drawableSize()); }
+
+void SdlDisplay::endFrame() { window_->swap(); }
+
+bool SdlDisplay::screenshot(std::int64_t frame, const std::filesystem::path& path) {
+  const glm::ivec2 s = renderer_->screenSize();
+  const auto pixels = renderer_->readScreen();
+  if (!writePng(path, s.x, s.y, pixels)) return false;
+  log::info("Screenshot of frame " + std::to_string(frame) + " written to '" + path.string() + "'");
+  return true;
+}
+
+glm::ivec2 SdlDisplay::size() const { return window_->drawableSize(); }
+
+DisplayFactory sdlDisplayFactory(WindowOptions options) {
+  return [options]() -> std::unique_ptr<Display> {
+    Engine* engine = Engine::current();
+    if (!engine) return nullptr;
+    WindowOptions o = options;
+    // Without a display server SDL would try X11 and fail; fall back to EGL offscreen.
+    if (o.videoDriver.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
+      o.videoDriver = "offscreen";
+    return SdlDisplay::open(*engine, o);
+  };
+}
+
+}  // namespace eng

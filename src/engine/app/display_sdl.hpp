@@ -1,0 +1,56 @@
+// SdlDisplay: the windowed Display. It owns the SDL window and its GL context,
+// installs the GL renderer on the engine, turns SDL events into input events
+// (mouse, touch, keys, wheel) and writes screenshots of the frame just drawn.
+#pragma once
+
+#include <memory>
+
+#include "engine/app/app_run.hpp"
+#include "engine/app/display.hpp"
+#include "engine/app/window.hpp"
+#include "engine/input/input_event.hpp"
+
+union SDL_Event;
+
+namespace eng {
+
+class Engine;
+class GlRenderer;
+
+class SdlDisplay : public Display {
+ public:
+  // Opens the window and installs a GlRenderer on `engine`; nullptr (with a log
+  // line) when there is no video driver or GL ES 3.0.
+  static std::unique_ptr<SdlDisplay> open(Engine& engine, const WindowOptions& options);
+  ~SdlDisplay() override;
+
+  std::vector<InputEvent> pollEvents() override;
+  void beginFrame() override;
+  void endFrame() override;
+  bool shouldQuit() const override { return quit_; }
+  bool screenshot(std::int64_t frame, const std::filesystem::path& path) override;
+  glm::ivec2 size() const override;
+  bool pacedBySync() const override { return window_->vsync(); }
+
+  Window& window() { return *window_; }
+  GlRenderer& renderer() { return *renderer_; }
+
+  // Appends the input events for one SDL event; returns false for a quit request.
+  // `pixelScale` maps window units to drawable pixels, `drawable` is the pixel size.
+  static bool translate(const SDL_Event& event, glm::vec2 pixelScale, glm::ivec2 drawable,
+                        std::vector<InputEvent>& out);
+
+ private:
+  SdlDisplay() = default;
+  Engine* engine_ = nullptr;
+  std::unique_ptr<Window> window_;
+  GlRenderer* renderer_ = nullptr;
+  bool quit_ = false;
+};
+
+// The factory runApp uses for windowed runs: a landscape (or, with portrait, an
+// upright) window on the engine being run; the video driver comes from
+// SDL_VIDEODRIVER when set.
+DisplayFactory sdlDisplayFactory(WindowOptions options = {});
+
+}  // namespace eng
