@@ -151,23 +151,37 @@ bool sceneFileExists(const std::string& name) {
 }  // namespace
 
 // ---- templates ------------------------------------------------------------------
-std::optional<ObjectTemplate> ObjectTemplate::load(std::string_view path) {
-  auto file = Resources::json(path);
+std::optional<ObjectTemplate> ObjectTemplate::read(std::string_view path, std::string& problem) {
+  auto file = Resources::json(path);  // logs malformed JSON and refused paths itself
   if (!file) {
-    if (Resources::isSafePath(path) && !Resources::find(path, {".json"}))
-      log::error("Template " + inQuotes(path) + " not found: no file " +
-                 (Resources::root() / (std::string(path) + ".json")).string());
+    if (!Resources::isSafePath(path))
+      problem = "the path is refused";
+    else if (!Resources::find(path, {".json"}))
+      problem = "not found: no file " + (Resources::root() / (std::string(path) + ".json")).string();
+    else
+      problem = "its file is not valid JSON";
     return std::nullopt;
   }
   if (!file->is_object() || !file->contains("object") || !(*file)["object"].is_object()) {
-    log::error("Resource " + inQuotes(path) + " is not an object template: expected {\"object\": {...}}");
+    problem = "is not an object template: expected {\"object\": {...}}";
     return std::nullopt;
   }
   return ObjectTemplate{std::string(path), std::move((*file)["object"])};
 }
 
+std::optional<ObjectTemplate> ObjectTemplate::load(std::string_view path) {
+  std::string problem;
+  auto t = read(path, problem);
+  if (!t) log::error("Template " + inQuotes(path) + " " + problem);
+  return t;
+}
+
 SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& registry,
                                  const ObjectTemplate& objectTemplate, TemplateTarget target) {
+  if (objectTemplate.empty()) {
+    log::error("An empty object template cannot be built: set it to a template path first");
+    return nullptr;
+  }
   SceneObject* root = nullptr;
   {
     Engine::CreationBatch batch(engine);
@@ -205,6 +219,23 @@ SceneObject* instantiateTemplate(Engine& engine, std::string_view path, Template
     return nullptr;
   }
   return instantiateTemplate(engine, files->registry(), path, target);
+}
+
+void FieldKind<ObjectTemplate>::read(const nlohmann::json& value, ObjectTemplate& out, FieldReader& reader) {
+  if (value.is_null()) {
+    out = {};
+    return;
+  }
+  if (!value.is_string()) return reader.fail("expected the resource path of an object template, or null");
+  std::string problem;
+  if (auto t = ObjectTemplate::read(value.get<std::string>(), problem))
+    out = std::move(*t);
+  else
+    reader.fail("template " + inQuotes(value.get<std::string>()) + " " + problem);
+}
+
+void FieldKind<ObjectTemplate>::write(const ObjectTemplate& value, nlohmann::json& out) {
+  out = value.empty() ? nlohmann::json() : nlohmann::json(value.path);
 }
 
 // ---- scenes ---------------------------------------------------------------------

@@ -18,7 +18,8 @@
 //
 // Every key is optional; a missing one keeps the engine's default. Field values
 // follow component_registry.hpp; a reference field holds the id of another object
-// of the same file and is bound once every object of the file exists. Components'
+// of the same file and is bound once every object of the file exists; an
+// ObjectTemplate field holds a template's resource path. Components'
 // onCreated runs after all fields and references are set. A malformed part logs an
 // error naming the file, object, component and field, and the rest still loads.
 #pragma once
@@ -39,8 +40,20 @@ struct ObjectTemplate {
   std::string path;     // resource path, for error lines
   nlohmann::json root;  // the OBJECT description
 
+  bool empty() const { return !root.is_object(); }
+
   // nullopt (with an error line) when nothing is there or the file is not a template.
   static std::optional<ObjectTemplate> load(std::string_view path);
+  // The same without the error line: `problem` says what is wrong.
+  static std::optional<ObjectTemplate> read(std::string_view path, std::string& problem);
+};
+
+// A template as a field of a component or record: its resource path (or null for
+// none), loaded when the field is read.
+template <>
+struct FieldKind<ObjectTemplate> {
+  static void read(const nlohmann::json& value, ObjectTemplate& out, FieldReader& reader);
+  static void write(const ObjectTemplate& value, nlohmann::json& out);
 };
 
 // Where a template instance goes: under a parent, or as a root of a scene

@@ -45,6 +45,12 @@ struct Manager : eng::Component {
   }
 };
 
+// Holds a template to build later, as effects and views do.
+struct Spawner : eng::Component {
+  eng::ObjectTemplate effect;
+  std::vector<eng::ObjectTemplate> extras;
+};
+
 bool near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
 
 struct SceneFilesTest : ::testing::Test {
@@ -58,6 +64,7 @@ struct SceneFilesTest : ::testing::Test {
         .field("levels", &Manager::levels)
         .field("hearts", &Manager::hearts)
         .field("spinner", &Manager::spinner);
+    registry.add<Spawner>("Spawner").field("effect", &Spawner::effect).field("extras", &Spawner::extras);
     eng::SceneFiles::install(engine, registry);
   }
   void TearDown() override { eng::Resources::setRoot({}); }
@@ -324,6 +331,40 @@ TEST_F(SceneFilesTest, ALoadedTemplateIsKeptAndBuiltLater) {
   EXPECT_EQ(copy->parent(), parent);
   EXPECT_EQ(copy->name, "Heart");
   EXPECT_TRUE(copy->getComponent<Manager>()->boundAtCreate);
+}
+
+TEST_F(SceneFilesTest, TemplateFieldsHoldATemplateByPathToBuildLater) {
+  put("Fx/Sparkle.json", R"({"object": {"name": "Sparkle", "components": [ { "type": "Spin" } ]}})");
+  put("Quorlin/Ovalon/OVLSettings.json", R"({"FadeSpeed": 1.5})");
+  put("scenes/Fx.json", R"({"objects": [
+      { "name": "Spawner", "components": [ { "type": "Spawner", "fields": {
+          "effect": "Fx/Sparkle", "extras": [null, "Fx/Nothing", "Quorlin/Ovalon/OVLSettings", 3] } } ] } ]})");
+  eng::LogCapture log;
+  engine.loadSceneNow("Fx");
+  const char* expected[] = {
+      R"(scene "Fx": object "Spawner" component "Spawner" field "extras[1]": template "Fx/Nothing" not found)",
+      R"(scene "Fx": object "Spawner" component "Spawner" field "extras[2]": template "Quorlin/Ovalon/OVLSettings" is not an object template)",
+      R"(scene "Fx": object "Spawner" component "Spawner" field "extras[3]": expected the resource path of an object template, or null)",
+  };
+  for (const char* line : expected) EXPECT_TRUE(log.contains(line)) << line;
+  auto* spawner = object("Spawner")->getComponent<Spawner>();
+  ASSERT_FALSE(spawner->effect.empty());
+  EXPECT_EQ(spawner->effect.path, "Fx/Sparkle");
+  ASSERT_EQ(spawner->extras.size(), 4u);
+  EXPECT_TRUE(spawner->extras[0].empty());
+  EXPECT_TRUE(spawner->extras[1].empty());
+
+  SceneObject* fx = eng::instantiateTemplate(engine, spawner->effect, &spawner->object());
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->name, "Sparkle");
+  EXPECT_NE(fx->getComponent<Spin>(), nullptr);
+  log.clear();
+  EXPECT_EQ(eng::instantiateTemplate(engine, spawner->extras[1]), nullptr);
+  EXPECT_TRUE(log.contains("empty object template"));
+  // Written back as the path.
+  nlohmann::json written;
+  ASSERT_TRUE(eng::writeValue(spawner->effect, written, registry));
+  EXPECT_EQ(written, "Fx/Sparkle");
 }
 
 TEST(SceneFilesNoRegistry, TemplatesWithoutAnInstalledRegistryAreAnError) {
