@@ -85,7 +85,11 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
-  if (auto file = Resources::find(path, {".wav", ".ogg"})) return load(*file);
+  if (auto file = Resources::find(path, {".wav", ".ogg"})) {
+    auto clip = load(*file);
+    if (clip) clip->resourcePath_ = path;
+    return clip;
+  }
   log::error("Audio resource '" + path + "' not found under '" + Resources::root().string() +
              "' (looked for .wav and .ogg)");
   return nullptr;

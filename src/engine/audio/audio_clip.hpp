@@ -25,6 +25,8 @@ class AudioClip {
 
   const std::string& name() const { return name_; }  // file name without extension
   const std::filesystem::path& path() const { return path_; }
+  // The resource path it was loaded by ("" when loaded by file path).
+  const std::string& resourcePath() const { return resourcePath_; }
   // Seconds; 0 while unknown (an OGG file before a device decoded it).
   double length() const { return length_; }
 
@@ -44,6 +46,7 @@ class AudioClip {
 
   std::string name_;
   std::filesystem::path path_;
+  std::string resourcePath_;
   double length_ = 0.0;
   Mix_Chunk* chunk_ = nullptr;
   Mix_Music* music_ = nullptr;

@@ -98,7 +98,7 @@ void AudioSystem::releaseEffectsChannel(int channel) {
 }
 
 void AudioSystem::applyMusicVolume() {
-  if (open_ && musicOwner_) Mix_VolumeMusic(sdlVolume(musicOwner_->volume(), mixer_.gain(AudioGroup::Music)));
+  if (open_ && musicOwner_) Mix_VolumeMusic(sdlVolume(musicOwner_->volume, mixer_.gain(AudioGroup::Music)));
 }
 
 void AudioSystem::applyEffectsVolume(int channel, float sourceVolume) {
@@ -108,7 +108,7 @@ void AudioSystem::applyEffectsVolume(int channel, float sourceVolume) {
 void AudioSystem::applyVolumes() {
   applyMusicVolume();
   for (std::size_t i = 0; i < channels_.size(); ++i)
-    if (channels_[i]) applyEffectsVolume(static_cast<int>(i), channels_[i]->volume());
+    if (channels_[i]) applyEffectsVolume(static_cast<int>(i), channels_[i]->volume);
 }
 
 }  // namespace eng

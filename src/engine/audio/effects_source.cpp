@@ -14,7 +14,7 @@ AudioSystem& EffectsSource::system() const { return AudioSystem::of(engine()); }
 
 void EffectsSource::onCreated() {
   channel_ = system().acquireEffectsChannel(this);
-  system().applyEffectsVolume(channel_, volume_);
+  system().applyEffectsVolume(channel_, volume);
 }
 
 void EffectsSource::onDestroyed() {
@@ -38,7 +38,7 @@ void EffectsSource::play() {
     Mix_Chunk* chunk = clip->chunk();
     // Playing on the source's own channel halts whatever that channel was playing.
     if (!chunk || Mix_PlayChannel(channel_, chunk, 0) < 0) active_ = false;
-    sys.applyEffectsVolume(channel_, volume_);
+    sys.applyEffectsVolume(channel_, volume);
   }
 }
 
@@ -56,8 +56,13 @@ bool EffectsSource::isPlaying() const {
 }
 
 void EffectsSource::setVolume(float v) {
-  volume_ = std::clamp(v, 0.0f, 1.0f);
-  system().applyEffectsVolume(channel_, volume_);
+  volume = std::clamp(v, 0.0f, 1.0f);
+  appliedVolume_ = volume;
+  system().applyEffectsVolume(channel_, volume);
+}
+
+void EffectsSource::onLateFrame() {
+  if (volume != appliedVolume_) setVolume(volume);
 }
 
 void EffectsSource::onFrame() {

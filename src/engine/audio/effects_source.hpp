@@ -14,6 +14,9 @@ class AudioSystem;
 class EffectsSource : public Component {
  public:
   std::shared_ptr<AudioClip> clip;
+  // 0..1. Assigning it directly takes effect at the end of the frame; setVolume()
+  // applies it at once.
+  float volume = 1.0f;
 
   // Plays `clip` from its start (nothing without a clip).
   void play();
@@ -26,18 +29,18 @@ class EffectsSource : public Component {
   const std::shared_ptr<AudioClip>& playingClip() const { return playing_; }
   int channel() const { return channel_; }
 
-  float volume() const { return volume_; }
   void setVolume(float v);  // clamped to 0..1, applied at once
 
  protected:
   void onCreated() override;
   void onFrame() override;
+  void onLateFrame() override;
   void onDestroyed() override;
 
  private:
   AudioSystem& system() const;
   std::shared_ptr<AudioClip> playing_;
-  float volume_ = 1.0f;
+  float appliedVolume_ = -1.0f;
   int channel_ = -1;
   double elapsed_ = 0.0;  // silent mode: real seconds since play
   bool active_ = false;   // silent mode: playing

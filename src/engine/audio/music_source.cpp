@@ -57,8 +57,13 @@ bool MusicSource::isPlaying() const {
 }
 
 void MusicSource::setVolume(float v) {
-  volume_ = std::clamp(v, 0.0f, 1.0f);
+  volume = std::clamp(v, 0.0f, 1.0f);
+  appliedVolume_ = volume;
   if (system().musicOwner() == this) system().applyMusicVolume();
+}
+
+void MusicSource::onLateFrame() {
+  if (volume != appliedVolume_) setVolume(volume);
 }
 
 void MusicSource::onStarted() {

@@ -16,6 +16,9 @@ class MusicSource : public Component {
   std::shared_ptr<AudioClip> clip;
   bool loop = true;
   bool playOnStart = false;
+  // 0..1. Assigning it directly takes effect at the end of the frame; setVolume()
+  // applies it at once.
+  float volume = 1.0f;
 
   // From the start of `clip`; takes the music stream from any other music source.
   // Without a clip nothing plays.
@@ -30,7 +33,6 @@ class MusicSource : public Component {
   // Seconds played since the last play (counted while playing, on real time).
   double position() const { return position_; }
 
-  float volume() const { return volume_; }
   void setVolume(float v);  // clamped to 0..1, applied at once
 
   // Called by the audio system when another source took the music stream.
@@ -39,13 +41,14 @@ class MusicSource : public Component {
  protected:
   void onStarted() override;
   void onFrame() override;
+  void onLateFrame() override;
   void onDestroyed() override;
 
  private:
   enum class State { Stopped, Playing, Paused };
   AudioSystem& system() const;
   State state_ = State::Stopped;
-  float volume_ = 1.0f;
+  float appliedVolume_ = -1.0f;
   double position_ = 0.0;
 };
 

@@ -121,6 +121,10 @@ void VideoPlayer::onFrame() {
   }
 }
 
+void VideoPlayer::onStarted() {
+  if (playOnStart) play();
+}
+
 void VideoPlayer::onDestroyed() { release(); }
 
 }  // namespace eng

@@ -39,6 +39,7 @@ class VideoPlayer : public Component {
   // next prepare() or play() after stop().
   std::string url;
   bool loop = false;
+  bool playOnStart = false;  // play() when the component starts
 
   Event<VideoPlayer&> prepared;
   Event<VideoPlayer&> ended;
@@ -60,6 +61,7 @@ class VideoPlayer : public Component {
   std::uint64_t version() const { return frame_.version; }
 
  protected:
+  void onStarted() override;
   void onFrame() override;
   void onDestroyed() override;
 

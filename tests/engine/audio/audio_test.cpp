@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_components.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/effects_source.hpp"
@@ -331,6 +332,61 @@ TEST_F(AudioFixture, DiskDriverRecordsTheEffectAtTheMixerVolume) {
     EXPECT_LE(peak, c.maxPeak);
   }
   unsetenv("SDL_DISKAUDIOFILE");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioFixture, AssignedVolumeIsAppliedByTheEndOfTheFrame) {
+  eng::Engine engine;
+  eng::AudioSystem::of(engine);
+  auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+  music->clip = eng::AudioClip::load(dir / "long.wav");
+  music->play();
+  engine.frame(kStep);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+  music->volume = 0.25f;  // as a fade routine does, frame by frame
+  engine.frame(kStep);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  music->volume = 3.0f;
+  engine.frame(kStep);
+  EXPECT_EQ(music->volume, 1.0f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+}
+
+TEST_F(AudioFixture, SourcesReadFromSceneFields) {
+  fs::create_directories(dir / "res" / "Sounds");
+  writeTone(dir / "res" / "Sounds" / "Menu.wav", 0.2, 300.0);
+  eng::Resources::setRoot(dir / "res");
+  eng::ComponentRegistry registry;
+  eng::registerAudioComponents(registry);
+  const eng::TypeDescription* type = registry.find("MusicSource");
+  ASSERT_TRUE(type);
+
+  eng::LogCapture capture;
+  auto made = registry.create("MusicSource");
+  ASSERT_TRUE(made.component);
+  auto* music = static_cast<eng::MusicSource*>(made.typed);
+  eng::FieldReader reader(registry, "scene \"Test\"");
+  reader.readFields(*type, made.typed,
+                    nlohmann::json::parse(R"({"clip": "Sounds/Menu", "loop": false, "volume": 0.4})"));
+  EXPECT_EQ(reader.errors(), 0);
+  ASSERT_TRUE(music->clip);
+  EXPECT_EQ(music->clip->name(), "Menu");
+  EXPECT_FALSE(music->loop);
+  EXPECT_FLOAT_EQ(music->volume, 0.4f);
+  EXPECT_EQ(registry.writeFields(*type, made.typed)["clip"], "Sounds/Menu");
+
+  auto sfxMade = registry.create("EffectsSource");
+  eng::FieldReader bad(registry, "scene \"Test\"");
+  bad.readFields(*registry.find("EffectsSource"), sfxMade.typed,
+                 nlohmann::json::parse(R"({"clip": "Sounds/Gone"})"));
+  EXPECT_EQ(bad.errors(), 1);
+  EXPECT_FALSE(static_cast<eng::EffectsSource*>(sfxMade.typed)->clip);
+  EXPECT_TRUE(capture.contains("field \"clip\""));
+  EXPECT_TRUE(capture.contains("Sounds/Gone"));
+  eng::Resources::setRoot({});
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+// Scene-file support for the video room.
+#pragma once
+
+#include "engine/io/component_registry.hpp"
+
+namespace eng {
+
+// "VideoPlayer" (url, loop, playOnStart).
+void registerVideoComponents(ComponentRegistry& registry);
+
+}  // namespace eng
