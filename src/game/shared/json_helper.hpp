@@ -2,10 +2,13 @@
 // with, and a tolerant field reader (missing or ill-typed keys keep the default).
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -95,11 +98,28 @@ class JsonHelper {
       return false;
     } else if constexpr (std::is_integral_v<V>) {
       if (!v.is_number()) return false;
-      out = v.is_number_float() ? static_cast<V>(v.get<double>()) : v.get<V>();
+      if (v.is_number_float()) {
+        // Out-of-range (or NaN) numbers would be undefined to convert: keep the default.
+        const double d = v.get<double>();
+        if (!(d >= static_cast<double>(std::numeric_limits<V>::min()) &&
+              d <= static_cast<double>(std::numeric_limits<V>::max())))
+          return false;
+        out = static_cast<V>(d);
+        return true;
+      }
+      if (v.is_number_unsigned()
+              ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<V>::max())
+              : !std::in_range<V>(v.get<std::int64_t>()))
+        return false;
+      out = v.get<V>();
       return true;
     } else if constexpr (std::is_floating_point_v<V>) {
       if (!v.is_number()) return false;
-      out = v.get<V>();
+      const double d = v.get<double>();
+      if (!(d >= -static_cast<double>(std::numeric_limits<V>::max()) &&
+            d <= static_cast<double>(std::numeric_limits<V>::max())))
+        return false;
+      out = static_cast<V>(d);
       return true;
     } else if constexpr (std::is_same_v<V, std::string>) {
       if (!v.is_string()) return false;

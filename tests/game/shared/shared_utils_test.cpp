@@ -169,6 +169,20 @@ TEST(JsonHelperTest, IllTypedFieldsKeepTheirDefaults) {
   EXPECT_EQ(r.Placement, Quorlin::Shared::PlacementNames::LevelFailed);
   j["Placement"] = "levelfailed";
   EXPECT_FALSE(JsonHelper::Read(j, "Placement", r.Placement));
+  for (const char* text : {"1e300", "4294967296", "-3000000000", "18446744073709551615"}) {
+    int value = 7;
+    float volume = 0.5f;
+    const auto number = nlohmann::json::parse(text);
+    EXPECT_FALSE(JsonHelper::ReadValue(number, value)) << text << " does not fit a 32-bit integer";
+    EXPECT_EQ(value, 7);
+    if (number.is_number_float()) {
+      EXPECT_FALSE(JsonHelper::ReadValue(number, volume)) << text << " does not fit a float";
+      EXPECT_FLOAT_EQ(volume, 0.5f);
+    }
+  }
+  int fits = 0;
+  EXPECT_TRUE(JsonHelper::ReadValue(nlohmann::json(2147483647), fits));
+  EXPECT_EQ(fits, 2147483647);
   j["Placement"] = 4;
   EXPECT_TRUE(JsonHelper::Read(j, "Placement", r.Placement));
   EXPECT_EQ(r.Placement, Quorlin::Shared::PlacementNames::PauseScreen);
