@@ -1,0 +1,374 @@
+// The Bullet collision world behind PhysicsWorld: syncing colliders, queries,
+// trigger contacts and the pointer's exit notice.
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/physics/bullet_body.hpp"
+#include "engine/physics/colliders.hpp"
+#include "engine/physics/listeners.hpp"
+
+namespace eng {
+
+// Queries only: the dispatcher runs single contact tests, never a simulation step.
+// The Dbvt broadphase serves AABB tests; triggers take their contacts from real
+// narrow-phase tests, so no overlap count can go stale.
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+};
+
+namespace {
+
+// Box margins round the corners; a small one keeps boxes true to their size.
+constexpr btScalar kBoxMargin = 0.001f;
+// Overlaps deeper than this count as contact (touching faces do not).
+constexpr btScalar kContactDepth = 0.0f;
+
+Collider* colliderOf(const btCollisionObject* o) {
+  return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
+}
+
+bool accepts(const Collider* c, std::uint32_t layerMask, TriggerQuery triggers) {
+  if (!c) return false;
+  if (triggers == TriggerQuery::Ignore && c->isTrigger) return false;
+  return (layerBit(c->object().layer) & layerMask) != 0;
+}
+
+// Collects the colliders a test object overlaps (at depth, not merely touching).
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  std::function<bool(const Collider*)> filter;
+  std::vector<Collider*> found;
+
+  OverlapCallback(const btCollisionObject* s, std::function<bool(const Collider*)> f)
+      : self(s), filter(std::move(f)) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o != self && filter(colliderOf(o));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (cp.getDistance() >= kContactDepth) return 0;
+    const btCollisionObject* other =
+        a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+    if (Collider* c = colliderOf(other); c && std::find(found.begin(), found.end(), c) == found.end())
+      found.push_back(c);
+    return 0;
+  }
+};
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  std::uint32_t mask;
+  TriggerQuery triggers;
+  RayCallback(const btVector3& from, const btVector3& to, std::uint32_t m, TriggerQuery t)
+      : ClosestRayResultCallback(from, to), mask(m), triggers(t) {
+    // GJK casts land on the surface; the default sub-simplex cast can stop short.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return accepts(colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+  }
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  std::uint32_t mask;
+  TriggerQuery triggers;
+  const std::vector<Collider*>& skip;
+  SweepCallback(const btVector3& from, const btVector3& to, std::uint32_t m, TriggerQuery t,
+                const std::vector<Collider*>& s)
+      : ClosestConvexResultCallback(from, to), mask(m), triggers(t), skip(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return accepts(c, mask, triggers) && std::find(skip.begin(), skip.end(), c) == skip.end();
+  }
+};
+
+// Calls fn on every live component of `object` that implements L.
+template <typename L, typename F>
+void notifyListeners(SceneObject& object, F&& fn) {
+  if (object.isDestroyed()) return;
+  std::vector<Ref<Component>> listeners;  // a callback may add or remove components
+  for (auto& c : object.components())
+    if (c->isLive() && dynamic_cast<L*>(c.get())) listeners.emplace_back(c.get());
+  for (auto& ref : listeners)
+    if (Component* c = ref.get(); c && c->isLive()) fn(*dynamic_cast<L*>(c));
+}
+
+std::unique_ptr<btCollisionShape> buildShape(const ColliderShape& s, ColliderBody& body,
+                                             const MeshCollider* mesh) {
+  switch (s.kind) {
+    case ColliderShape::Kind::Box: {
+      auto box = std::make_unique<btBoxShape>(toBt(s.size * 0.5f));
+      box->setMargin(std::min<btScalar>(kBoxMargin, box->getMargin()));
+      return box;
+    }
+    case ColliderShape::Kind::Sphere:
+      return std::make_unique<btSphereShape>(s.size.x);
+    case ColliderShape::Kind::Capsule: {
+      const btScalar r = s.size.x, cylinder = s.size.y - 2.0f * s.size.x;
+      if (cylinder <= 0) return std::make_unique<btSphereShape>(r);
+      if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+      if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      return std::make_unique<btCapsuleShape>(r, cylinder);
+    }
+    case ColliderShape::Kind::Mesh: {
+      if (!mesh) return nullptr;
+      // The tree is built once per triangle set; a rescale only wraps it anew.
+      if (!body.unscaledMesh || body.meshRevision != s.revision) {
+        body.unscaledMesh.reset();
+        body.mesh = std::make_unique<btTriangleMesh>();
+        const auto& v = mesh->vertices();
+        const auto& idx = mesh->indices();
+        for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
+          body.mesh->addTriangle(toBt(v[idx[i]]), toBt(v[idx[i + 1]]), toBt(v[idx[i + 2]]));
+        body.unscaledMesh = std::make_unique<btBvhTriangleMeshShape>(body.mesh.get(), true);
+        body.meshRevision = s.revision;
+      }
+      return std::make_unique<btScaledBvhTriangleMeshShape>(body.unscaledMesh.get(), toBt(s.size));
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SceneObject* RaycastHit::object() const {
+  Collider* c = collider.get();
+  return c ? &c->object() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+  Collider* c = collider.get();
+  return c ? &c->object().transform() : nullptr;
+}
+
+// ---- world ---------------------------------------------------------------------
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bullet_(std::make_unique<Bullet>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Colliders normally leave first (scenes go before services); any still here
+  // lose their Bullet objects now, before the world that references them.
+  for (Collider* c : colliders_) {
+    removeFromBullet(*c);
+    c->body_.reset();
+    c->world_ = nullptr;
+  }
+}
+
+PhysicsWorld& PhysicsWorld::of(Engine& engine) {
+  if (auto* w = engine.service<PhysicsWorld>()) return *w;
+  PhysicsWorld& w = engine.setService(std::make_unique<PhysicsWorld>(engine));
+  engine.hook(FramePhase::AfterFrame, [&w] { w.step(); });
+  return w;
+}
+
+void PhysicsWorld::attach(Collider& c) {
+  if (c.world_ == this) return;
+  c.world_ = this;
+  c.body_ = std::make_unique<ColliderBody>();
+  c.body_->object.setUserPointer(&c);
+  colliders_.push_back(&c);
+}
+
+void PhysicsWorld::detach(Collider& c, bool notify) {
+  if (c.world_ != this) return;
+  // Contacts end with the collider: each side hears of it while both still exist.
+  std::vector<Contact> ended;
+  std::erase_if(contacts_, [&](const Contact& k) {
+    const bool involved = k.trigger.get() == &c || k.other.get() == &c;
+    if (involved) ended.push_back(k);
+    return involved;
+  });
+  const bool wasHovered = hovered_.get() == &c;
+  if (wasHovered) hovered_.reset();
+
+  removeFromBullet(c);
+  std::erase(colliders_, &c);
+  c.body_.reset();
+  c.world_ = nullptr;
+
+  if (!notify) return;
+  for (const Contact& k : ended)
+    if (k.trigger && k.other) notifyExit(*k.trigger, *k.other);
+  if (wasHovered)
+    notifyListeners<PointerExitListener>(c.object(), [](PointerExitListener& l) { l.onPointerExit(); });
+}
+
+void PhysicsWorld::removeFromBullet(Collider& c) {
+  if (c.body_ && c.body_->inBullet) {
+    bullet_->world.removeCollisionObject(&c.body_->object);
+    c.body_->inBullet = false;
+  }
+}
+
+void PhysicsWorld::syncOne(Collider& c) {
+  ColliderBody& body = *c.body_;
+  const Transform& t = c.object().transform();
+  const std::optional<ColliderShape> shape = c.worldShape(t.lossyScale());
+  if (!shape) {
+    removeFromBullet(c);
+    return;
+  }
+  if (!body.built || *body.built != *shape) {
+    removeFromBullet(c);
+    body.shape = buildShape(*shape, body, dynamic_cast<const MeshCollider*>(&c));
+    body.built = shape;
+    if (!body.shape) return;
+    body.object.setCollisionShape(body.shape.get());
+  }
+  const glm::mat4 world = t.worldMatrix();
+  const glm::vec3 origin = glm::vec3(world * glm::vec4(c.shapeCenter(), 1.0f));
+  const glm::quat r = t.rotation();
+  body.object.setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), toBt(origin)));
+  if (!body.inBullet) {
+    bullet_->world.addCollisionObject(&body.object);
+    body.inBullet = true;
+  }
+}
+
+void PhysicsWorld::syncTransforms() {
+  for (Collider* c : colliders_) syncOne(*c);
+  bullet_->world.updateAabbs();
+}
+
+float PhysicsWorld::reachFrom(const glm::vec3& origin) const {
+  btVector3 lo, hi;
+  bullet_->broadphase.getBroadphaseAabb(lo, hi);
+  float far = 0.0f;
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                      (corner & 4) ? hi.z() : lo.z());
+    far = std::max(far, glm::length(p - origin));
+  }
+  return far + 1.0f;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask,
+                                                TriggerQuery triggers) {
+  syncTransforms();
+  const float dirLength = glm::length(ray.direction);
+  if (colliders_.empty() || !(dirLength > 0.0f) || !(maxDistance > 0.0f)) return std::nullopt;
+  const glm::vec3 dir = ray.direction / dirLength;
+  const float length = std::min(maxDistance, reachFrom(ray.origin));
+  const btVector3 from = toBt(ray.origin), to = toBt(ray.origin + dir * length);
+  RayCallback cb(from, to, layerMask, triggers);
+  bullet_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = colliderOf(cb.m_collisionObject);
+  hit.point = toGlm(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * length;
+  return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius,
+                                                   const glm::vec3& direction, float maxDistance,
+                                                   std::uint32_t layerMask, TriggerQuery triggers) {
+  syncTransforms();
+  const float dirLength = glm::length(direction);
+  if (colliders_.empty() || !(dirLength > 0.0f) || !(maxDistance > 0.0f) || !(radius > 0.0f))
+    return std::nullopt;
+  const glm::vec3 dir = direction / dirLength;
+  const float length = std::min(maxDistance, reachFrom(origin) + radius);
+
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(origin)));
+  OverlapCallback overlapping(&probe, [](const Collider*) { return true; });
+  bullet_->world.contactTest(&probe, overlapping);
+
+  const btTransform from(btQuaternion::getIdentity(), toBt(origin));
+  const btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * length));
+  SweepCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers, overlapping.found);
+  bullet_->world.convexSweepTest(&sphere, from, to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = colliderOf(cb.m_hitCollisionObject);
+  hit.point = toGlm(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * length;
+  return hit;
+}
+
+// ---- per frame -----------------------------------------------------------------
+void PhysicsWorld::step() {
+  syncTransforms();
+  updateTriggers();
+  updatePointer();
+}
+
+void PhysicsWorld::updateTriggers() {
+  std::vector<Contact> now;
+  for (Collider* t : colliders_) {
+    if (!t->isTrigger || !t->inWorld()) continue;
+    const SceneObject* own = &t->object();
+    // Colliders of the trigger's own object are part of it, not visitors.
+    OverlapCallback cb(&t->body_->object, [own](const Collider* c) { return c && &c->object() != own; });
+    bullet_->world.contactTest(&t->body_->object, cb);
+    for (Collider* o : cb.found) now.push_back({t, o});
+  }
+  auto same = [](const Contact& a, const Contact& b) {
+    return a.trigger.get() == b.trigger.get() && a.other.get() == b.other.get();
+  };
+  std::vector<Contact> entered, left;
+  for (const Contact& k : now)
+    if (std::none_of(contacts_.begin(), contacts_.end(), [&](const Contact& p) { return same(p, k); }))
+      entered.push_back(k);
+  for (const Contact& k : contacts_)
+    if (std::none_of(now.begin(), now.end(), [&](const Contact& n) { return same(n, k); })) left.push_back(k);
+  contacts_ = std::move(now);
+
+  // Listeners may move, disable or destroy colliders: every pair is checked again.
+  for (const Contact& k : left)
+    if (k.trigger && k.other) notifyExit(*k.trigger, *k.other);
+  for (const Contact& k : entered)
+    if (k.trigger && k.other) notifyEnter(*k.trigger, *k.other);
+}
+
+void PhysicsWorld::notifyEnter(Collider& trigger, Collider& other) {
+  Ref<Collider> t(&trigger), o(&other);
+  notifyListeners<TriggerListener>(trigger.object(), [&](TriggerListener& l) {
+    if (o) l.onTriggerEnter(*o);
+  });
+  // A trigger touching a trigger hears of it through its own pair.
+  if (o && t && !o->isTrigger)
+    notifyListeners<TriggerListener>(o->object(), [&](TriggerListener& l) {
+      if (t) l.onTriggerEnter(*t);
+    });
+}
+
+void PhysicsWorld::notifyExit(Collider& trigger, Collider& other) {
+  Ref<Collider> t(&trigger), o(&other);
+  notifyListeners<TriggerListener>(trigger.object(), [&](TriggerListener& l) {
+    if (o) l.onTriggerExit(*o);
+  });
+  if (o && t && !o->isTrigger)
+    notifyListeners<TriggerListener>(o->object(), [&](TriggerListener& l) {
+      if (t) l.onTriggerExit(*t);
+    });
+}
+
+void PhysicsWorld::updatePointer() {
+  if (!pointerRay_) return;
+  Collider* now = nullptr;
+  if (std::optional<Ray> ray = pointerRay_())
+    if (auto hit = raycast(*ray)) now = hit->collider.get();
+  Collider* before = hovered_.get();
+  if (now == before) return;
+  hovered_ = now;
+  if (before)
+    notifyListeners<PointerExitListener>(before->object(), [](PointerExitListener& l) { l.onPointerExit(); });
+}
+
+}  // namespace eng
