@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/app/app_run.hpp"
+#include "engine/app/display_sdl.hpp"
 #include "engine/app/launch_options.hpp"
+#include "engine/render/showcase.hpp"
 #include "game/game_scenes.hpp"
 
 int main(int argc, char** argv) {
@@ -52,5 +54,9 @@ int main(int argc, char** argv) {
     }
     o.screenshots.push_back(*shot);
   }
-  return eng::runApp(o, registerGameScenes);
+  eng::setWindowFactory(eng::sdlDisplayFactory());
+  return eng::runApp(o, [](eng::Engine& engine) {
+    eng::registerShowcaseScene(engine);
+    registerGameScenes(engine);
+  });
 }

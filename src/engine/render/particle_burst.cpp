@@ -40,7 +40,7 @@ void ParticleBurst::play() {
     Particle p;
     p.position = origin;
     p.velocity = dir * speed * (1.0f + speedVariation * (unit(random_) * 2.0f - 1.0f));
-    p.lifetime = std::max(0.05f, lifetime * (1.0f + lifetimeVariation * (unit(random_) * 2.0f - 1.0f)));
+    p.lifetime = std::max(0.05f, lifeSeconds * (1.0f + lifetimeVariation * (unit(random_) * 2.0f - 1.0f)));
     if (!tints.empty())
       p.tint = tints[std::min(tints.size() - 1, static_cast<std::size_t>(unit(random_) * tints.size()))];
     p.rotation = unit(random_) * 2.0f * std::numbers::pi_v<float>;

@@ -35,8 +35,8 @@ class ParticleBurst : public Component {
  public:
   ParticleSprite sprite = ParticleSprite::Star;
   int count = 24;
-  float lifetime = 1.0f;           // seconds
-  float lifetimeVariation = 0.3f;  // fraction: each particle lives lifetime * (1 +- this)
+  float lifeSeconds = 1.0f;        // how long each particle lives, seconds
+  float lifetimeVariation = 0.3f;  // fraction: each particle lives lifeSeconds * (1 +- this)
   float speed = 3.0f;              // units per second
   float speedVariation = 0.4f;     // fraction
   float coneAngle = 60.0f;         // degrees around the object's up axis; 180: every way

@@ -119,7 +119,7 @@ TEST_F(PassesTest, ParticleBurstDrawsSpritesInOneCallAndFadesOut) {
   burst->speed = 0.0f;
   burst->gravity = {0, 0, 0};
   burst->startSize = burst->endSize = 1.0f;
-  burst->lifetime = 0.5f;
+  burst->lifeSeconds = 0.5f;
   burst->lifetimeVariation = 0.0f;
   burst->colourOverLife = {{1, 1, 0, 1}, {1, 1, 0, 1}};
   frame();
