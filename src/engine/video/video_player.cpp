@@ -13,7 +13,11 @@ VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::prepare() {
-  if (decoder_) return;
+  if (decoder_ && url != decoderUrl_) stop();
+  if (decoder_) {
+    if (prepared_) announce_ = true;
+    return;
+  }
   failed_ = false;
   prepared_ = false;
   atEnd_ = false;
@@ -25,9 +29,11 @@ void VideoPlayer::prepare() {
     return;
   }
   decoder_ = std::make_unique<VideoDecoder>(url);
+  decoderUrl_ = url;
 }
 
 void VideoPlayer::play() {
+  if (decoder_ && url != decoderUrl_) stop();
   if (!prepared_) {
     playWhenPrepared_ = true;
     prepare();
@@ -47,7 +53,7 @@ void VideoPlayer::pause() {
 
 void VideoPlayer::stop() {
   decoder_.reset();
-  playing_ = playWhenPrepared_ = prepared_ = atEnd_ = false;
+  playing_ = playWhenPrepared_ = prepared_ = atEnd_ = announce_ = false;
   clock_ = 0.0;
 }
 
@@ -101,6 +107,11 @@ void VideoPlayer::onFrame() {
     return;  // the clock starts with the next frame
   }
 
+  if (announce_) {
+    announce_ = false;
+    prepared.raise(*this);
+    if (!decoder_) return;  // a handler stopped the player
+  }
   if (!playing_) return;
   clock_ += time().unscaledDeltaTime;
   present(clock_);

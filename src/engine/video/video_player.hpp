@@ -35,8 +35,8 @@ class VideoPlayer : public Component {
   VideoPlayer();
   ~VideoPlayer() override;
 
-  // A local file path ("file://" prefix allowed). Changing it takes effect at the
-  // next prepare() or play() after stop().
+  // A local file path ("file://" prefix allowed). A changed path takes effect at
+  // the next prepare() or play(), which then start over with the new file.
   std::string url;
   bool loop = false;
   bool playOnStart = false;  // play() when the component starts
@@ -69,6 +69,7 @@ class VideoPlayer : public Component {
   void present(double upTo);
 
   std::unique_ptr<VideoDecoder> decoder_;
+  std::string decoderUrl_;  // the path decoder_ was opened with
   VideoFrame frame_;
   double clock_ = 0.0;
   double length_ = 0.0;
@@ -76,6 +77,7 @@ class VideoPlayer : public Component {
   bool prepared_ = false;
   bool playing_ = false;
   bool playWhenPrepared_ = false;
+  bool announce_ = false;  // raise `prepared` again in the next frame
   bool failed_ = false;
   bool atEnd_ = false;
 };

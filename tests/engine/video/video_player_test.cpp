@@ -40,12 +40,18 @@ Rgb pixel(const eng::VideoFrame& f, int x, int y) {
 }
 bool isRed(Rgb c) { return c.r > 200 && c.g < 40 && c.b < 40; }
 bool isBlue(Rgb c) { return c.b > 200 && c.r < 40 && c.g < 40; }
+bool isGreen(Rgb c) { return c.g > 200 && c.r < 40 && c.b < 40; }
 
 struct VideoTest : ::testing::TestWithParam<const char*> {
   static void SetUpTestSuite() {
     g_dir = std::make_unique<testing_support::TempDir>();
-    g_haveClips = makeClip(g_dir->path() / "clip.mp4", "-c:v libx264") &&
-                  makeClip(g_dir->path() / "clip.webm", "-c:v libvpx -b:v 200k");
+    g_haveClips =
+        makeClip(g_dir->path() / "clip.mp4", "-c:v libx264") &&
+        makeClip(g_dir->path() / "clip.webm", "-c:v libvpx -b:v 200k") &&
+        std::system(("ffmpeg -v error -y -f lavfi -i color=c=lime:s=32x16:r=25:d=0.4 -pix_fmt yuv420p "
+                     "-c:v libx264 '" +
+                     (g_dir->path() / "green.mp4").string() + "'")
+                        .c_str()) == 0;
   }
   static void TearDownTestSuite() { g_dir.reset(); }
 
@@ -166,6 +172,24 @@ TEST_P(VideoTest, ReleaseStopsAndFreesThePicture) {
   EXPECT_EQ(preparedCount, 2);
   engine.destroy(player->object().getComponent<eng::VideoPlayer>());
   frames(2);  // the worker stops with the component
+}
+
+TEST_P(VideoTest, EveryPrepareIsAnsweredAndANewPathStartsOver) {
+  player->prepare();
+  ASSERT_TRUE(frameUntil([&] { return preparedCount == 1; }));
+  player->prepare();  // a view refilled with the same video waits for this answer
+  EXPECT_EQ(preparedCount, 1);
+  frame();
+  EXPECT_EQ(preparedCount, 2);
+
+  player->url = (g_dir->path() / "green.mp4").string();
+  player->play();
+  ASSERT_TRUE(frameUntil([&] { return player->isPlaying(); }));
+  EXPECT_EQ(preparedCount, 3);
+  EXPECT_NEAR(player->length(), 0.4, 0.05);
+  EXPECT_EQ(player->currentFrame().width, 32);
+  EXPECT_TRUE(isGreen(pixel(player->currentFrame(), 3, 3)));
+  ASSERT_TRUE(frameUntil([&] { return endedCount == 1; }, 40));
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoTest, ::testing::Values("clip.mp4", "clip.webm"),
