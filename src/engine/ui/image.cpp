@@ -5,7 +5,12 @@
 
 namespace eng {
 
+void Image::onCreated() {
+  if (roundedRadius > 0.0f) makeRoundedPanel(roundedRadius);
+}
+
 void Image::makeRoundedPanel(float radius) {
+  roundedRadius = radius;
   texture = roundedPanelTexture();
   type = ImageType::Sliced;
   const float b = static_cast<float>(kRoundedPanelRadius);

@@ -41,8 +41,13 @@ class Image : public Graphic {
   // Makes this a rounded panel: the shared rounded texture, nine-sliced so that
   // its corners have `radius` canvas units whatever the rectangle's size.
   void makeRoundedPanel(float radius);
+  // Scene files: a radius above 0 makes the image a rounded panel when it is created.
+  float roundedRadius = 0.0f;
 
   void draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiDrawContext& ctx) override;
+
+ protected:
+  void onCreated() override;
 };
 
 }  // namespace eng

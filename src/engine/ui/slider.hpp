@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class ComponentRegistry;
+
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable {
@@ -40,6 +42,7 @@ class Slider : public Selectable {
 
  private:
   friend class UiSystem;
+  friend void registerUiComponents(ComponentRegistry& registry);  // the stored value
   bool set(float v, bool notify);
   void updateParts();
   UiRect trackRect() const;

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
@@ -21,6 +22,18 @@ UiSystem& UiSystem::install(Engine& engine) {
   engine.hook(FramePhase::BeginFrame, [&ui] { ui.pollInput(); });
   UiDrawList::of(engine).setBuilder([&ui](UiDrawList& list) { ui.buildDrawList(list); });
   return ui;
+}
+
+void UiSystem::setScreenSize(glm::vec2 pixels) {
+  if (pixels.x > 0.0f && pixels.y > 0.0f)
+    fixedScreen_ = pixels;
+  else
+    fixedScreen_.reset();
+}
+
+glm::vec2 UiSystem::screenSize() const {
+  if (fixedScreen_) return *fixedScreen_;
+  return glm::vec2(eng::screenSize(engine_));
 }
 
 void UiSystem::addCanvas(Canvas& canvas) {
@@ -46,6 +59,7 @@ void UiSystem::layout() {
     }
 
   nodes_.clear();
+  screen_ = screenSize();
   for (Canvas* canvas : canvases_) {
     if (!canvas->isLive()) continue;
     const float s = canvas->scaleFor(screen_);
@@ -136,17 +150,22 @@ bool UiSystem::handlePointer(const UiPointer& p) {
     hovered_ = target;
   }
 
+  // States first, callbacks last: a handler may change or even rebuild the scene,
+  // after which nothing of this pass's layout is touched again.
   bool consumed = false;
+  Ref<Selectable> pressed, dragged, released;
+  bool releasedOver = false;
+  UiRect pressedRect{};
   if (p.pressed && hit) {
     consumed = true;
     pressOnUi_ = true;
     if (target) {
       held_ = target;
       target->held_ = true;
-      UiRect own = hit->rect;
+      pressed = target;
+      pressedRect = hit->rect;
       for (const Node& n : nodes_)
-        if (n.object == &target->object()) own = n.rect;
-      target->onPointerPress(p.position, own);
+        if (n.object == &target->object()) pressedRect = n.rect;
     }
   }
   Selectable* held = held_.get();
@@ -156,7 +175,7 @@ bool UiSystem::handlePointer(const UiPointer& p) {
     held = nullptr;
   }
   if (held && p.held && !p.pressed) {
-    held->onPointerDrag(p.position);
+    dragged = held;
     consumed = true;
   }
   if (p.released) {
@@ -166,7 +185,8 @@ bool UiSystem::handlePointer(const UiPointer& p) {
     if (held) {
       held->held_ = false;
       held_.reset();
-      held->onPointerRelease(p.position, target == held);
+      released = held;
+      releasedOver = target == held;
     }
   } else if (!p.held && !p.pressed) {
     // The release never came (a cancelled touch): let go without a click.
@@ -176,8 +196,11 @@ bool UiSystem::handlePointer(const UiPointer& p) {
       held_.reset();
     }
   }
-
   applyStates();
+
+  if (Selectable* s = pressed.get(); s && s->isLive()) s->onPointerPress(p.position, pressedRect);
+  if (Selectable* s = dragged.get(); s && s->isLive()) s->onPointerDrag(p.position);
+  if (Selectable* s = released.get(); s && s->isLive()) s->onPointerRelease(p.position, releasedOver);
   return consumed;
 }
 

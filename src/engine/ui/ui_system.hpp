@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -48,9 +49,10 @@ class UiSystem {
   static UiSystem& install(Engine& engine);
   explicit UiSystem(Engine& engine) : engine_(engine) {}
 
-  // The screen (window) size in pixels; the window layer sets it on resize.
-  void setScreenSize(glm::vec2 pixels) { screen_ = pixels; }
-  glm::vec2 screenSize() const { return screen_; }
+  // The screen size in pixels: the renderer's (eng::screenSize), unless fixed here
+  // (tests, tools). A size of zero clears the fixed size.
+  void setScreenSize(glm::vec2 pixels);
+  glm::vec2 screenSize() const;
 
   // One pointer pass (the BeginFrame hook calls it with Input's primary pointer).
   // Returns true when the UI took the pointer this frame: a press or release that
@@ -102,7 +104,8 @@ class UiSystem {
   void applyStates();
 
   Engine& engine_;
-  glm::vec2 screen_{1280.0f, 720.0f};
+  std::optional<glm::vec2> fixedScreen_;
+  glm::vec2 screen_{0.0f};         // the size of the current pass
   std::vector<Canvas*> canvases_;  // in draw order after layout()
   std::uint64_t nextSequence_ = 0;
   std::vector<Node> nodes_;  // reused every pass
