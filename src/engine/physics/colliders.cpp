@@ -54,6 +54,12 @@ void MeshCollider::setTriangles(std::vector<glm::vec3> corners) {
   setMesh(std::move(corners), std::move(indices));
 }
 
+void MeshCollider::onCreated() {
+  // Fields read from a scene file land in the members directly; setMesh checks the
+  // indices and marks the triangles as new.
+  if (revision_ == 0 && !vertices_.empty()) setMesh(std::move(vertices_), std::move(indices_));
+}
+
 std::optional<ColliderShape> MeshCollider::worldShape(const glm::vec3& worldScale) const {
   const glm::vec3 s = glm::abs(worldScale);
   if (indices_.empty() || std::min({s.x, s.y, s.z}) < kMinExtent) return std::nullopt;

@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class ComponentRegistry;
+
 class BoxCollider : public Collider {
  public:
   glm::vec3 size{1.0f};  // full extents
@@ -56,7 +58,11 @@ class MeshCollider : public Collider {
 
   std::optional<ColliderShape> worldShape(const glm::vec3& worldScale) const override;
 
+ protected:
+  void onCreated() override;  // takes in triangles read from a file
+
  private:
+  friend void registerPhysicsComponents(ComponentRegistry& registry);
   std::vector<glm::vec3> vertices_;
   std::vector<std::uint32_t> indices_;
   std::uint64_t revision_ = 0;
