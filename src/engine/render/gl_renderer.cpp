@@ -248,12 +248,16 @@ void GlRenderer::gather(Engine& engine) {
     return a.mesh < b.mesh;
   });
   // Render-texture cameras first (their images may be shown by screen cameras),
-  // then by depth; stable so equal depths keep scene order.
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+  // then by depth; equal depths keep scene order. Insertion sort: stable, and
+  // unlike std::stable_sort it needs no buffer (a frame allocates nothing).
+  auto before = [](const Camera* a, const Camera* b) {
     const bool ra = a->targetTexture != nullptr, rb = b->targetTexture != nullptr;
     if (ra != rb) return ra;
     return a->depth < b->depth;
-  });
+  };
+  for (std::size_t i = 1; i < cameras_.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(cameras_[j], cameras_[j - 1]); --j)
+      std::swap(cameras_[j], cameras_[j - 1]);
 }
 
 // ---- [shadow pass] -------------------------------------------------------------

@@ -156,9 +156,8 @@ unsigned Texture::glName() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  isRenderTarget() || pixels_.empty() ? nullptr : pixels_.data());
     dirty_ = false;
-    // The GPU copy is the truth from now on; drop the CPU one.
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    // The CPU copy stays: a new GL context (a test's, or a phone's after it lost
+    // its context) uploads it again instead of showing an empty image.
   }
   return name_;
 }

@@ -1,7 +1,7 @@
 // Textures: RGBA8 images on the GPU (decoded files, text surfaces, video frames)
-// and render targets that cameras draw into. Pixels are kept on the CPU until the
-// renderer first needs them, so textures can be made headless or before a GL
-// context exists; without GL they just keep their size (and pixels).
+// and render targets that cameras draw into. The image is kept on the CPU and
+// uploaded when the renderer first needs it (again after a change or a new GL
+// context), so textures can be made headless or before a context exists.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ class Texture {
   void release();
   bool released() const { return released_; }
 
-  // CPU pixels while not yet uploaded (or always without GL); empty otherwise.
+  // The image, RGBA top row first (empty for render textures and after release).
   const std::vector<std::uint8_t>& pendingPixels() const { return pixels_; }
 
   // ---- renderer side (GL context current) ----------------------------------

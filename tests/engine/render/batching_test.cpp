@@ -1,0 +1,118 @@
+// Draw-call counting and batching: draws are grouped by material and mesh so
+// state changes happen once per group, meshes go to the GPU once, and steady
+// frames allocate nothing in the renderer.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/render/particle_burst.hpp"
+#include "engine/render/ui_draw_list.hpp"
+#include "gl_fixture.hpp"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace render_test {
+namespace {
+
+class BatchingTest : public GlFixture {
+ protected:
+  // 12 objects, two materials and two meshes interleaved in creation order, so
+  // drawing in scene order would switch material and mesh on every draw.
+  void buildGrid() {
+    auto red = eng::Material::make({1, 0, 0, 1});
+    auto blue = eng::Material::make({0, 0, 1, 1});
+    for (int i = 0; i < 12; ++i) {
+      auto* o = engine.createObject("Item");
+      o->transform().setPosition({static_cast<float>(i % 4) - 1.5f, static_cast<float>(i / 4) - 1.0f, 0});
+      o->transform().localScale = glm::vec3(0.5f);
+      o->addComponent<eng::MeshRenderer>(
+          eng::Mesh::primitive(i % 2 ? eng::PrimitiveShape::Box : eng::PrimitiveShape::Sphere),
+          (i / 2) % 2 ? red : blue);
+    }
+  }
+};
+
+TEST_F(BatchingTest, DrawCallsFollowObjectsCamerasAndShadows) {
+  struct Case {
+    const char* name;
+    int cameras;
+    bool shadows;
+    int expectedDraws;
+  };
+  const Case cases[] = {
+      {"one camera, no shadows", 1, false, 12},
+      {"one camera, shadows", 1, true, 12 + 12},
+      {"two cameras, shadows", 2, true, 12 * 2 + 12},
+  };
+  buildGrid();
+  auto* light = addLight({50, 30, 0});
+  std::vector<eng::Camera*> cams;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    while (static_cast<int>(cams.size()) < c.cameras) cams.push_back(addCamera({0, 0, -6}, {0, 0, 0}));
+    light->shadows = c.shadows;
+    frame();
+    const eng::RenderStats& s = renderer->stats();
+    EXPECT_EQ(s.drawCalls, c.expectedDraws);
+    EXPECT_EQ(s.objectsDrawn, 12 * c.cameras);
+    // Sorted: per camera one upload per material, and each mesh bound at most
+    // once per material run (4 runs), instead of once per object.
+    EXPECT_EQ(s.materialChanges, 2 * c.cameras);
+    EXPECT_LE(s.meshBinds, 4 * c.cameras + (c.shadows ? 4 : 0));
+  }
+}
+
+TEST_F(BatchingTest, CulledLayersCostNoDrawCalls) {
+  buildGrid();
+  auto* cam = addCamera({0, 0, -6}, {0, 0, 0});
+  cam->cullingMask = 1u << 5;  // nothing is on layer 5
+  frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 0);
+  EXPECT_EQ(renderer->stats().cameras, 1);
+}
+
+TEST_F(BatchingTest, SharedMeshesAreUploadedOnceAcrossFrames) {
+  auto mesh = eng::Mesh::makePrimitive(eng::PrimitiveShape::Torus);
+  for (int i = 0; i < 3; ++i) {
+    auto* o = engine.createObject("Torus");
+    o->addComponent<eng::MeshRenderer>(mesh, eng::Material::make({1, 1, 1, 1}));
+  }
+  addCamera({0, 0, -4}, {0, 0, 0});
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(mesh->uploadCount(), 1);
+  // Editing the vertices is the one thing that sends it again.
+  for (auto& v : mesh->vertices) v.position *= 1.1f;
+  mesh->finish();
+  frame();
+  frame();
+  EXPECT_EQ(mesh->uploadCount(), 2);
+}
+
+TEST_F(BatchingTest, SteadyFramesDoNotAllocateInTheRenderer) {
+  buildGrid();
+  addLight({50, 30, 0});
+  addCamera({0, 0, -6}, {0, 0, 0});
+  auto* burst = engine.createObject("Burst")->addComponent<eng::ParticleBurst>();
+  burst->lifeSeconds = 100.0f;
+  burst->play();
+  auto& ui = eng::UiDrawList::of(engine);
+  ui.setBuilder([](eng::UiDrawList& l) { l.addRect({0, 0, 10, 10}, {255, 255, 255, 255}); });
+  renderer->fpsCounter = eng::FpsCounterMode::Shown;
+  for (int i = 0; i < 3; ++i) frame();  // warm-up: buffers reach their sizes
+  const long before = gAllocations.load();
+  for (int i = 0; i < 5; ++i) renderer->render(engine);
+  EXPECT_EQ(gAllocations.load() - before, 0);
+}
+
+}  // namespace
+}  // namespace render_test
