@@ -10,6 +10,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/io/component_registry.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/render/camera.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
@@ -87,6 +89,8 @@ void OrbitCam::SnapTo(float distance, float rotation, float tilt) {
 }
 
 void OrbitCam::onStarted() {
+  // Only the orbit turns the camera.
+  if (auto* body = object().getComponent<eng::RigidBody>()) body->freezeRotation = true;
   currDistance = Distance;
   currRotation = Rotation;
   currTilt = Tilt;
@@ -135,15 +139,9 @@ void OrbitCam::pullInFrontOfObstacles(const eng::SceneObject& target) {
   // A camera sitting on the target gives no direction: nothing to sweep along.
   if (!(length > 1e-5f)) return;
 
-  const auto hit = sweepObstacles(origin, toCamera / length, Distance, ~CollisionIgnoreLayerMask);
-  if (hit && hit->object != &target) currDistance = hit->distance - kCollisionMargin;
-}
-
-std::optional<OrbitCam::SweepHit> OrbitCam::sweepObstacles(const glm::vec3& origin,
-                                                           const glm::vec3& direction, float maxDistance,
-                                                           std::uint32_t layerMask) const {
-  if (sweep_) return sweep_(origin, direction, CameraRadius, maxDistance, layerMask);
-  return std::nullopt;
+  const auto hit = eng::PhysicsWorld::of(engine()).sphereCast(origin, CameraRadius, toCamera / length,
+                                                              Distance, ~CollisionIgnoreLayerMask);
+  if (hit && hit->object() != &target) currDistance = hit->distance - kCollisionMargin;
 }
 
 void OrbitCam::placeCamera(const eng::Transform& target) {

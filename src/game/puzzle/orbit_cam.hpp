@@ -4,10 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-
-#include <glm/vec3.hpp>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
@@ -19,17 +15,6 @@ class ComponentRegistry;
 
 class OrbitCam : public eng::Component {
  public:
-  // What the obstacle test hit: how far the sphere travelled and whose collider it was.
-  struct SweepHit {
-    float distance = 0.0f;
-    const eng::SceneObject* object = nullptr;
-  };
-  // Sweeps a sphere from `origin` along the unit `direction` up to `maxDistance`
-  // against the layers set in `layerMask`; the nearest hit, if any.
-  using SweepFunction =
-      std::function<std::optional<SweepHit>(const glm::vec3& origin, const glm::vec3& direction, float radius,
-                                            float maxDistance, std::uint32_t layerMask)>;
-
   // Gap kept between the camera and an obstacle it is pulled in front of.
   static constexpr float kCollisionMargin = 0.05f;
 
@@ -68,16 +53,11 @@ class OrbitCam : public eng::Component {
   float currentRotation() const { return currRotation; }
   float currentTilt() const { return currTilt; }
 
-  // Replaces the obstacle test; by default the engine's physics world answers it.
-  void setObstacleSweep(SweepFunction sweep) { sweep_ = std::move(sweep); }
-
  protected:
   void onStarted() override;
   void onLateFrame() override;
 
  private:
-  std::optional<SweepHit> sweepObstacles(const glm::vec3& origin, const glm::vec3& direction,
-                                         float maxDistance, std::uint32_t layerMask) const;
   void applyFollowBehind(const eng::Transform& target);
   void pullInFrontOfObstacles(const eng::SceneObject& target);
   void placeCamera(const eng::Transform& target);
@@ -85,7 +65,6 @@ class OrbitCam : public eng::Component {
   float currDistance = 0.0f;
   float currRotation = 0.0f;
   float currTilt = 0.0f;
-  SweepFunction sweep_;
 };
 
 // Makes `OrbitCam`, `OrbitCamMouse` and `OrbitCamKeys` authorable in scene files,

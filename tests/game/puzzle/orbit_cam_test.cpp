@@ -16,6 +16,8 @@
 #include "engine/input/input.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/scene_files.hpp"
+#include "engine/physics/colliders.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/render/camera.hpp"
 #include "game/puzzle/orbit_cam.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
@@ -248,6 +250,99 @@ TEST_F(OrbitRig, FollowBehindKeepsTheCameraBehindTheTargetsFacingWithoutEasing) 
     if (c.offset == 0.0f)
       expectNear(cameraPosition(), target->transform().position() - 8.0f * target->transform().forward());
   }
+}
+
+// ---- obstacles ------------------------------------------------------------------------
+
+// A camera 10 units behind its target on -z, a slab 1 unit thick whose near face
+// is at z = -4.5: a sphere of radius 0.5 from the target touches it after 4 units.
+TEST(OrbitCamObstacles, AWallPullsTheCameraInFrontOfItUnlessItIsIgnored) {
+  struct Case {
+    const char* what;
+    int wallLayer = 0;
+    float wallZ = -5.0f;
+    std::uint32_t ignoreMask = 0;
+    bool autoIgnore = false;
+    int targetLayer = 0;
+    bool detection = true;
+    bool targetOwnsTheWall = false;
+    float distance;  // of the camera from the target once placed
+  };
+  const float pulled = 4.0f - OrbitCam::kCollisionMargin;
+  const Case cases[] = {
+      {.what = "a wall between pulls the camera in", .distance = pulled},
+      {.what = "a wall on an ignored layer", .wallLayer = 8, .ignoreMask = 1u << 8, .distance = 10},
+      {.what = "a wall on a layer outside the mask",
+       .wallLayer = 8,
+       .ignoreMask = 1u << 9,
+       .distance = pulled},
+      {.what = "the target's layer, taken automatically",
+       .wallLayer = 8,
+       .autoIgnore = true,
+       .targetLayer = 8,
+       .distance = 10},
+      {.what = "an authored mask wins over the automatic one",
+       .wallLayer = 8,
+       .ignoreMask = 1u << 9,
+       .autoIgnore = true,
+       .targetLayer = 8,
+       .distance = pulled},
+      {.what = "detection switched off", .detection = false, .distance = 10},
+      {.what = "a wall behind the camera", .wallZ = -15.0f, .distance = 10},
+      {.what = "the target's own collider", .targetOwnsTheWall = true, .distance = 10},
+  };
+  eng::log::setEcho(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Engine engine;
+    engine.registerScene("Walls", [](eng::Engine&, eng::Scene&) { return true; });
+    ASSERT_TRUE(engine.loadSceneNow("Walls"));
+    auto* target = engine.createObject("Target");
+    target->layer = c.targetLayer;
+    auto* wall = c.targetOwnsTheWall ? target : engine.createObject("Wall");
+    auto* box = wall->addComponent<eng::BoxCollider>();
+    box->size = {10.0f, 10.0f, 1.0f};
+    if (c.targetOwnsTheWall)
+      box->center = {0.0f, 0.0f, c.wallZ};
+    else {
+      wall->layer = c.wallLayer;
+      wall->transform().localPosition = {0.0f, 0.0f, c.wallZ};
+    }
+    auto* orbit = engine.createObject("Camera")->addComponent<OrbitCam>();
+    orbit->Target = target;
+    orbit->MaxDistance = 32.0f;
+    orbit->Distance = 10.0f;
+    orbit->CollisionDetection = c.detection;
+    orbit->AutoSetIgnoreLayers = c.autoIgnore;
+    orbit->CollisionIgnoreLayerMask = c.ignoreMask;
+
+    // The sweep runs towards where the previous frame put the camera; then it holds.
+    for (int frame = 0; frame < 5; ++frame) engine.frame(kStep);
+    expectNear(orbit->object().transform().position(), {0.0f, 0.0f, -c.distance});
+    if (c.autoIgnore) {
+      EXPECT_EQ(orbit->CollisionIgnoreLayerMask, c.ignoreMask ? c.ignoreMask : 1u << 8);
+    }
+  }
+}
+
+TEST_F(OrbitRig, TheCameraGoesBackOutOnceTheWallIsGone) {
+  orbit->CollisionDetection = true;
+  orbit->Distance = 10.0f;
+  auto* wall = engine.createObject("Wall");
+  wall->addComponent<eng::BoxCollider>()->size = {10.0f, 10.0f, 1.0f};
+  wall->transform().localPosition = {0.0f, 0.0f, -5.0f};
+  step(2);
+  EXPECT_NEAR(orbit->currentDistance(), 4.0f - OrbitCam::kCollisionMargin, kTol);
+  EXPECT_FLOAT_EQ(orbit->Distance, 10.0f) << "the desired distance is kept";
+  engine.destroy(wall);
+  step(2);
+  expectNear(cameraPosition(), {0.0f, 0.0f, -10.0f});
+}
+
+TEST_F(OrbitRig, StartFreezesTheRotationOfARigidBody) {
+  auto* body = camera->addComponent<eng::RigidBody>();
+  step();
+  EXPECT_TRUE(body->freezeRotation);
 }
 
 // ---- OrbitCamMouse ---------------------------------------------------------------
