@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/io/files.hpp"
@@ -24,9 +29,10 @@ std::string quoted(const std::string& s) {
 }
 
 // Runs the binary with a fresh data folder, so no run sees another's files.
-RunResult runGame(const std::vector<std::string>& args) {
+RunResult runGame(const std::vector<std::string>& args, const std::string& environment = "") {
   testing_support::TempDir data;
-  std::string command = quoted(PS_BINARY_PATH) + " --data-dir " + quoted(data.path().string());
+  std::string command =
+      environment + " " + quoted(PS_BINARY_PATH) + " --data-dir " + quoted(data.path().string());
   for (const auto& a : args) command += " " + quoted(a);
   command += " 2>&1";
   RunResult r;
@@ -104,6 +110,35 @@ TEST(GameBinary, WellFormedSetAndScriptRun) {
   EXPECT_EQ(bad.exitCode, 2) << bad.output;
   EXPECT_NE(bad.output.find("event 0 field \"type\" has unknown value \"tap\""), std::string::npos)
       << bad.output;
+}
+
+// Reads width and height from a PNG's header; nullopt when it is not a PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::filesystem::path& file) {
+  const auto bytes = eng::files::readBytes(file);
+  const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!bytes || bytes->size() < 24 || !std::equal(signature, signature + 8, bytes->begin()))
+    return std::nullopt;
+  auto be32 = [&](std::size_t at) {
+    return std::uint32_t((*bytes)[at]) << 24 | std::uint32_t((*bytes)[at + 1]) << 16 |
+           std::uint32_t((*bytes)[at + 2]) << 8 | std::uint32_t((*bytes)[at + 3]);
+  };
+  return std::make_pair(be32(16), be32(20));
+}
+
+TEST(GameBinary, ScreenshotsAreWrittenForTheRequestedFramesWithTheOffscreenDriver) {
+  testing_support::TempDir dir;
+  const auto r =
+      runGame({"--frames", "4", "--scene", "Empty", "--strict", "--screenshot",
+               "2:" + (dir / "two.png").string(), "--screenshot", "4:" + (dir / "four.png").string()},
+              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : {"two.png", "four.png"}) {
+    SCOPED_TRACE(name);
+    const auto size = pngSize(dir / name);
+    ASSERT_TRUE(size) << r.output;
+    EXPECT_GT(size->first, 0u);
+    EXPECT_GT(size->second, 0u);
+  }
 }
 
 TEST(GameBinary, HelpListsEveryOption) {
