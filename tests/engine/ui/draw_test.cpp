@@ -2,6 +2,7 @@
 // which colours, and buffers that stop growing once the UI is steady.
 #include <gtest/gtest.h>
 
+#include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/raw_image.hpp"
 #include "engine/ui/text.hpp"
@@ -108,6 +109,32 @@ TEST_F(UiFixture, SteadyUiReusesTheDrawListStorage) {
   EXPECT_EQ(list.vertices().size(), count);
   EXPECT_EQ(list.vertices().data(), data);
   EXPECT_EQ(t->renderCount(), 1);
+}
+
+TEST(UiWithRenderer, HeadlessFramesDrawTheUiAtTheRenderersScreenSize) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  engine.registerScene("Ui", [](eng::Engine&, eng::Scene&) { return true; });
+  ASSERT_TRUE(engine.loadSceneNow("Ui"));
+  eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>(glm::ivec2{960, 540}));
+  auto* canvasObject = engine.createObject("Canvas");
+  canvasObject->addComponent<eng::Canvas>();  // 1920x1080 reference: scale 0.5
+  auto* o = engine.createObject("Panel");
+  o->setParent(canvasObject, false);
+  o->addComponent<eng::UiLayout>()->stretchToParent();
+  o->addComponent<eng::Image>();
+  engine.frame(1.0 / 60.0);
+  const auto& list = eng::UiDrawList::of(engine);
+  ASSERT_EQ(list.vertices().size(), 6u);
+  glm::vec2 hi{0};
+  for (const auto& v : list.vertices()) hi = glm::max(hi, v.position);
+  EXPECT_EQ(hi, glm::vec2(960, 540));
+
+  engine.service<eng::Renderer>()->setScreenSize({540, 960});  // turned to portrait
+  engine.frame(1.0 / 60.0);
+  hi = glm::vec2(0);
+  for (const auto& v : list.vertices()) hi = glm::max(hi, v.position);
+  EXPECT_EQ(hi, glm::vec2(540, 960));
 }
 
 }  // namespace
