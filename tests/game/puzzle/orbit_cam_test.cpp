@@ -389,6 +389,20 @@ TEST_F(MouseRig, DragWithTheOrbitButtonHeldTurnsAndDraggingUpLowersThePitch) {
   EXPECT_NEAR(orbit->Tilt, -2.0f, kTol);
 }
 
+TEST_F(MouseRig, AOneFingerDragTurnsWithThePrimaryButtonAsTheOrbitButton) {
+  using T = eng::InputEventType;
+  input->feed(eng::InputEvent::touch(T::TouchDown, 0, {300, 300}));
+  step();
+  EXPECT_FLOAT_EQ(orbit->Rotation, 0.0f) << "a finger landing is not a drag";
+  input->feed(eng::InputEvent::touch(T::TouchMove, 0, {340, 310}));  // right 40, down 10
+  step();
+  EXPECT_NEAR(orbit->Rotation, 4.0f, kTol);
+  EXPECT_NEAR(orbit->Tilt, 1.0f, kTol);
+  input->feed(eng::InputEvent::touch(T::TouchUp, 0, {340, 310}));
+  step();
+  EXPECT_FALSE(input->cursorLocked);
+}
+
 TEST_F(MouseRig, OnlyTheChosenButtonOrAlwaysOrbitTurns) {
   mouse->MouseOrbitButton = eng::KeyCode::PointerSecondary;
   press(0);
