@@ -141,6 +141,13 @@ TEST(GameBinary, ScreenshotsAreWrittenForTheRequestedFramesWithTheOffscreenDrive
   }
 }
 
+TEST(GameBinary, WindowThatCannotOpenEndsTheRunWithCodeThree) {
+  const auto r = runGame({"--frames", "3", "--scene", "Empty"}, "SDL_VIDEODRIVER=nosuchdriver");
+  EXPECT_EQ(r.exitCode, 3) << r.output;
+  EXPECT_NE(r.output.find("The game window could not open"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ran 3 frames"), std::string::npos) << r.output;
+}
+
 TEST(GameBinary, HelpListsEveryOption) {
   const auto r = runGame({"--help"});
   EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -89,7 +89,15 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
   Runner runner(engine, ro);
   if (!options.headless) {
     if (windowFactory()) {
-      runner.setDisplay(windowFactory()());
+      auto window = windowFactory()();
+      if (!window) {
+        // Running on without a window would leave an invisible process behind.
+        log::error(
+            "The game window could not open (see above); run with --headless to play without one, "
+            "or set SDL_VIDEODRIVER=offscreen");
+        return kExitNoWindow;
+      }
+      runner.setDisplay(std::move(window));
     } else {
       log::warning("No window is available in this build; running without one at real-time pace");
     }

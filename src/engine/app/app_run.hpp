@@ -14,6 +14,8 @@ class Engine;
 
 // Exit code of a run refused before its first frame (bad --set, unreadable script).
 inline constexpr int kExitUsage = 2;
+// Exit code of a windowed run whose window could not open.
+inline constexpr int kExitNoWindow = 3;
 
 // The window used by runs without --headless. The rendering room installs its
 // SDL/GL display here; until one is installed such runs use a NullDisplay paced
