@@ -130,7 +130,7 @@ void OrbitCam::applyFollowBehind(const eng::Transform& target) {
 
 void OrbitCam::pullInFrontOfObstacles(const eng::SceneObject& target) {
   if (AutoSetIgnoreLayers && CollisionIgnoreLayerMask == 0)
-    CollisionIgnoreLayerMask = 1u << (static_cast<unsigned>(target.layer) & 31u);
+    CollisionIgnoreLayerMask = eng::layerBit(target.layer);
 
   // The direction comes from where the previous frame placed the camera.
   const glm::vec3 origin = target.transform().position();
