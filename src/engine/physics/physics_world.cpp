@@ -42,18 +42,22 @@ bool accepts(const Collider* c, std::uint32_t layerMask, TriggerQuery triggers) 
   return (layerBit(c->object().layer) & layerMask) != 0;
 }
 
-// Collects the colliders a test object overlaps (at depth, not merely touching).
+// Collects the colliders a test object overlaps (at depth, not merely touching)
+// into a caller's list, so that per-frame tests reuse its storage.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
-  std::function<bool(const Collider*)> filter;
-  std::vector<Collider*> found;
+  const SceneObject* skipObject;  // colliders of this object do not count (may be null)
+  std::vector<Collider*>& found;
 
-  OverlapCallback(const btCollisionObject* s, std::function<bool(const Collider*)> f)
-      : self(s), filter(std::move(f)) {}
+  OverlapCallback(const btCollisionObject* s, const SceneObject* skip, std::vector<Collider*>& out)
+      : self(s), skipObject(skip), found(out) {
+    found.clear();
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != self && filter(colliderOf(o));
+    const Collider* c = colliderOf(o);
+    return o != self && c && &c->object() != skipObject;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -285,12 +289,12 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, floa
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(origin)));
-  OverlapCallback overlapping(&probe, [](const Collider*) { return true; });
+  OverlapCallback overlapping(&probe, nullptr, scratchColliders_);
   bullet_->world.contactTest(&probe, overlapping);
 
   const btTransform from(btQuaternion::getIdentity(), toBt(origin));
   const btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * length));
-  SweepCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers, overlapping.found);
+  SweepCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers, scratchColliders_);
   bullet_->world.convexSweepTest(&sphere, from, to, cb);
   if (!cb.hasHit()) return std::nullopt;
   RaycastHit hit;
@@ -303,31 +307,38 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, floa
 
 // ---- per frame -----------------------------------------------------------------
 void PhysicsWorld::step() {
+  if (stepping_) return;  // a listener asked for a step: this one is still reporting
+  stepping_ = true;
   syncTransforms();
   updateTriggers();
   updatePointer();
+  stepping_ = false;
 }
 
 void PhysicsWorld::updateTriggers() {
-  std::vector<Contact> now;
+  // The lists are members so that a steady frame allocates nothing.
+  std::vector<Contact>& now = scratchNow_;
+  now.clear();
   for (Collider* t : colliders_) {
     if (!t->isTrigger || !t->inWorld()) continue;
-    const SceneObject* own = &t->object();
     // Colliders of the trigger's own object are part of it, not visitors.
-    OverlapCallback cb(&t->body_->object, [own](const Collider* c) { return c && &c->object() != own; });
+    OverlapCallback cb(&t->body_->object, &t->object(), scratchColliders_);
     bullet_->world.contactTest(&t->body_->object, cb);
-    for (Collider* o : cb.found) now.push_back({t, o});
+    for (Collider* o : scratchColliders_) now.push_back({t, o});
   }
   auto same = [](const Contact& a, const Contact& b) {
     return a.trigger.get() == b.trigger.get() && a.other.get() == b.other.get();
   };
-  std::vector<Contact> entered, left;
+  std::vector<Contact>& entered = scratchEntered_;
+  std::vector<Contact>& left = scratchLeft_;
+  entered.clear();
+  left.clear();
   for (const Contact& k : now)
     if (std::none_of(contacts_.begin(), contacts_.end(), [&](const Contact& p) { return same(p, k); }))
       entered.push_back(k);
   for (const Contact& k : contacts_)
     if (std::none_of(now.begin(), now.end(), [&](const Contact& n) { return same(n, k); })) left.push_back(k);
-  contacts_ = std::move(now);
+  contacts_.swap(now);
 
   // Listeners may move, disable or destroy colliders: every pair is checked again.
   for (const Contact& k : left)

@@ -114,6 +114,10 @@ class PhysicsWorld {
   std::vector<Contact> contacts_;     // (trigger, other) pairs touching at the last step
   std::function<std::optional<Ray>()> pointerRay_;
   Ref<Collider> hovered_;
+  bool stepping_ = false;
+  // Reused per query and per step.
+  std::vector<Collider*> scratchColliders_;
+  std::vector<Contact> scratchNow_, scratchEntered_, scratchLeft_;
 };
 
 }  // namespace eng
