@@ -19,6 +19,9 @@
 //
 // Missing keys keep the value the type's constructor gave; unknown keys are ignored.
 // writeRecord() gives the same JSON forms back (references are left out).
+//
+// Sections: FieldKind (extension point) | ReferenceTable | TypeDescription |
+// FieldReader | ComponentRegistry | field kinds: reading | references | writing
 // A malformed value logs one error line naming the context and the field path
 // (`... field "levels[2].objectType": expected a string`), keeps the default, and
 // reading goes on with the next field.
@@ -252,7 +255,7 @@ class ComponentRegistry {
   std::map<std::type_index, TypeDescription*> byType_;
 };
 
-// ---- field kinds -----------------------------------------------------------------
+// ---- field kinds: reading ----------------------------------------------------------
 namespace field_detail {
 template <typename T>
 struct IsVector : std::false_type {};
@@ -404,6 +407,7 @@ void FieldReader::read(const nlohmann::json& v, T& out) {
   }
 }
 
+// ---- field kinds: references --------------------------------------------------------
 template <typename T>
 void FieldReader::readReference(const nlohmann::json& v, Ref<T>& out) {
   if (v.is_null()) {
@@ -437,6 +441,7 @@ void FieldReader::readReference(const nlohmann::json& v, Ref<T>& out) {
   }
 }
 
+// ---- field kinds: writing -----------------------------------------------------------
 template <typename T>
 bool writeValue(const T& v, nlohmann::json& out, const ComponentRegistry& registry) {
   if constexpr (requires(T & o, const nlohmann::json& j, FieldReader& r) { FieldKind<T>::read(j, o, r); }) {
