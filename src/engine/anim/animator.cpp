@@ -146,6 +146,7 @@ void Animator::advance(double dt) {
       break;
     }
   }
+  if (!keepUnusedTriggers) triggers_.clear();
 
   auto it = states_.find(current_);
   assert(it != states_.end());

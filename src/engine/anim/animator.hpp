@@ -14,7 +14,10 @@
 //     end run once when a non-looping clip reaches its end (each cycle if looping)
 //   5 a non-looping clip that reached its end takes its end transition, if any
 //
-// A trigger that no transition uses stays set until one does or resetTrigger.
+// A trigger that no transition uses stays set until one does or resetTrigger, so a
+// trigger fired during a state that ignores it acts later, when a state that
+// listens is reached; with keepUnusedTriggers = false it is dropped after the step
+// that found no transition for it instead.
 #pragma once
 
 #include <functional>
@@ -74,6 +77,7 @@ class Animator : public Component {
   static constexpr const char* kAnyState = "*";
 
   AnimatorClock clock = AnimatorClock::Scaled;
+  bool keepUnusedTriggers = true;
 
   // The first state added is the default one, entered when the animator starts.
   // speedParameter: the float parameter that multiplies this state's speed ("" none).

@@ -169,10 +169,17 @@ TEST_F(AnimatorTest, UnusedTriggerWaitsAndUnknownStateIsRefused) {
   EXPECT_EQ(anim->currentState(), "B");
   run(1);
   EXPECT_EQ(anim->currentState(), "C");
+  anim->keepUnusedTriggers = false;
+  anim->setTrigger("ToB");  // C does not listen for it: dropped after one step
+  run(1);
+  EXPECT_FALSE(anim->isTriggerSet("ToB"));
+  anim->play("A");
+  run(1);
+  EXPECT_EQ(anim->currentState(), "A");
   eng::LogCapture capture;
   EXPECT_FALSE(anim->play("Missing"));
   EXPECT_TRUE(capture.contains("Missing"));
-  EXPECT_EQ(anim->currentState(), "C");
+  EXPECT_EQ(anim->currentState(), "A");
 }
 
 }  // namespace
