@@ -48,6 +48,8 @@ bool Prefs::save() {
 int Prefs::getInt(std::string_view key, int defaultValue) const {
   const auto it = values_.find(key);
   if (it == values_.end() || !it->is_number_integer()) return defaultValue;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<int>::max())
+    return defaultValue;
   const auto v = it->get<std::int64_t>();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return defaultValue;
   return static_cast<int>(v);

@@ -77,10 +77,13 @@ TEST_F(PrefsTest, MalformedFileWarnsNamingItAndStartsEmpty) {
 }
 
 TEST_F(PrefsTest, OutOfRangeStoredNumberReadsAsTheDefault) {
-  ASSERT_TRUE(files::writeAtomic(dir.path() / "prefs.json",
-                                 std::string_view(R"({"Big": 5000000000, "Real": 1.5, "Ok": -2147483648})")));
+  ASSERT_TRUE(files::writeAtomic(
+      dir.path() / "prefs.json",
+      std::string_view(
+          R"({"Big": 5000000000, "Huge": 18446744073709551615, "Real": 1.5, "Ok": -2147483648})")));
   Prefs prefs(dir.path());
   EXPECT_EQ(prefs.getInt("Big", 9), 9);
+  EXPECT_EQ(prefs.getInt("Huge", 9), 9);
   EXPECT_EQ(prefs.getInt("Real", 9), 9);
   EXPECT_EQ(prefs.getInt("Ok", 9), -2147483648);
 }
