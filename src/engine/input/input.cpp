@@ -54,9 +54,10 @@ void Input::beginFrame() {
     spreadBefore = glm::distance(touches_[0].position, touches_[1].position);
   }
 
-  std::vector<InputEvent> events;
-  events.swap(queue_);
-  for (const InputEvent& e : events) apply(e);
+  // Two buffers swapped each frame keep their capacity: no allocation per frame.
+  applying_.swap(queue_);
+  for (const InputEvent& e : applying_) apply(e);
+  applying_.clear();
 
   if (pinchA >= 0 && activeTouchCount() == 2) {
     Touch* a = findTouch(pinchA);

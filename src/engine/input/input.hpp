@@ -120,6 +120,7 @@ class Input {
   float keyAxis(KeyCode negA, KeyCode negB, KeyCode posA, KeyCode posB) const;
 
   std::vector<InputEvent> queue_;
+  std::vector<InputEvent> applying_;  // events of the frame being applied
   std::array<bool, kKeyCodeLimit> held_{};
   std::array<bool, kKeyCodeLimit> down_{};
   std::array<bool, kKeyCodeLimit> up_{};
