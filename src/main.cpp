@@ -10,7 +10,10 @@
 #include "engine/app/display_sdl.hpp"
 #include "engine/app/launch_options.hpp"
 #include "engine/render/showcase.hpp"
+#include "engine/core/log.hpp"
+#include "engine/io/data_folder.hpp"
 #include "game/game_scenes.hpp"
+#include "game/kit/progress/save_cli.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{PS_PRODUCT_NAME, "perfect-spot"};
@@ -34,6 +37,11 @@ int main(int argc, char** argv) {
   app.add_option("--probe", o.probe, "address of the connectivity probe")->capture_default_str();
   app.add_option("--region", o.region, "base address of the consent-region service");
   app.add_flag("--strict", o.strict, "exit non-zero if anything was logged at error level");
+  bool newSave = false;
+  std::string inspectSave;
+  app.add_flag("--new-save", newSave, "run the start-up load of the save file in the data folder, then exit");
+  app.add_option("--inspect-save", inspectSave,
+                 "print ok/tampered/unreadable/missing and the values of a save file, then exit (0/1/2/3)");
 
   try {
     app.parse(argc, argv);
@@ -42,6 +50,14 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : eng::kExitUsage;
   }
 
+  if (!inspectSave.empty()) {
+    eng::log::setEcho(false);  // the one result line is the whole output
+    return Quorlin::Ovalon::runInspectSave(inspectSave);
+  }
+  if (newSave) {
+    if (!o.dataDir.empty()) eng::DataFolder::setOverride(o.dataDir);
+    return Quorlin::Ovalon::runNewSave(eng::DataFolder::path());
+  }
   if (frames >= 0) o.frames = frames;
   if (*seedOption) o.seed = seed;
   o.sceneGiven = scene->count() > 0;
