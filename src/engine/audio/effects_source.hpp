@@ -23,7 +23,9 @@ class EffectsSource : public Component {
   // Sets `clip` to c, then plays it.
   void play(std::shared_ptr<AudioClip> c);
   void stop();
-  // True until the clip ends or is cut off.
+  // True until the clip ends or is cut off. Without a device the end is counted on
+  // real time from the clip's length (an OGG clip, whose length only a device can
+  // tell, then counts as playing until the next play or stop).
   bool isPlaying() const;
   // The clip last started (what is playing while isPlaying()).
   const std::shared_ptr<AudioClip>& playingClip() const { return playing_; }

@@ -56,6 +56,8 @@ struct Media {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     std::string target = path;
     if (target.rfind("file://", 0) == 0) target = target.substr(7);
+    // Spelled as a file URL so a name with a colon is never read as another protocol.
+    target = "file:" + target;
     int rc = avformat_open_input(&format, target.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) return "cannot open (" + avError(rc) + ")";

@@ -246,6 +246,24 @@ TEST_F(BrokenVideo, OnlyLocalFilesAreOpened) {
   }
   EXPECT_TRUE(player->failed());
   EXPECT_TRUE(capture.contains("http://127.0.0.1:9/clip.mp4"));
+
+  // A bare local name that looks like a protocol is still just a file.
+  const fs::path odd = dir / "concat:odd.mp4";
+  if (!makeClip(dir / "odd.mp4", "-c:v libx264")) GTEST_SKIP() << "ffmpeg could not make the test clip";
+  fs::rename(dir / "odd.mp4", odd);
+  struct RestoreFolder {
+    fs::path was = fs::current_path();
+    ~RestoreFolder() { fs::current_path(was); }
+  } restore;
+  fs::current_path(dir.path());
+  player->url = "concat:odd.mp4";
+  player->prepare();
+  for (int i = 0; i < 100 && !player->isPrepared(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine.frame(kStep);
+  }
+  EXPECT_TRUE(player->isPrepared());
+  EXPECT_FALSE(player->failed());
 }
 
 }  // namespace
