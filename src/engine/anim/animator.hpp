@@ -8,9 +8,10 @@
 //     state") whose trigger is set fires; it consumes that trigger and enters
 //     its target at time 0
 //   2 time advances by dt * state speed * (speed parameter, if the state names
-//     one); dt is scaled time unless clock is Real
+//     one; never set counts as 1); dt is scaled time unless clock is Real
 //   3 tracks are evaluated at the new time and their setters called
-//   4 events whose time was crossed run, in time order; events at the clip's
+//   4 events whose time was crossed run, in time order (those at time 0 in the
+//     first step after the state was entered); events at the clip's
 //     end run once when a non-looping clip reaches its end (each cycle if looping)
 //   5 a non-looping clip that reached its end takes its end transition, if any
 //
