@@ -39,7 +39,9 @@ void Prefs::load() {
 }
 
 bool Prefs::save() {
-  if (files::writeAtomic(file_, values_.dump(2))) return true;
+  // Invalid UTF-8 in a string value is replaced rather than failing the whole file.
+  const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (files::writeAtomic(file_, text)) return true;
   log::warning("Preferences file " + file_.string() +
                " could not be written; check that the data folder is writable");
   return false;

@@ -22,10 +22,14 @@ class FileBuilder {
       problem(label_ + ": " + where + ": expected an object description");
       return nullptr;
     }
-    const std::string name =
-        desc.value("name", desc.contains("id") && desc["id"].is_string() ? desc["id"].get<std::string>()
-                                                                         : std::string("Object"));
+    // Unnamed objects are called by their id, so error lines can still point at them.
+    std::string name = "Object";
+    if (const auto id = desc.find("id"); id != desc.end() && id->is_string()) name = id->get<std::string>();
+    const auto nameKey = desc.find("name");
+    const bool badName = nameKey != desc.end() && !nameKey->is_string();
+    if (nameKey != desc.end() && !badName) name = nameKey->get<std::string>();
     const std::string context = label_ + ": object " + inQuotes(name);
+    if (badName) problem(context + " field \"name\": expected a string");
     SceneObject* o = engine_.createObject(name, parent ? parent->scene() : scene);
     if (parent) o->setParent(parent, false);
 

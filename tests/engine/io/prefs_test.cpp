@@ -76,6 +76,18 @@ TEST_F(PrefsTest, MalformedFileWarnsNamingItAndStartsEmpty) {
   }
 }
 
+TEST_F(PrefsTest, AStringThatIsNotUtf8StillSavesTheFile) {
+  {
+    Prefs prefs(dir.path());
+    prefs.setInt("ConsentGiven", 1);
+    prefs.setString("Name", "bad \xff\xfe bytes");
+  }
+  Prefs reloaded(dir.path());
+  EXPECT_EQ(reloaded.getInt("ConsentGiven"), 1);
+  EXPECT_TRUE(reloaded.hasKey("Name"));
+  EXPECT_EQ(reloaded.getString("Name").substr(0, 4), "bad ");
+}
+
 TEST_F(PrefsTest, OutOfRangeStoredNumberReadsAsTheDefault) {
   ASSERT_TRUE(files::writeAtomic(
       dir.path() / "prefs.json",

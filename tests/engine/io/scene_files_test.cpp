@@ -179,6 +179,7 @@ TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
           { "fields": {} } ] },
       { "id": "hearts", "name": "Copy" },
       "not an object",
+      { "id": "unnamed", "name": 12, "tag": "Found" },
       { "id": "ok", "name": "Fine", "components": [ { "type": "Spin", "fields": { "rate": 3 } } ] }
     ]
   })");
@@ -192,6 +193,7 @@ TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
       R"(scene "GamePlay": object "Hearts" components[2]: expected an object with a "type" string)",
       R"(scene "GamePlay": object "Copy" field "id": id "hearts" is already used by another object of this file)",
       R"(scene "GamePlay": objects[2]: expected an object description)",
+      R"(scene "GamePlay": object "unnamed" field "name": expected a string)",
       R"(scene "GamePlay": object "Hearts" component "Manager" field "hearts": no object with id "nobody" in this file)",
       R"(scene "GamePlay": object "Hearts" component "Manager" field "spinner": object "hearts" has no Spin component)",
   };
@@ -212,6 +214,8 @@ TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
   EXPECT_EQ(manager->levels[2].objectType, "none");
   EXPECT_EQ(hearts->components().size(), 1u);
   ASSERT_NE(object("Copy"), nullptr);
+  ASSERT_NE(object("unnamed"), nullptr);
+  EXPECT_EQ(object("unnamed")->tag, "Found");
   ASSERT_NE(object("Fine"), nullptr);
   EXPECT_EQ(object("Fine")->getComponent<Spin>()->rate, 3.0f);
 }
