@@ -60,10 +60,17 @@ TEST(SdlEvents, TranslateToInputEventsInDrawablePixels) {
   };
   // Window units are doubled into pixels (a HiDPI window); fingers are 0..1 of 200x100.
   const Case cases[] = {
-      {"left press", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), true, T::PointerDown, {20, 40}},
+      {"left press",
+       mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+       true,
+       T::PointerDown,
+       {20, 40}},
       {"right release", mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 5, 5), true, T::PointerUp, {10, 10}},
-      {"mouse copy of a touch", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID), false,
-       T::PointerDown, {}},
+      {"mouse copy of a touch",
+       mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID),
+       false,
+       T::PointerDown,
+       {}},
       {"finger down", finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), true, T::TouchDown, {100, 25}},
       {"finger move", finger(SDL_FINGERMOTION, 3, 1.0f, 1.0f), true, T::TouchMove, {200, 100}},
       {"finger up", finger(SDL_FINGERUP, 3, 0.0f, 0.0f), true, T::TouchUp, {0, 0}},
