@@ -140,6 +140,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(Engine& engine, const WindowOptions
   std::unique_ptr<SdlDisplay> d(new SdlDisplay());
   d->engine_ = &engine;
   d->window_ = Window::open(options);
+  d->portraitAsked_ = portraitPreferred();
   if (!d->window_) return nullptr;
   auto renderer = GlRenderer::create(d->window_->drawableSize());
   if (!renderer) return nullptr;
@@ -168,7 +169,13 @@ std::vector<InputEvent> SdlDisplay::pollEvents() {
   return out;
 }
 
-void SdlDisplay::beginFrame() { renderer_->setScreenSize(window_->drawableSize()); }
+void SdlDisplay::beginFrame() {
+  if (portraitPreferred() != portraitAsked_) {
+    portraitAsked_ = portraitPreferred();
+    window_->setPortrait(portraitAsked_);
+  }
+  renderer_->setScreenSize(window_->drawableSize());
+}
 
 void SdlDisplay::endFrame() { window_->swap(); }
 
@@ -187,6 +194,7 @@ DisplayFactory sdlDisplayFactory(WindowOptions options) {
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
     WindowOptions o = options;
+    o.portrait = o.portrait || portraitPreferred();
     // Without a display server SDL would try X11 and fail; fall back to EGL offscreen.
     if (o.videoDriver.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))

@@ -46,6 +46,7 @@ class SdlDisplay : public Display {
   std::unique_ptr<Window> window_;
   GlRenderer* renderer_ = nullptr;
   bool quit_ = false;
+  bool portraitAsked_ = false;  // the preference when last looked at
 };
 
 // The factory runApp uses for windowed runs: a landscape (or, with portrait, an

@@ -14,6 +14,13 @@
 
 namespace eng {
 
+namespace {
+bool gPortraitPreferred = false;
+}  // namespace
+
+void setPortraitPreferred(bool portrait) { gPortraitPreferred = portrait; }
+bool portraitPreferred() { return gPortraitPreferred; }
+
 std::string Window::defaultTitle() { return std::string(PS_PRODUCT_NAME) + " " + PS_VERSION; }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o) {
@@ -92,6 +99,17 @@ bool Window::setVsync(bool on) {
 }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+bool Window::portrait() const {
+  const glm::ivec2 s = size();
+  return s.y > s.x;
+}
+
+void Window::setPortrait(bool on) {
+  const glm::ivec2 s = size();
+  if (on == portrait() || s.x == s.y) return;
+  SDL_SetWindowSize(window_, s.y, s.x);
+}
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 

@@ -26,6 +26,12 @@ struct WindowOptions {
   std::string videoDriver;  // e.g. "offscreen", "x11"; empty: SDL_VIDEODRIVER or SDL's choice
 };
 
+// The orientation the game asks for from its settings. Windows opened afterwards
+// by the display factory use it; an open SdlDisplay turns its window at the start
+// of the next frame when it changes.
+void setPortraitPreferred(bool portrait);
+bool portraitPreferred();
+
 class Window {
  public:
   // Opens the window and makes its GL context current; nullptr (and a log line
@@ -41,6 +47,9 @@ class Window {
   bool vsync() const { return vsync_; }
   bool setVsync(bool on);  // false when the driver refuses (the old mode stays)
   void setTitle(const std::string& title);
+  // Turns the window to the tall (true) or wide form of its current size.
+  void setPortrait(bool portrait);
+  bool portrait() const;
   void swap();
   SDL_Window* sdl() const { return window_; }
   const std::string& videoDriver() const { return driver_; }

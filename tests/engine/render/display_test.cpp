@@ -201,3 +201,30 @@ TEST(Screenshot, WritesThePngUprightAtTheScreenSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, TheDisplayTurnsWhenTheGameAsksForPortrait) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  engine.registerScene("S", [](eng::Engine&, eng::Scene&) { return true; });
+  ASSERT_TRUE(engine.loadSceneNow("S"));
+  eng::WindowOptions o;
+  o.width = 120;
+  o.height = 80;
+  o.hidden = true;
+  o.videoDriver = "offscreen";
+  eng::setPortraitPreferred(false);
+  auto display = eng::SdlDisplay::open(engine, o);
+  ASSERT_NE(display, nullptr);
+  eng::setPortraitPreferred(true);
+  display->beginFrame();
+  EXPECT_EQ(display->window().size(), glm::ivec2(80, 120));
+  EXPECT_EQ(display->renderer().screenSize(), display->size());
+  engine.frame(1.0 / 60.0);  // renders at the new size without errors
+  display->endFrame();
+  eng::setPortraitPreferred(false);
+  display.reset();
+}
+
+}  // namespace

@@ -137,5 +137,43 @@ TEST_F(PassesTest, ParticleBurstDrawsSpritesInOneCallAndFadesOut) {
   EXPECT_EQ(at(kWidth / 2, kHeight / 2).brightness(), 0);
 }
 
+TEST_F(PassesTest, TextureUpdatedInPlaceShowsItsNewImageNextFrame) {
+  // A video player or a text label rewrites the same texture every frame.
+  addCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  const std::uint8_t red[4] = {255, 0, 0, 255}, green[8] = {0, 255, 0, 255, 0, 255, 0, 255};
+  auto tex = eng::Texture::fromRgba(1, 1, red);
+  eng::UiDrawList::of(engine).setBuilder([&](eng::UiDrawList& l) {
+    l.addRect({0, 0, 50, 50}, {255, 255, 255, 255}, tex);
+  });
+  frame();
+  EXPECT_EQ(at(25, 25).r, 255);
+  ASSERT_TRUE(tex->update(2, 1, green));
+  frame();
+  EXPECT_EQ(at(25, 25).r, 0);
+  EXPECT_EQ(at(25, 25).g, 255);
+  tex->release();
+  frame();
+  EXPECT_EQ(at(25, 25).brightness(), 0) << "a released texture draws nothing";
+}
+
+TEST_F(PassesTest, FpsCounterDrawsOnlyWhenShown) {
+  addCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  auto litPixelsTopLeft = [&] {
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 80; ++x) n += at(x, y).g > 200;
+    return n;
+  };
+  frame();
+  EXPECT_EQ(litPixelsTopLeft(), 0);
+  renderer->fpsCounter = eng::FpsCounterMode::Shown;
+  for (int i = 0; i < 40; ++i) frame();
+  EXPECT_GT(litPixelsTopLeft(), 20);
+  EXPECT_GT(renderer->measuredFps(), 0.0f);
+  renderer->fpsCounter = eng::FpsCounterMode::Off;
+  frame();
+  EXPECT_EQ(litPixelsTopLeft(), 0);
+}
+
 }  // namespace
 }  // namespace render_test
