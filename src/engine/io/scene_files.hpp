@@ -16,7 +16,8 @@
 //     "children": [ OBJECT, ... ]
 //   }
 //
-// Every key is optional; a missing one keeps the engine's default. Field values
+// Every key is optional; a missing one keeps the engine's default (an object
+// without a name is called by its id, else "Object"). Field values
 // follow component_registry.hpp; a reference field holds the id of another object
 // of the same file and is bound once every object of the file exists; an
 // ObjectTemplate field holds a template's resource path. Components'

@@ -37,6 +37,8 @@ TEST_F(PrefsTest, ValuesSurviveAReloadOverTheSameFolder) {
   EXPECT_FALSE(reloaded.hasKey("Gone"));
   EXPECT_EQ(reloaded.getInt("Gone", 42), 42);
   EXPECT_EQ(reloaded.file(), dir.path() / "prefs.json");
+  reloaded.deleteAll();
+  EXPECT_FALSE(Prefs(dir.path()).hasKey("ConsentGiven"));
 }
 
 TEST_F(PrefsTest, AKeyOfTheOtherKindReadsAsTheDefault) {
