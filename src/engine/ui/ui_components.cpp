@@ -107,7 +107,8 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("anchorMax", &UiLayout::anchorMax)
       .field("pivot", &UiLayout::pivot)
       .field("position", &UiLayout::position)
-      .field("size", &UiLayout::size);
+      .field("size", &UiLayout::size)
+      .field("clipChildren", &UiLayout::clipChildren);
 
   auto image = registry.add<Image>("Image");
   graphicFields(image)

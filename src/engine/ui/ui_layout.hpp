@@ -27,6 +27,9 @@ class UiLayout : public Component {
   glm::vec2 pivot{0.5f};
   glm::vec2 position{0.0f};
   glm::vec2 size{100.0f};
+  // Clips this element and everything below it to its rectangle, for drawing and
+  // for the pointer (a part scrolled out of view is neither seen nor hit).
+  bool clipChildren = false;
 
   // Anchors at both corners of the parent, no margin: fills the parent.
   void stretchToParent() {

@@ -46,6 +46,14 @@ void UiSystem::removeCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
 
 // ---- layout ----------------------------------------------------------------------
 
+namespace {
+UiRect intersect(const UiRect& a, const UiRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+}  // namespace
+
 void UiSystem::layout() {
   // Insertion sort: stable, in place, and the order rarely changes between frames.
   for (std::size_t i = 1; i < canvases_.size(); ++i)
@@ -65,8 +73,8 @@ void UiSystem::layout() {
     const float s = canvas->scaleFor(screen_);
     if (s <= 0.0f) continue;
     const UiRect root{0.0f, 0.0f, screen_.x / s, screen_.y / s};
-    visit(&canvas->object(), root, Map{{s, s}, {0.0f, 0.0f}}, Inherited{1.0f, true, true, nullptr, false}, s,
-          true);
+    visit(&canvas->object(), root, Map{{s, s}, {0.0f, 0.0f}},
+          Inherited{1.0f, true, true, nullptr, false, std::nullopt}, s, true);
   }
 }
 
@@ -97,6 +105,7 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
   const UiRect pixels{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
   if (lay) lay->screenRect_ = pixels;
+  if (lay && lay->enabled() && lay->clipChildren) inh.clip = inh.clip ? intersect(*inh.clip, pixels) : pixels;
 
   if (auto* group = o->getComponent<UiGroup>(); group && group->isLive()) {
     inh.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
@@ -112,7 +121,7 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   Graphic* g = o->getComponent<Graphic>();
   if (g && !g->isLive()) g = nullptr;
   nodes_.push_back(
-      Node{o, g, inh.selectable, inh.selectableActive, pixels, inh.alpha, inh.blocks, canvasScale});
+      Node{o, g, inh.selectable, inh.selectableActive, pixels, inh.alpha, inh.blocks, canvasScale, inh.clip});
 
   for (SceneObject* child : o->children()) visit(child, rect, map, inh, canvasScale, false);
 }
@@ -121,7 +130,9 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
 
 const UiSystem::Node* UiSystem::hitAt(glm::vec2 p) const {
   for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
-    if (it->graphic && it->graphic->raycastTarget && it->blocks && it->rect.contains(p)) return &*it;
+    if (it->graphic && it->graphic->raycastTarget && it->blocks && it->rect.contains(p) &&
+        (!it->clip || it->clip->contains(p)))
+      return &*it;
   return nullptr;
 }
 
@@ -219,7 +230,8 @@ void UiSystem::buildDrawList(UiDrawList& out) {
     glm::vec4 colour = n.graphic->color * n.graphic->tint();
     colour.a *= n.alpha;
     if (colour.a <= 0.0f) continue;
-    n.graphic->draw(out, n.rect, colour, UiDrawContext{n.scale, std::nullopt});
+    if (n.clip && (n.clip->width <= 0.0f || n.clip->height <= 0.0f)) continue;  // clipped away entirely
+    n.graphic->draw(out, n.rect, colour, UiDrawContext{n.scale, n.clip});
   }
 }
 

@@ -74,13 +74,14 @@ class UiSystem {
   // One laid-out element of the current pass.
   struct Node {
     SceneObject* object;
-    Graphic* graphic;        // null for layout-only objects
-    Selectable* selectable;  // nearest live selectable at or above, within the canvas
-    bool selectableActive;   // it and every group between are interactable
-    UiRect rect;             // screen pixels
-    float alpha;             // product of the groups' alphas
-    bool blocks;             // every group above blocks input
-    float scale;             // canvas pixels per unit
+    Graphic* graphic;            // null for layout-only objects
+    Selectable* selectable;      // nearest live selectable at or above, within the canvas
+    bool selectableActive;       // it and every group between are interactable
+    UiRect rect;                 // screen pixels
+    float alpha;                 // product of the groups' alphas
+    bool blocks;                 // every group above blocks input
+    float scale;                 // canvas pixels per unit
+    std::optional<UiRect> clip;  // intersection of the clipping rectangles above
   };
   // Maps layout space to pixels: p -> p * scale + offset.
   struct Map {
@@ -94,6 +95,7 @@ class UiSystem {
     bool blocks;
     Selectable* selectable;
     bool selectableActive;
+    std::optional<UiRect> clip;
   };
 
   void layout();

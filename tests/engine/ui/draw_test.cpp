@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/renderer.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/raw_image.hpp"
 #include "engine/ui/text.hpp"
@@ -109,6 +110,37 @@ TEST_F(UiFixture, SteadyUiReusesTheDrawListStorage) {
   EXPECT_EQ(list.vertices().size(), count);
   EXPECT_EQ(list.vertices().data(), data);
   EXPECT_EQ(t->renderCount(), 1);
+}
+
+TEST_F(UiFixture, ClippingParentCutsItsSubtreeForDrawingAndForThePointer) {
+  auto* canvas = makeCanvas();
+  // A 400x200 viewport centred on the screen: x 760..1160, y 440..640.
+  auto* view = box(&canvas->object(), {.5f, .5f}, {.5f, .5f}, {0, 0}, {400, 200}, "view");
+  view->getComponent<eng::UiLayout>()->clipChildren = true;
+  // A button hanging out of the viewport's right edge: x 1060..1260.
+  auto* o = box(view, {1, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, "button");
+  o->addComponent<eng::Image>();
+  auto* button = o->addComponent<eng::Button>();
+  int clicks = 0;
+  button->onClick.add([&] { ++clicks; });
+
+  const auto& list = drawn();
+  ASSERT_EQ(list.batches().size(), 1u);
+  ASSERT_TRUE(list.batches()[0].clip.has_value());
+  EXPECT_FLOAT_EQ(list.batches()[0].clip->x, 760);
+  EXPECT_FLOAT_EQ(list.batches()[0].clip->width, 400);
+
+  tap({1200, 540});  // on the button, but outside the viewport
+  EXPECT_EQ(clicks, 0);
+  tap({1100, 540});
+  EXPECT_EQ(clicks, 1);
+
+  // Moved along with its viewport, the button is no longer where it was.
+  view->getComponent<eng::UiLayout>()->position = {-600, 0};
+  tap({1100, 540});
+  EXPECT_EQ(clicks, 1);
+  tap({500, 540});
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST(UiWithRenderer, HeadlessFramesDrawTheUiAtTheRenderersScreenSize) {
