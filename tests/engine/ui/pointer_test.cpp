@@ -157,6 +157,34 @@ TEST_F(UiFixture, TapOnButtonIsConsumedAndTapElsewhereReachesTheGame) {
   EXPECT_EQ(game->ups, 1);
 }
 
+TEST_F(UiFixture, FingerTapClicksLikeAMouseAndIsConsumed) {
+  auto* canvas = makeCanvas();
+  auto* button = makeButton(box(&canvas->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}));
+  Clicks clicks;
+  button->onClick.add(&clicks, &Clicks::onClick);
+  auto* game = engine.createObject("game")->addComponent<GameReader>();
+  using T = eng::InputEventType;
+  input->feed(eng::InputEvent::touch(T::TouchDown, 7, {960, 540}));
+  step();
+  input->feed(eng::InputEvent::touch(T::TouchUp, 7, {960, 540}));
+  step();
+  EXPECT_EQ(clicks.count, 1);
+  EXPECT_EQ(game->downs + game->ups, 0);
+
+  // A finger taken away by the system gives no click, and the next tap works again.
+  input->feed(eng::InputEvent::touch(T::TouchDown, 8, {960, 540}));
+  step();
+  input->feed(eng::InputEvent::touch(T::TouchCancel, 8, {960, 540}));
+  step();
+  EXPECT_EQ(clicks.count, 1);
+  EXPECT_FALSE(button->isHeld());
+  input->feed(eng::InputEvent::touch(T::TouchDown, 9, {960, 540}));
+  step();
+  input->feed(eng::InputEvent::touch(T::TouchUp, 9, {960, 540}));
+  step();
+  EXPECT_EQ(clicks.count, 2);
+}
+
 TEST_F(UiFixture, NonInteractiveGraphicStillBlocksTheGameUnlessNotARaycastTarget) {
   auto* canvas = makeCanvas();
   auto* image =
