@@ -2,5 +2,6 @@
 #include "game/game_scenes.hpp"
 
 #include "engine/core/engine.hpp"
+#include "game/bench/bench_scene.hpp"
 
-void registerGameScenes(eng::Engine& /*engine*/) {}
+void registerGameScenes(eng::Engine& engine) { bench::registerBenchScene(engine); }

@@ -30,6 +30,9 @@ class Display {
   // True when presenting waits for the screen's refresh, so the loop needs no
   // pacing of its own at the default frame rate.
   virtual bool pacedBySync() const { return false; }
+  // Asked by the runner when Time::uncapped changes: true turns the refresh wait
+  // off, false restores what the display did before.
+  virtual void setUncapped(bool /*on*/) {}
 };
 
 // No window: no events, nothing drawn, never asks to quit.

@@ -179,6 +179,15 @@ void SdlDisplay::beginFrame() {
 
 void SdlDisplay::endFrame() { window_->swap(); }
 
+void SdlDisplay::setUncapped(bool on) {
+  if (on) {
+    vsyncBeforeUncapped_ = window_->vsync();
+    window_->setVsync(false);
+  } else if (vsyncBeforeUncapped_) {
+    window_->setVsync(true);
+  }
+}
+
 bool SdlDisplay::screenshot(std::int64_t frame, const std::filesystem::path& path) {
   const glm::ivec2 s = renderer_->screenSize();
   const auto pixels = renderer_->readScreen();

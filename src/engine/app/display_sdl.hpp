@@ -31,6 +31,7 @@ class SdlDisplay : public Display {
   bool screenshot(std::int64_t frame, const std::filesystem::path& path) override;
   glm::ivec2 size() const override;
   bool pacedBySync() const override { return window_->vsync(); }
+  void setUncapped(bool on) override;
 
   Window& window() { return *window_; }
   GlRenderer& renderer() { return *renderer_; }
@@ -47,6 +48,7 @@ class SdlDisplay : public Display {
   GlRenderer* renderer_ = nullptr;
   bool quit_ = false;
   bool portraitAsked_ = false;  // the preference when last looked at
+  bool vsyncBeforeUncapped_ = false;
 };
 
 // The factory runApp uses for windowed runs: a landscape (or, with portrait, an

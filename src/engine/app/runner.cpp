@@ -19,6 +19,7 @@ Runner::~Runner() = default;
 
 void Runner::setDisplay(std::unique_ptr<Display> display) {
   display_ = display ? std::move(display) : std::make_unique<NullDisplay>();
+  uncapped_ = false;  // a new display starts paced; the next step tells it again
 }
 
 void Runner::setInputSource(std::unique_ptr<InputSource> source) { source_ = std::move(source); }
@@ -31,6 +32,7 @@ bool Runner::finished() const {
 void Runner::pace() {
   // Sleeps out the rest of the frame's share of a second, measured from the start
   // of the previous frame, so a slow frame is not followed by a short one.
+  if (engine_.time().uncapped) return;
   int rate = engine_.time().targetFrameRate;
   if (rate <= 0) {
     if (display_->pacedBySync()) return;
@@ -46,6 +48,10 @@ bool Runner::step() {
   if (finished()) return false;
   double dt = kFixedStep;
   if (!options_.headless) {
+    if (engine_.time().uncapped != uncapped_) {
+      uncapped_ = engine_.time().uncapped;
+      display_->setUncapped(uncapped_);
+    }
     pace();
     const auto now = std::chrono::steady_clock::now();
     if (lastFrame_) dt = std::chrono::duration<double>(now - *lastFrame_).count();

@@ -10,7 +10,8 @@
 // says, so runs repeat exactly. Windowed runs advance by the measured real time
 // and pace themselves to Time::targetFrameRate when it is set (> 0); at the default
 // (-1) they rely on the display's vsync, or cap at 60 frames per second when the
-// display does not wait for the screen.
+// display does not wait for the screen. With Time::uncapped set they neither
+// sleep nor wait for vsync (the display is told to turn it off).
 #pragma once
 
 #include <chrono>
@@ -74,6 +75,7 @@ class Runner {
   std::int64_t framesRun_ = 0;
   double nextStatusAt_ = 1.0;
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+  bool uncapped_ = false;  // as last passed to the display
 };
 
 }  // namespace eng

@@ -14,6 +14,9 @@ struct Time {
   double timeScale = 1.0;          // global scale applied to deltaTime
   std::int64_t frameCount = 0;     // frames begun so far (first frame is 1)
   int targetFrameRate = -1;        // -1: platform default (vsync); otherwise a cap
+  // Frames run back to back: no vsync wait and no pacing sleep, whatever
+  // targetFrameRate says (frame-time measurements want the frame itself).
+  bool uncapped = false;
 
   // Real frame times longer than this are clamped so a stall (debugger, load)
   // does not make timers and tweens jump.
