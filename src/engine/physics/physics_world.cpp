@@ -232,16 +232,20 @@ void PhysicsWorld::syncOne(Collider& c) {
   const glm::mat4 world = t.worldMatrix();
   const glm::vec3 origin = glm::vec3(world * glm::vec4(c.shapeCenter(), 1.0f));
   const glm::quat r = t.rotation();
-  body.object.setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), toBt(origin)));
+  const btTransform pose(btQuaternion(r.x, r.y, r.z, r.w), toBt(origin));
   if (!body.inBullet) {
-    bullet_->world.addCollisionObject(&body.object);
+    body.object.setWorldTransform(pose);
+    bullet_->world.addCollisionObject(&body.object);  // computes its bounds
     body.inBullet = true;
+  } else if (!(body.object.getWorldTransform() == pose)) {
+    // Only colliders that moved pay for new bounds in the broadphase.
+    body.object.setWorldTransform(pose);
+    bullet_->world.updateSingleAabb(&body.object);
   }
 }
 
 void PhysicsWorld::syncTransforms() {
   for (Collider* c : colliders_) syncOne(*c);
-  bullet_->world.updateAabbs();
 }
 
 float PhysicsWorld::reachFrom(const glm::vec3& origin) const {
