@@ -210,6 +210,26 @@ TEST_F(PhysicsTest, QueriesSeeMovesMadeEarlierInTheFrame) {
   EXPECT_FALSE(physics.raycast(kForward));
 }
 
+TEST_F(PhysicsTest, ShapeChangesAfterTheFirstQueryAreFollowed) {
+  // An offered object grows into view from nothing.
+  auto* item = box("Item", {0, 0, 5});
+  item->object().transform().localScale = glm::vec3(0);
+  EXPECT_FALSE(physics.raycast(kForward));
+  item->object().transform().localScale = glm::vec3(1);
+  EXPECT_NEAR(physics.raycast(kForward)->distance, 4.5f, kTol);
+  item->size = {1, 1, 3};
+  EXPECT_NEAR(physics.raycast(kForward)->distance, 3.5f, kTol);
+
+  auto* floor = object("Floor", {0, -2, 0})->addComponent<eng::MeshCollider>();
+  floor->setTriangles({{-1, 0, -1}, {1, 0, 1}, {1, 0, -1}});
+  const eng::Ray down{{0.5f, 0, 0}, {0, -1, 0}};
+  EXPECT_NEAR(physics.raycast(down)->distance, 2.0f, kTol);
+  floor->setTriangles({{-1, -1, -1}, {1, -1, 1}, {1, -1, -1}});  // new triangles, a unit lower
+  EXPECT_NEAR(physics.raycast(down)->distance, 3.0f, kTol);
+  floor->setTriangles({});
+  EXPECT_FALSE(physics.raycast(down));
+}
+
 TEST_F(PhysicsTest, SphereSweepSkipsWhatItStartsInAndStopsAtTheFirstWall) {
   // The sweep starts inside its own target, as an orbit camera's does.
   box("Target", {0, 0, 0}, glm::vec3(1), 8);
