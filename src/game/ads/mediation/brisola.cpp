@@ -1,0 +1,108 @@
+// Brisola: creation, the interstitial timer, and the refusing request surface that
+// stands until the mediation start-up and the SDK stand-in are built.
+#include "game/ads/mediation/brisola.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "game/ads/mediation/bsl_settings.hpp"
+#include "game/shared/shared_utils.hpp"
+
+namespace Quorlin::Brisola {
+
+using Shared::SharedUtils;
+
+void Brisola::onCreated() {
+  if (Brisola* living = instance_.get(); living && living != this && !living->isDestroyed()) {
+    engine().destroy(&object());
+    return;
+  }
+  instance_ = eng::Ref<Brisola>(this);
+  adTimer = BSLSettings::GetAdTimer();
+  if (BSLSettings::IsAdTimerEnabled()) {
+    canShowAd = false;
+    startRoutine(AdTimerRoutine());
+  } else {
+    canShowAd = true;
+  }
+  engine().keepAcrossLoads(&object());
+}
+
+void Brisola::onDestroyed() {
+  if (instance_.get() == this) instance_.reset();
+}
+
+eng::Routine Brisola::AdTimerRoutine() {
+  // Real time: the pause time scale must not stretch the gap between interstitials.
+  co_await eng::WaitReal{adTimer};
+  canShowAd = true;
+}
+
+void Brisola::ResetAdTimer() {
+  if (BSLSettings::IsAdTimerEnabled()) {
+    canShowAd = false;
+    startRoutine(AdTimerRoutine());
+  } else {
+    canShowAd = true;
+  }
+}
+
+bool Brisola::CanShowAd() {
+  Brisola* b = Instance();
+  return b && b->canShowAd;
+}
+
+void Brisola::Initialize() {
+  // NOT BUILT YET: the consent step (BSL_PrivacyConsent), the ad-identifier fetch,
+  // the SDK start and the analytics and cross-promotion services come with the
+  // mediation start-up. Until then the controller stays uninitialised.
+  if (!initializeLogged_) {
+    initializeLogged_ = true;
+    eng::log::warning(
+        "Brisola.Initialize: the mediation start-up is not built yet; the controller stays uninitialised "
+        "and ad requests are refused");
+  }
+}
+
+bool Brisola::ShowInterstitial() {
+  if (!canShowAd) {
+    SharedUtils::ShowMessage_BSL("Cannot show interstitial before 30 seconds !");
+    return false;
+  }
+  return false;  // no SDK yet: no interstitial is ever loaded
+}
+
+bool Brisola::ShowCrosspromoInterstitial() {
+  if (!canShowAd) {
+    SharedUtils::ShowMessage_BSL("Cannot show crosspromo interstitial before 30 seconds !");
+    return false;
+  }
+  return false;  // no cross-promotion service yet: nothing is ready
+}
+
+bool Brisola::ShowCrosspromoInterstitialVideo() {
+  if (!canShowAd) {
+    SharedUtils::ShowMessage_BSL("Cannot show crosspromo interstitial before 30 seconds !");
+    return false;
+  }
+  return false;
+}
+
+// Without the SDK and the cross-promotion service there is nothing to show or hide.
+void Brisola::ShowBanner() {}
+void Brisola::HideBanner() {}
+bool Brisola::IsRewardedVideoAvailable() { return false; }
+void Brisola::ShowCrosspromoIcon() {}
+void Brisola::HideCrosspromoIcon() {}
+void Brisola::ShowCrosspromoVideo() {}
+void Brisola::HideCrosspromoVideo() {}
+bool Brisola::ShowCrosspromoNativeAd() { return false; }
+bool Brisola::ShowCrosspromoNativeVideoAd() { return false; }
+void Brisola::HideCrosspromoNativeAd() {}
+// The analytics adapters arrive with the start-up; events before it are dropped.
+void Brisola::SceneLoadEvent(const std::string&, std::int32_t) {}
+void Brisola::LevelStartEvent(std::int32_t) {}
+void Brisola::LevelWinEvent(std::int32_t) {}
+void Brisola::LevelFailedEvent(std::int32_t) {}
+
+}  // namespace Quorlin::Brisola

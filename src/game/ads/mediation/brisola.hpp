@@ -1,0 +1,72 @@
+// Brisola: the single persistent mediation controller. Built so far: creation (one
+// instance, the interstitial timer from BSLSettings on the real clock, survival of
+// scene loads). The start-up chain behind Initialize() and the ad SDK stand-in are
+// not built yet, so IsInitialized stays false and every ad request is refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/ref.hpp"
+
+namespace Quorlin::Brisola {
+
+class Brisola : public eng::Component {
+ public:
+  // The living controller, or nullptr.
+  static Brisola* Instance() { return instance_.get(); }
+
+  static inline eng::Event<> OnMediationInitialized;
+  static inline eng::Event<> OnBannerAdLoaded;
+  static inline eng::Event<> OnRewardedVideoCompleted;
+
+  bool IsInitialized = false;
+  bool ConsentGiven = false;
+  bool isBannerLoaded = false;
+  bool isInterstitialLoaded = false;
+  std::string MED_KEY;
+  float adTimer = 0.0f;  // seconds
+  bool canShowAd = false;
+
+  // ---- start-up and timer ----------------------------------------------------
+  // Starts the consent and mediation start-up: NOT BUILT YET (see brisola.cpp).
+  virtual void Initialize();
+  // Restarts the interstitial timer (or keeps interstitials allowed when it is off).
+  void ResetAdTimer();
+  static bool CanShowAd();
+
+  // ---- requests the placement facade makes -----------------------------------
+  // Until the SDK and the cross-promotion service exist these refuse: nothing is
+  // loaded, so nothing can be shown. Virtual so tests can record the facade's calls.
+  virtual bool ShowInterstitial();
+  virtual void ShowBanner();
+  virtual void HideBanner();
+  virtual bool IsRewardedVideoAvailable();
+  virtual bool ShowCrosspromoInterstitial();
+  virtual bool ShowCrosspromoInterstitialVideo();
+  virtual void ShowCrosspromoIcon();
+  virtual void HideCrosspromoIcon();
+  virtual void ShowCrosspromoVideo();
+  virtual void HideCrosspromoVideo();
+  virtual bool ShowCrosspromoNativeAd();
+  virtual bool ShowCrosspromoNativeVideoAd();
+  virtual void HideCrosspromoNativeAd();
+  virtual void SceneLoadEvent(const std::string& LevelName, std::int32_t LevelIndex);
+  virtual void LevelStartEvent(std::int32_t LevelIndex);
+  virtual void LevelWinEvent(std::int32_t LevelIndex);
+  virtual void LevelFailedEvent(std::int32_t LevelIndex);
+
+ protected:
+  void onCreated() override;
+  void onDestroyed() override;
+
+ private:
+  eng::Routine AdTimerRoutine();
+
+  static inline eng::Ref<Brisola> instance_;
+  bool initializeLogged_ = false;
+};
+
+}  // namespace Quorlin::Brisola
