@@ -219,17 +219,24 @@ void GlRenderer::gather(Engine& engine) {
     for (auto& o : scene.objects()) {
       if (o->isDestroyed() || !o->activeInHierarchy()) continue;
       for (auto& c : o->components()) {
-        if (!c->isLive() || c->isDestroyed()) continue;
+        if (c->isDestroyed()) continue;
         Component* comp = c.get();
         if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
           if (!mr->mesh || mr->mesh->indices.empty()) continue;
           Outline* outline = o->getComponent<Outline>();
           if (outline && !outline->showing()) outline = nullptr;
+          // A disabled renderer still shapes its object's outline: an empty target
+          // slot shows only its highlight while the player aims at it.
+          const bool visible = mr->isLive();
+          if (!visible && !outline) continue;
           const glm::mat4 model = o->transform().worldMatrix();
           items_.push_back({mr->mesh.get(), mr->material ? mr->material.get() : &defaultMaterial(), outline,
-                            model, glm::transpose(glm::inverse(glm::mat3(model))), o->layer, mr->castShadows,
-                            mr->receiveShadows, 0.0f});
-        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+                            model, glm::transpose(glm::inverse(glm::mat3(model))), o->layer,
+                            mr->castShadows && visible, mr->receiveShadows, visible, 0.0f});
+          continue;
+        }
+        if (!c->isLive()) continue;
+        if (auto* cam = dynamic_cast<Camera*>(comp)) {
           cameras_.push_back(cam);
         } else if (auto* l = dynamic_cast<Light*>(comp)) {
           if (!light_) light_ = l;
@@ -242,7 +249,7 @@ void GlRenderer::gather(Engine& engine) {
   // Opaque before transparent; within each, by material then mesh, so that state
   // changes happen once per run of equal draws.
   std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
-    const bool ta = a.material->transparent(), tb = b.material->transparent();
+    const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
     if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
     return a.mesh < b.mesh;
@@ -427,7 +434,8 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   transparentOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     DrawItem& d = items_[i];
-    if (d.material->transparent() != transparent || !cam.sees(d.layer)) continue;
+    const bool blended = d.visible && d.material->transparent();
+    if (blended != transparent || !cam.sees(d.layer)) continue;
     if (transparent) {
       d.sortDepth = glm::length(glm::vec3(d.model[3]) - eye);
     }
@@ -496,9 +504,19 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     bindMesh(d.mesh);
     glUniformMatrix4fv(L.model, 1, GL_FALSE, glm::value_ptr(d.model));
     glUniformMatrix3fv(L.normalMatrix, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
+    if (!d.visible) {
+      // Marks the silhouette for the outline without drawing colour or depth.
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_FALSE);
+    }
     glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+    if (!d.visible) {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+    } else {
+      ++stats_.objectsDrawn;
+    }
     ++stats_.drawCalls;
-    ++stats_.objectsDrawn;
   }
   if (stencilOn) glDisable(GL_STENCIL_TEST);
 }

@@ -63,6 +63,7 @@ class GlRenderer : public Renderer {
     int layer;
     bool castShadows;
     bool receiveShadows;
+    bool visible;     // false: renderer disabled, only its outline is drawn
     float sortDepth;  // distance from the camera, for transparent draws
   };
   struct LitUniforms {

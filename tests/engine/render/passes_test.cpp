@@ -41,6 +41,15 @@ TEST_F(PassesTest, OutlineDrawsItsColourJustOutsideTheSilhouetteOnly) {
     frame();
     EXPECT_LT(at(ex + 2, cy).r, 30) << (way == 0 ? "hidden" : "disabled");
   }
+
+  // An empty target slot: renderer off, outline on. Only the ring shows.
+  outline->setEnabled(true);
+  sphere->getComponent<eng::MeshRenderer>()->setEnabled(false);
+  frame();
+  EXPECT_GT(at(cx, cy).b, 200) << "the hidden object leaves the background";
+  EXPECT_LT(at(cx, cy).r, 30);
+  EXPECT_GT(at(ex + 2, cy).r, 200) << "its outline still shows";
+  EXPECT_EQ(renderer->stats().objectsDrawn, 0);
 }
 
 TEST_F(PassesTest, ViewportsAndCullingMasksSelectWhatEachCameraDraws) {
