@@ -2,8 +2,10 @@
 // objects and all, when disabled or destroyed.
 #include "engine/physics/collider.hpp"
 
+#include "engine/core/scene_object.hpp"
 #include "engine/physics/bullet_body.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
 
 namespace eng {
 
@@ -13,6 +15,12 @@ Collider::~Collider() {
   // Only reached with a world when the engine skipped the hooks; half destroyed,
   // this collider must not be handed to listeners.
   if (world_) world_->detach(*this, false);
+}
+
+RigidBody* Collider::attachedBody() const {
+  for (SceneObject* o = &object(); o; o = o->parent())
+    if (auto* body = o->getComponent<RigidBody>()) return body;
+  return nullptr;
 }
 
 bool Collider::inWorld() const { return body_ && body_->inBullet; }

@@ -14,6 +14,7 @@
 namespace eng {
 
 class PhysicsWorld;
+class RigidBody;
 struct ColliderBody;  // the Bullet objects, private to the physics room
 
 // A collider's shape in world units, as its world scale makes it. Two equal
@@ -42,6 +43,10 @@ class Collider : public Component {
   virtual std::optional<ColliderShape> worldShape(const glm::vec3& worldScale) const = 0;
   // Local offset of the shape from the object's origin (before scaling).
   virtual glm::vec3 shapeCenter() const { return glm::vec3(0.0f); }
+
+  // The RigidBody on this collider's object or its nearest ancestor with one (null
+  // when none): a body made of several child colliders answers queries as one.
+  RigidBody* attachedBody() const;
 
   // True while Bullet knows the collider (live, with a volume, synced at least once).
   bool inWorld() const;

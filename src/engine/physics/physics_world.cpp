@@ -12,6 +12,7 @@
 #include "engine/physics/bullet_body.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/listeners.hpp"
+#include "engine/physics/rigid_body.hpp"
 
 namespace eng {
 
@@ -152,7 +153,9 @@ SceneObject* RaycastHit::object() const {
 
 Transform* RaycastHit::transform() const {
   Collider* c = collider.get();
-  return c ? &c->object().transform() : nullptr;
+  if (!c) return nullptr;
+  if (RigidBody* body = c->attachedBody()) return &body->object().transform();
+  return &c->object().transform();
 }
 
 // ---- world ---------------------------------------------------------------------

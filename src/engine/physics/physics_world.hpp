@@ -43,8 +43,11 @@ struct RaycastHit {
   glm::vec3 normal{0.0f};  // world, unit length, facing the query
   float distance = 0.0f;   // along the ray; for sweeps, how far the sphere's centre travelled
 
-  // The hit collider's object and transform; null once the object is destroyed.
+  // The hit collider's object; null once it is destroyed.
   SceneObject* object() const;
+  // The transform of the body that was hit: the object of the collider's attached
+  // RigidBody when it has one (a child collider of a body answers for the body),
+  // else the collider's own object. Null once destroyed.
   Transform* transform() const;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/listeners.hpp"
+#include "engine/physics/rigid_body.hpp"
 
 namespace {
 
@@ -208,6 +209,24 @@ TEST_F(PhysicsTest, QueriesSeeMovesMadeEarlierInTheFrame) {
   EXPECT_NEAR(physics.raycast(kForward)->distance, 6.5f, kTol);
   parent->transform().localPosition = {3, 0, 0};
   EXPECT_FALSE(physics.raycast(kForward));
+}
+
+TEST_F(PhysicsTest, HitOnAChildColliderNamesTheBodyItBelongsTo) {
+  auto* body = object("Item", {0, 0, 0});
+  body->addComponent<eng::RigidBody>();
+  auto* part = object("Handle", {0, 0, 5}, 0, object("Grip", {0, 0, 0}, 0, body));
+  part->addComponent<eng::BoxCollider>();
+  auto* loose = box("Loose", {0, 0, 8});
+
+  auto hit = physics.raycast(kForward);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object(), part);
+  EXPECT_EQ(hit->transform(), &body->transform());
+
+  part->setActive(false);
+  hit = physics.raycast(kForward);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->transform(), &loose->object().transform()) << "no body: the collider's own transform";
 }
 
 TEST_F(PhysicsTest, ShapeChangesAfterTheFirstQueryAreFollowed) {
