@@ -38,6 +38,10 @@ class LocalServer {
       res.status = 500;
       res.set_content("", "text/plain");
     });
+    server_.Get("/garbled", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");  // but the body is no gzip stream
+      res.set_content("plain text, not compressed", "text/plain");
+    });
     server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/hostname");
     });
@@ -125,14 +129,15 @@ TEST_F(HttpClientTest, GetReportsOutcomeStatusErrorTextAndBody) {
     const char* path;
     HttpOutcome outcome;
     long status;
-    const char* error;  // expected error text ("" = none)
-    const char* body;
+    const char* error;  // the error text ("" = none)
+    const char* body;   // nullptr: whatever arrived
   };
   const Case cases[] = {
       {"/hello", HttpOutcome::Success, 200, "", "hello body"},
       {"/to-hello", HttpOutcome::Success, 200, "", "hello body"},
       {"/missing", HttpOutcome::ProtocolError, 404, "HTTP/1.1 404 Not Found", "nothing here"},
       {"/broken", HttpOutcome::ProtocolError, 500, "HTTP/1.1 500 Internal Server Error", ""},
+      {"/garbled", HttpOutcome::DataProcessingError, 200, "unencoding", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -141,7 +146,11 @@ TEST_F(HttpClientTest, GetReportsOutcomeStatusErrorTextAndBody) {
     ASSERT_TRUE(finish(req));
     EXPECT_EQ(req->outcome(), c.outcome);
     EXPECT_EQ(req->statusCode(), c.status);
-    EXPECT_EQ(req->error(), c.error);
+    if (c.outcome == HttpOutcome::DataProcessingError)  // curl's wording, in part
+      EXPECT_NE(req->error().find(c.error), std::string::npos) << req->error();
+    else
+      EXPECT_EQ(req->error(), c.error);
+    if (!c.body) continue;
     EXPECT_EQ(req->text(), c.body);
     EXPECT_EQ(std::string(req->bytes().begin(), req->bytes().end()), c.body);
   }
