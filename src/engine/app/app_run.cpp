@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "engine/app/engine_components.hpp"
 #include "engine/app/runner.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -10,7 +11,9 @@
 #include "engine/input/input.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/io/asset_overrides.hpp"
+#include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
+#include "engine/io/scene_files.hpp"
 
 namespace eng {
 namespace {
@@ -76,6 +79,9 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
 
   Engine engine;
   Input::install(engine);
+  // Scene files under resources/scenes/ are found by name after the code-built ones.
+  registerEngineComponents(ComponentRegistry::global());
+  SceneFiles::install(engine, ComponentRegistry::global());
   if (registerScenes) registerScenes(engine);
   if (!engine.hasScene(LaunchOptions::kFallbackScene))
     engine.registerScene(LaunchOptions::kFallbackScene, [](Engine&, Scene&) { return true; });

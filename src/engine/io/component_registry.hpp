@@ -326,8 +326,13 @@ void FieldReader::read(const nlohmann::json& v, T& out) {
       if (v.is_string()) {
         if (auto e = parseEnum<T>(v.get<std::string>()))
           out = *e;
-        else
-          fail("\"" + v.get<std::string>() + "\" is not one of " + field_detail::enumChoices(names));
+        else {
+          std::string why = "\"";  // piecewise: g++ 12 warns falsely on "x" + string + "x"
+          why += v.get<std::string>();
+          why += "\" is not one of ";
+          why += field_detail::enumChoices(names);
+          fail(why);
+        }
       } else if (v.is_number_integer()) {
         const auto n = v.get<std::int64_t>();
         bool known = false;

@@ -8,7 +8,15 @@
 namespace eng {
 namespace {
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) {
+  // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on "x" + string + "x".
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 // Builds the objects of one file; references are bound in finish().
 class FileBuilder {

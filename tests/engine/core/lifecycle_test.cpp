@@ -204,7 +204,9 @@ class Spawner : public eng::Component {
  protected:
   void onFrame() override {
     auto* o = engine().createObject("spawned");
-    o->addComponent<RecordingComponent>(journal_, "s" + std::to_string(time().frameCount));
+    std::string label = "s";
+    label += std::to_string(time().frameCount);
+    o->addComponent<RecordingComponent>(journal_, label);
     engine().destroy(&object());
   }
 

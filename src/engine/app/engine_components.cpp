@@ -1,0 +1,27 @@
+// One place that knows every engine room's registration function.
+#include "engine/app/engine_components.hpp"
+
+#include <set>
+
+#include "engine/anim/anim_components.hpp"
+#include "engine/audio/audio_components.hpp"
+#include "engine/io/component_registry.hpp"
+#include "engine/physics/physics_components.hpp"
+#include "engine/render/render_components.hpp"
+#include "engine/ui/ui_components.hpp"
+#include "engine/video/video_components.hpp"
+
+namespace eng {
+
+void registerEngineComponents(ComponentRegistry& registry) {
+  static std::set<const ComponentRegistry*> done;
+  if (!done.insert(&registry).second) return;
+  registerRenderComponents(registry);
+  registerUiComponents(registry);
+  registerPhysicsComponents(registry);
+  registerAudioComponents(registry);
+  registerVideoComponents(registry);
+  registerAnimComponents(registry);
+}
+
+}  // namespace eng
