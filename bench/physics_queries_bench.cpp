@@ -15,17 +15,9 @@
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics_world.hpp"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
+#include "counting_allocator.hpp"
 
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::gAllocations;
 
 namespace {
 
