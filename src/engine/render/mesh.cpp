@@ -19,8 +19,11 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 struct Builder {
   Mesh& m;
+  // uv is given with v up the surface; stored with v down, as images are stored
+  // top row first, so a texture shows upright (on a plane seen from above with
+  // +Z up, on a sphere with its top row at the north pole).
   std::uint32_t add(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
-    m.vertices.push_back({p, n, uv, n});
+    m.vertices.push_back({p, n, {uv.x, 1.0f - uv.y}, n});
     return static_cast<std::uint32_t>(m.vertices.size() - 1);
   }
   // Counter-clockwise (a, b, c) seen from the side the normal points to.

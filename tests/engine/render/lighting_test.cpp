@@ -54,5 +54,32 @@ TEST_F(LightingTest, BoxThrowsAShadowOnTheFloor) {
   EXPECT_NEAR(unshadowed.brightness(), open.brightness(), 6);
 }
 
+TEST_F(LightingTest, MaterialTextureShowsUprightOnAPlaneSeenFromAbove) {
+  // 2x2 image: red, green / blue, white (top row first).
+  const std::uint8_t img[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto* plane = addShape(eng::PrimitiveShape::Plane, {0, 0, 0}, {4, 1, 4}, {1, 1, 1, 1});
+  auto& mat = *plane->getComponent<eng::MeshRenderer>()->material;
+  mat.unlit = true;
+  mat.texture = eng::Texture::fromRgba(2, 2, img, eng::TextureFilter::Nearest);
+  auto* cam = engine.createObject("Top")->addComponent<eng::Camera>();
+  cam->object().transform().setPosition({0, 5, 0});
+  cam->object().transform().setEulerAngles({90, 0, 0});  // looking down, +Z up on screen
+  cam->orthographic = true;
+  cam->orthographicSize = 2.0f;
+  frame();
+  struct Case {
+    int x, y;
+    Rgb want;
+  };
+  const Case cases[] = {
+      {50, 30, {255, 0, 0}}, {110, 30, {0, 255, 0}}, {50, 90, {0, 0, 255}}, {110, 90, {255, 255, 255}}};
+  for (const Case& c : cases) {
+    Rgb got = at(c.x, c.y);
+    EXPECT_EQ(got.r, c.want.r) << c.x << "," << c.y;
+    EXPECT_EQ(got.g, c.want.g) << c.x << "," << c.y;
+    EXPECT_EQ(got.b, c.want.b) << c.x << "," << c.y;
+  }
+}
+
 }  // namespace
 }  // namespace render_test
