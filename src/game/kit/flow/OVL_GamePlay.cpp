@@ -1,0 +1,255 @@
+// OVL_GamePlay, first half: preparing a level, the start countdown, pause and
+// resume, retry and the way back to the menu; and the scene-file registration.
+#include "game/kit/flow/OVL_GamePlay.hpp"
+
+#include <string>
+#include <typeindex>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/io/component_registry.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "game/ads/mediation/ads_manager.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/kit/progress/ovl_settings.hpp"
+#include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "game/kit/progress/save_data.hpp"
+#include "game/puzzle/orbit_cam_mouse.hpp"
+
+namespace Quorlin::Ovalon {
+
+using Generic::SoundType;
+using Shared::PlacementNames;
+
+namespace {
+
+void show(const eng::Ref<eng::SceneObject>& o, bool on) {
+  if (auto* p = o.get()) p->setActive(on);
+}
+
+void setText(const eng::Ref<eng::Text>& t, const std::string& text) {
+  if (auto* p = t.get()) p->text = text;
+}
+
+}  // namespace
+
+// ---- preparing a level ---------------------------------------------------------
+
+void OVL_GamePlay::onEnabled() {
+  GameManager& gm = GameManager::Instance();
+  gm.OnGameInitialized.addUnique(this, &OVL_GamePlay::PrepareLevel);
+  gm.InitializeGame();  // runs PrepareLevel at once
+  gm.InitializeGC();
+  AdsManager::HideBanner();
+  if (auto* sfx = OVL_SFXController::Instance()) sfx->CrossFadeMusicLoop(SoundType::GamePlayMusic);
+  AdsManager::LevelStartEvent(currentLevel);
+  AdsManager::SceneLoadEvent("GamePlay", currentLevel);
+}
+
+void OVL_GamePlay::onDestroyed() {
+  if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.removeAll(this);
+}
+
+void OVL_GamePlay::PrepareLevel() {
+  GameManager& gm = GameManager::Instance();
+  gm.OnGameInitialized.remove(this, &OVL_GamePlay::PrepareLevel);
+
+  gm.Score = 0;
+  startCounter = 3;
+  rewardAmount = 0;
+  GameEnded = false;
+  const SaveData* save = SaveData::Instance.get();  // InitializeGame has created it
+  currentSublevel = save ? save->SubLevel : 0;
+  currentLevel = save ? save->Level : 0;
+  currentPlayer = gm.CurrentPlayer;
+
+  show(PauseDialogue, false);
+  show(ExitDialogue, false);
+  show(GameLooseDialogue, false);
+  show(GameWinDialogue, false);
+  if (auto* b = ReviveButton.get()) b->object().setActive(false);
+  show(RewardPanel, false);
+  show(GameWinTitleObject, false);
+  show(SubLevelWinTitleObject, false);
+  if (EnableSublevelSystem) {
+    UpdateSubLevelUI();
+    show(SubLevelPanel, true);
+  } else {
+    show(SubLevelPanel, false);
+  }
+  show(GameWinMenuButton, true);
+  show(GameWinNextButton, true);
+  if (EnableStartCounter) {
+    show(StartCounterObject, true);
+    startRoutine(StartCounterRoutine());
+  } else {
+    show(StartCounterObject, false);
+  }
+  show(ScorePanel, EnableScoring);
+
+  SetupCharacter();
+}
+
+void OVL_GamePlay::SetupCharacter() {
+  if (Players.empty()) {
+    eng::log::error(kNoPlayersError);
+    return;
+  }
+  if (DeactivateOnStart)
+    for (auto& p : Players) show(p.PlayerObject, false);
+  // An index the character list does not cover (a save or selection out of step
+  // with the scene) shows nobody rather than reading past the list.
+  if (currentPlayer < 0 || static_cast<std::size_t>(currentPlayer) >= Players.size()) {
+    eng::log::error("OVL_GamePlay: no character at index " + std::to_string(currentPlayer) + " (" +
+                    std::to_string(Players.size()) + " in Players); add the character to the scene");
+    currentPlayerObj.reset();
+    return;
+  }
+  currentPlayerObj = Players[static_cast<std::size_t>(currentPlayer)].PlayerObject;
+  show(currentPlayerObj, true);
+  if (RandomSpawn) {
+    if (SpawnPoints.empty()) {
+      eng::log::warning("OVL_GamePlay: RandomSpawn is on but SpawnPoints is empty; the character stays in place");
+      return;
+    }
+    const int i = eng::rng().range(0, static_cast<int>(SpawnPoints.size()));
+    auto* point = SpawnPoints[static_cast<std::size_t>(i)].get();
+    auto* character = currentPlayerObj.get();
+    if (point && character) {
+      character->transform().setPosition(point->transform().position());
+      character->transform().setRotation(point->transform().rotation());
+    }
+  }
+}
+
+eng::Routine OVL_GamePlay::StartCounterRoutine() {
+  // Real time: the countdown runs on while the game is paused.
+  startCounter = 3;
+  setText(StartCounterText, "3");
+  co_await eng::WaitReal{1.0};
+  while (true) {
+    const std::int32_t before = startCounter--;
+    if (before == 0) {
+      show(StartCounterObject, false);
+      GameManager::Instance().StartCounterComplete();
+      co_return;
+    }
+    setText(StartCounterText, startCounter == 0 ? std::string("GO") : std::to_string(startCounter));
+    co_await eng::WaitReal{1.0};
+  }
+}
+
+void OVL_GamePlay::UpdateSubLevelUI() {
+  const SaveData* save = SaveData::Instance.get();
+  const std::int32_t level = save ? save->Level : 0;
+  setText(SubCurrentLevel, std::to_string(level));
+  setText(SubNextLevel, std::to_string(static_cast<std::int64_t>(level) + 1));
+  if (auto* fill = SubLevelProgress.get())
+    fill->fillAmount =
+        TotalSubLevels != 0 ? static_cast<float>(currentSublevel) / static_cast<float>(TotalSubLevels) : 0.0f;
+}
+
+void OVL_GamePlay::UpdateScore() { setText(ScoreText, std::to_string(GameManager::Instance().Score)); }
+
+// ---- pause, resume, retry, menu ------------------------------------------------
+
+void OVL_GamePlay::SetPlayControls(bool on) {
+  if (auto* drag = dragableScript.get()) drag->setEnabled(on);
+  if (auto* cam = eng::Camera::main(engine()))
+    if (auto* orbit = cam->object().getComponent<OrbitCamMouse>()) orbit->setEnabled(on);
+}
+
+void OVL_GamePlay::ButtonSound() {
+  if (auto* sfx = OVL_SFXController::Instance()) sfx->PlaySingleSFX(SoundType::ButtonPressed);
+}
+
+void OVL_GamePlay::PauseGame() {
+  SetPlayControls(false);
+  AdsManager::ShowAds(PlacementNames::PauseScreen);
+  ButtonSound();
+  show(PauseDialogue, true);
+  if (auto* sfx = OVL_SFXController::Instance()) sfx->PauseMusicLoop();
+  engine().time().timeScale = OVLSettings::GetPauseTimeScale();
+}
+
+void OVL_GamePlay::ResumeGame() {
+  SetPlayControls(true);
+  engine().time().timeScale = OVLSettings::GetDefaultTimeScale();
+  ButtonSound();
+  show(PauseDialogue, false);
+  if (auto* sfx = OVL_SFXController::Instance()) sfx->ResumMusicLoop();
+}
+
+void OVL_GamePlay::ReloadGame() {
+  eng::log::info(kReloadingLine);
+  AdsManager::ShowAds(PlacementNames::LevelFailed);
+  // The puzzle's level reload: its Manager reloads the active scene, so the
+  // level starts again from the saved index.
+  engine().loadScene(engine().activeSceneName());
+}
+
+void OVL_GamePlay::LoadMainMenu() {
+  ReloadGame();
+  if (auto* ui = OVL_InterfaceController::Instance()) ui->ReloadMainMenu(EnableSceneReload);
+}
+
+// ---- registration --------------------------------------------------------------
+
+void registerGamePlayComponents(eng::ComponentRegistry& registry) {
+  if (!registry.find(std::type_index(typeid(PlayerAttributes))))
+    registry.record<PlayerAttributes>("PlayerAttributes").field("PlayerObject", &PlayerAttributes::PlayerObject);
+  if (!registry.find(std::type_index(typeid(RewardData))))
+    registry.record<RewardData>("RewardData")
+        .field("RewardType", &RewardData::RewardType)
+        .field("BaseAmount", &RewardData::BaseAmount)
+        .field("EnableRewardMultiplier", &RewardData::EnableRewardMultiplier)
+        .field("MultiplierCondition", &RewardData::MultiplierCondition);
+
+  using G = OVL_GamePlay;
+  registry.add<G>("OVL_GamePlay")
+      .field("DeactivateOnStart", &G::DeactivateOnStart)
+      .field("Players", &G::Players)
+      .field("RandomSpawn", &G::RandomSpawn)
+      .field("SpawnPoints", &G::SpawnPoints)
+      .field("EnableStartCounter", &G::EnableStartCounter)
+      .field("EnableScoring", &G::EnableScoring)
+      .field("EnableSceneReload", &G::EnableSceneReload)
+      .field("EnableSublevelSystem", &G::EnableSublevelSystem)
+      .field("TotalSubLevels", &G::TotalSubLevels)
+      .field("EnableRewardSystem", &G::EnableRewardSystem)
+      .field("GameReward", &G::GameReward)
+      .field("EnableReviveSystem", &G::EnableReviveSystem)
+      .field("ReviveCountdown", &G::ReviveCountdown)
+      .field("RateCounter", &G::RateCounter)
+      .field("FirstRateDisplayInterval", &G::FirstRateDisplayInterval)
+      .field("GameWinDelay", &G::GameWinDelay)
+      .field("GameLooseDelay", &G::GameLooseDelay)
+      .field("LevelLooseCounter", &G::LevelLooseCounter)
+      .field("ScorePanel", &G::ScorePanel)
+      .field("ScoreText", &G::ScoreText)
+      .field("SubLevelPanel", &G::SubLevelPanel)
+      .field("SubCurrentLevel", &G::SubCurrentLevel)
+      .field("SubNextLevel", &G::SubNextLevel)
+      .field("SubLevelProgress", &G::SubLevelProgress)
+      .field("StartCounterObject", &G::StartCounterObject)
+      .field("StartCounterText", &G::StartCounterText)
+      .field("PauseDialogue", &G::PauseDialogue)
+      .field("ExitDialogue", &G::ExitDialogue)
+      .field("RewardPanel", &G::RewardPanel)
+      .field("RewardText", &G::RewardText)
+      .field("GameWinDialogue", &G::GameWinDialogue)
+      .field("GameWinTitleObject", &G::GameWinTitleObject)
+      .field("SubLevelWinTitleObject", &G::SubLevelWinTitleObject)
+      .field("GameWinMenuButton", &G::GameWinMenuButton)
+      .field("GameWinNextButton", &G::GameWinNextButton)
+      .field("GameLooseDialogue", &G::GameLooseDialogue)
+      .field("ReviveButton", &G::ReviveButton)
+      .field("ReviveFill", &G::ReviveFill)
+      .field("dragableScript", &G::dragableScript);
+}
+
+}  // namespace Quorlin::Ovalon
