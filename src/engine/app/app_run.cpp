@@ -14,6 +14,7 @@
 #include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/io/scene_files.hpp"
+#include "engine/render/renderer.hpp"
 
 namespace eng {
 namespace {
@@ -108,6 +109,10 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
       log::warning("No window is available in this build; running without one at real-time pace");
     }
   }
+  // Without a GL window the null renderer stands in, so cameras project onto the
+  // display's size and the UI still builds its draw list every frame.
+  if (!engine.service<Renderer>())
+    Renderer::install(engine, std::make_unique<NullRenderer>(runner.display().size()));
   if (script) runner.setInputSource(std::move(script));
 
   const std::string scene = firstScene(engine, options);
