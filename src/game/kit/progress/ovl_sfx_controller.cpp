@@ -123,14 +123,17 @@ eng::Routine OVL_SFXController::FadeSwitchAudio(float timer, FadeType fadeType,
                                                 std::shared_ptr<eng::AudioClip> audio) {
   const float start = fadeType == FadeType::Out ? 1.0f : 0.0f;
   if (timer > 0.0f) {
-    const float step = 1.0f / timer;
-    float i = 0.0f;
+    // Double precision: a float wait of 2 * (1/60) s comes out a hair longer than
+    // two frames and would stretch every step by a whole frame.
+    const double step = 1.0 / static_cast<double>(timer);
+    double i = 0.0;
     while (true) {
-      const float dt = static_cast<float>(time().unscaledDeltaTime);
+      const double dt = time().unscaledDeltaTime;
       i += step * dt;
-      if (auto* bg = BGAudioSource.get()) bg->setVolume(start + std::clamp(i, 0.0f, 1.0f) * (GamePlayVolume - start));
+      const float progress = static_cast<float>(std::clamp(i, 0.0, 1.0));
+      if (auto* bg = BGAudioSource.get()) bg->setVolume(start + progress * (GamePlayVolume - start));
       co_await eng::WaitReal{step * dt};
-      if (!(i <= 1.0f)) break;
+      if (!(i <= 1.0)) break;
     }
   } else {
     // A non-positive duration would never advance (an endless wait): jump to the end.
