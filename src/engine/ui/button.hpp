@@ -1,6 +1,9 @@
 // Button: raises onClick when the pointer is pressed and released over it while it
 // is interactable. Handlers are plain event subscriptions: add and remove them any
 // time (`onClick.add(this, &Menu::PlayGame)`, `onClick.remove(this, &Menu::PlayGame)`).
+// A handler may hide, destroy or switch away from the button's scene (all take effect
+// later in the frame), but must not free it at once: no Engine::loadSceneNow inside a
+// click, since the event being raised lives in the button.
 #pragma once
 
 #include "engine/core/event.hpp"

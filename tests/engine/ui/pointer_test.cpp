@@ -311,6 +311,25 @@ TEST_F(UiFixture, PressedButtonTintsItsGraphicWhileHeld) {
   EXPECT_EQ(image->tint(), glm::vec4(1.0f));
 }
 
+TEST_F(UiFixture, ClickThatSwitchesTheSceneLeavesTheUiSound) {
+  engine.registerScene("Next", [](eng::Engine&, eng::Scene&) { return true; });
+  auto* canvas = makeCanvas();
+  auto* button = makeButton(box(&canvas->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}));
+  button->onClick.add([&] { engine.loadScene("Next"); });  // canvas and button go at the end of the frame
+  press({960, 540});
+  input->feed(eng::InputEvent::pointerUp({960, 540}));
+  step();
+  EXPECT_EQ(engine.activeSceneName(), "Next");
+  EXPECT_TRUE(drawn().empty());
+  step();  // the pointer pass runs without the old canvas
+
+  auto* again = makeButton(box(&makeCanvas()->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}));
+  Clicks clicks;
+  again->onClick.add(&clicks, &Clicks::onClick);
+  tap({960, 540});
+  EXPECT_EQ(clicks.count, 1);
+}
+
 // ---- groups and canvas order -----------------------------------------------------
 
 TEST_F(UiFixture, GroupFlagsGovernTheSubtree) {
