@@ -1,0 +1,248 @@
+// Native services: the desktop stand-in's dialogues (queue, buttons, review, share),
+// its notification record in the data folder, callbacks only on later frames, and
+// the recording fake the game's tests rely on.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/window.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/io/files.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "platform/native_services.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using platform::AlertDialog;
+using platform::DesktopNativeServices;
+using platform::LocalNotification;
+using platform::NativeServices;
+using platform::NotificationPermission;
+using platform::RecordingNativeServices;
+using platform::ShareResult;
+using platform::ShareSheet;
+
+struct DesktopNativeTest : ::testing::Test {
+  void SetUp() override {
+    eng::log::setEcho(false);
+    eng::DataFolder::setOverride(dir.path());
+    engine.registerScene("Main", [](eng::Engine&, eng::Scene&) { return true; });
+    ASSERT_TRUE(engine.loadSceneNow("Main"));
+    native = dynamic_cast<DesktopNativeServices*>(&NativeServices::of(engine));
+    ASSERT_NE(native, nullptr) << "the desktop stand-in is the default";
+  }
+  void TearDown() override { eng::DataFolder::setOverride({}); }
+
+  void frame() { engine.frame(1.0 / 60.0); }
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    if (auto* d = native->openDialogue())
+      for (auto* t : d->getComponentsInChildren<eng::Text>()) out.push_back(t->text);
+    return out;
+  }
+  // Clicks the open dialogue's button with this label; false when there is none.
+  bool click(const std::string& label) {
+    auto* d = native->openDialogue();
+    if (!d) return false;
+    for (auto* b : d->getComponentsInChildren<eng::Button>()) {
+      auto* t = b->object().getComponentInChildren<eng::Text>();
+      if (t && t->text == label) {
+        b->click();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  testing_support::TempDir dir;
+  eng::Engine engine;
+  eng::LogCapture capture;
+  DesktopNativeServices* native = nullptr;
+};
+
+TEST_F(DesktopNativeTest, AlertsShowOneAtATimeAndRunThePressedAction) {
+  std::vector<std::string> pressed;
+  AlertDialog first{"Confirm your purchase", "Do you want to buy it?", {{"Purchase", [&] { pressed.push_back("buy"); }}},
+                    platform::AlertAction{"Cancel", [&] { pressed.push_back("cancel"); }}};
+  native->showAlert(first);
+  native->showAlert({"Player Unlocked", "You have unlocked Rex.", {}, platform::AlertAction{"Ok", {}}});
+  EXPECT_EQ(native->openDialogue(), nullptr) << "shown in the frame, not inside the call";
+
+  frame();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Confirm your purchase", "Do you want to buy it?", "Purchase", "Cancel"}));
+  EXPECT_EQ(native->queuedDialogues(), 1u);
+  ASSERT_TRUE(click("Purchase"));
+  EXPECT_EQ(pressed, std::vector<std::string>{"buy"});
+  frame();  // the closed dialogue goes; the next one comes up
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Player Unlocked", "You have unlocked Rex.", "Ok"}));
+  ASSERT_TRUE(click("Ok"));
+  frame();
+  EXPECT_EQ(native->openDialogue(), nullptr);
+  EXPECT_EQ(pressed, std::vector<std::string>{"buy"});
+}
+
+TEST_F(DesktopNativeTest, AnAlertWithoutButtonsCanStillBeClosed) {
+  native->showAlert({"Notice", "Nothing to choose.", {}, std::nullopt});
+  frame();
+  ASSERT_TRUE(click("Ok"));
+  frame();
+  EXPECT_EQ(native->openDialogue(), nullptr);
+}
+
+TEST_F(DesktopNativeTest, ReviewRequestIsCountedAndShowsARatingDialogue) {
+  native->requestStoreReview();
+  native->requestStoreReview();
+  EXPECT_EQ(native->reviewRequests(), 2);
+  EXPECT_EQ(capture.count("store review requested"), 2);
+  frame();
+  ASSERT_FALSE(texts().empty());
+  EXPECT_EQ(texts().front(), "Rate this game");
+  ASSERT_TRUE(click("Not now"));
+  frame();
+  ASSERT_FALSE(texts().empty());  // the second request's dialogue
+  ASSERT_TRUE(click("Rate"));
+  frame();
+  EXPECT_EQ(native->openDialogue(), nullptr);
+}
+
+TEST_F(DesktopNativeTest, ShareReportsCancelOrAnHonestCopyResult) {
+  std::vector<std::int32_t> results;
+  ShareSheet sheet{{"Play Perfect Spot!"}, {"https://example.com/app"}, [&](std::int32_t r) { results.push_back(r); }};
+  EXPECT_EQ(sheet.content(), "Play Perfect Spot!\nhttps://example.com/app");
+  native->showShareSheet(sheet);
+  frame();
+  EXPECT_EQ(texts().at(1), sheet.content());
+  ASSERT_TRUE(click("Cancel"));
+  EXPECT_EQ(results, std::vector<std::int32_t>{static_cast<std::int32_t>(ShareResult::Cancelled)});
+
+  frame();
+  native->showShareSheet(sheet);
+  frame();
+  ASSERT_TRUE(click("Copy"));
+  ASSERT_EQ(results.size(), 2u);
+  // Done only when the content really reached the clipboard (none exists headless).
+  const bool copied = eng::desktop::clipboardText() == sheet.content();
+  EXPECT_EQ(results[1], static_cast<std::int32_t>(copied ? ShareResult::Done : ShareResult::Unknown));
+}
+
+TEST_F(DesktopNativeTest, PermissionIsAskedOnceAndRemembered) {
+  struct Case {
+    const char* button;
+    NotificationPermission answer;
+  };
+  for (Case c : {Case{"Allow", NotificationPermission::Authorized}, Case{"Don't Allow", NotificationPermission::Denied}}) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(DesktopNativeServices::writeStored({}));
+    std::optional<NotificationPermission> status;
+    native->getNotificationSettings([&](platform::NotificationSettings s) { status = s.permission; });
+    EXPECT_FALSE(status) << "callbacks never run inside the call";
+    frame();
+    EXPECT_EQ(status, NotificationPermission::NotDetermined);
+
+    std::optional<NotificationPermission> granted;
+    native->requestNotificationPermission(39, true, [&](NotificationPermission p) { granted = p; });
+    frame();
+    EXPECT_EQ(texts().front(), "Allow notifications?");
+    ASSERT_TRUE(click(c.button));
+    EXPECT_EQ(granted, c.answer);
+    EXPECT_EQ(DesktopNativeServices::readStored().permission, c.answer);
+    frame();
+
+    // Decided: no dialogue again, the stored answer arrives on the next frame.
+    granted.reset();
+    native->requestNotificationPermission(39, true, [&](NotificationPermission p) { granted = p; });
+    EXPECT_FALSE(granted);
+    frame();
+    EXPECT_EQ(granted, c.answer);
+    EXPECT_EQ(native->openDialogue(), nullptr);
+  }
+}
+
+TEST_F(DesktopNativeTest, ScheduledNotificationsAreKeptPerIdentifierAndCancelled) {
+  std::vector<std::optional<std::string>> reports;
+  auto report = [&](std::optional<std::string> e) { reports.push_back(e); };
+  native->scheduleNotification({"notification-default", "Perfect Spot", "Come back!", 86400.0, true}, report);
+  native->scheduleNotification({"other", "Perfect Spot", "Other", 60.0, false}, report);
+  native->scheduleNotification({"notification-default", "Perfect Spot", "We miss you", 7200.0, true}, report);
+  EXPECT_TRUE(reports.empty());
+  frame();
+  ASSERT_EQ(reports.size(), 3u);
+  for (const auto& r : reports) EXPECT_FALSE(r);
+
+  const auto stored = DesktopNativeServices::readStored();
+  ASSERT_EQ(stored.scheduled.size(), 2u);
+  EXPECT_EQ(stored.scheduled[0].identifier, "other");
+  EXPECT_EQ(stored.scheduled[1].body, "We miss you");
+  EXPECT_DOUBLE_EQ(stored.scheduled[1].intervalSeconds, 7200.0);
+  EXPECT_TRUE(stored.scheduled[1].repeats);
+
+  native->cancelAllNotifications();
+  EXPECT_TRUE(DesktopNativeServices::readStored().scheduled.empty());
+}
+
+TEST_F(DesktopNativeTest, AFailedWriteIsReportedAsAnError) {
+  ASSERT_TRUE(eng::files::writeAtomic(dir / "blocker", "a file, not a folder"));
+  eng::DataFolder::setOverride(dir / "blocker" / "data");
+  std::optional<std::string> error;
+  bool called = false;
+  native->scheduleNotification({"notification-default", "t", "b", 10.0, true}, [&](std::optional<std::string> e) {
+    called = true;
+    error = e;
+  });
+  frame();
+  ASSERT_TRUE(called);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("could not write"), std::string::npos);
+}
+
+TEST_F(DesktopNativeTest, AMalformedRecordReadsAsNothingScheduled) {
+  for (const char* text : {"not json", "[1, 2]", R"({"permission": 9, "scheduled": "x"})"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(eng::files::writeAtomic(dir / DesktopNativeServices::kNotificationFile, text));
+    const auto stored = DesktopNativeServices::readStored();
+    EXPECT_EQ(stored.permission, NotificationPermission::NotDetermined);
+    EXPECT_TRUE(stored.scheduled.empty());
+  }
+}
+
+// ---- recording fake ------------------------------------------------------------
+
+TEST(RecordingNativeServices, RecordsRequestsAndAnswersWhenTold) {
+  RecordingNativeServices fake;
+  int bought = 0, cancelled = 0;
+  fake.showAlert({"Confirm", "Buy?", {{"Purchase", [&] { ++bought; }}}, platform::AlertAction{"Cancel", [&] { ++cancelled; }}});
+  EXPECT_TRUE(fake.pressAlertButton(0));
+  EXPECT_TRUE(fake.pressAlertButton(1));  // one past the buttons: the cancel button
+  EXPECT_FALSE(fake.pressAlertButton(2));
+  EXPECT_EQ(bought, 1);
+  EXPECT_EQ(cancelled, 1);
+
+  std::int32_t shareResult = -1;
+  EXPECT_FALSE(fake.completeShare(ShareResult::Done));
+  fake.showShareSheet({{"text"}, {}, [&](std::int32_t r) { shareResult = r; }});
+  EXPECT_TRUE(fake.completeShare(ShareResult::Done));
+  EXPECT_EQ(shareResult, 2);
+
+  fake.permissionAnswer = NotificationPermission::Denied;
+  std::optional<NotificationPermission> answer;
+  fake.requestNotificationPermission(39, true, [&](NotificationPermission p) { answer = p; });
+  EXPECT_FALSE(answer);
+  fake.answerPending();
+  EXPECT_EQ(answer, NotificationPermission::Denied);
+  EXPECT_EQ(fake.permissionRequests, std::vector<std::int32_t>{39});
+
+  fake.scheduleError = "no permission";
+  std::optional<std::string> error;
+  fake.scheduleNotification({"notification-default", "t", "b", 1.0, true}, [&](std::optional<std::string> e) { error = e; });
+  fake.answerPending();
+  EXPECT_EQ(error, "no permission");
+  EXPECT_TRUE(fake.scheduled.empty());
+}
+
+}  // namespace
