@@ -1,0 +1,155 @@
+// DragableObject: aiming by the centre ray, picking through the tray camera,
+// sending the object and offering the next one.
+#include "game/puzzle/dragable_object.hpp"
+
+#include "engine/anim/tweens.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/outline.hpp"
+#include "engine/ui/image.hpp"
+#include "game/kit/flow/game_manager.hpp"
+#include "game/puzzle/manager.hpp"
+#include "game/puzzle/orbit_cam.hpp"
+#include "game/puzzle/orbit_cam_keys.hpp"
+#include "game/puzzle/orbit_cam_mouse.hpp"
+
+namespace {
+
+constexpr const char* kPositionTag = "objPosition";
+constexpr const char* kObjectTag = "Objects";
+
+void setOutlineHidden(eng::SceneObject* o, bool hidden) {
+  if (!o) return;
+  if (auto* outline = o->getComponent<eng::Outline>()) outline->hidden = hidden;
+}
+
+std::vector<objects>* runningQueue(std::vector<dragableLevel>& list) {
+  const std::int32_t level = Quorlin::Ovalon::GameManager::Instance().CurrentLevel;
+  if (level < 0 || static_cast<std::size_t>(level) >= list.size()) return nullptr;
+  return &list[static_cast<std::size_t>(level)].levelObjects;
+}
+
+}  // namespace
+
+void DragableObject::onCreated() {
+  lastObject = &object();
+  oldOutlineObject = &object();
+  updateCrosshair();
+}
+
+eng::SceneObject* DragableObject::offeredObject() const {
+  auto* queue = runningQueue(const_cast<std::vector<dragableLevel>&>(ObjectsList));
+  if (!queue || queue->empty()) return nullptr;
+  return queue->front().dragableObj.get();
+}
+
+void DragableObject::onFrame() {
+  raycastThroughCamera();
+  updateCrosshair();
+  if (!pickEnabled) return;
+  auto* input = engine().service<eng::Input>();
+  if (!input || !input->pointerButtonUp(0)) return;
+  // After the third heart the loss panel is on its way: taps wait for it.
+  if (Manager* m = Manager::Instance(); m && m->healthCounter >= Manager::kHearts) return;
+
+  eng::SceneObject* picked = ReturnClickedObject();
+  target = picked;
+  if (picked) pickEnabled = false;
+  eng::SceneObject* sent = target.get();
+  if (!sent) return;
+
+  eng::SceneObject* destination = lastObject.get();
+  if (destination && destination->tag == kPositionTag) {
+    targetLastPosition = sent->transform().position();
+    eng::Tweens::of(engine()).moveTo(*sent, destination->transform().position(), kFlightSeconds);
+    callLater("correctCase", kFlightSeconds, [this] { correctCase(); });
+  } else {
+    cancelPick();
+  }
+}
+
+void DragableObject::raycastThroughCamera() {
+  aimedNow_ = false;
+  eng::Camera* cam = mainCam.get();
+  if (!cam) return;
+  const auto hit = eng::PhysicsWorld::of(engine()).raycast(cam->viewportPointToRay({0.5f, 0.5f}));
+  if (!hit) return;
+  eng::SceneObject* hitObject = hit->object();
+  if (!hitObject) return;
+  eng::SceneObject* self = &object();
+  if (hitObject->tag == kPositionTag) {
+    if (oldOutlineObject.get() == lastObject.get() && lastObject.get() != self) setOutlineHidden(lastObject.get(), true);
+    lastObject = hitObject;
+    setOutlineHidden(hitObject, false);
+    oldOutlineObject = lastObject;
+    aimedNow_ = true;
+  } else if (lastObject.get() != self) {
+    // The last aimed position stays the destination, only its outline goes.
+    setOutlineHidden(lastObject.get(), true);
+  }
+}
+
+eng::SceneObject* DragableObject::ReturnClickedObject() {
+  eng::Camera* cam = secondCam.get();
+  auto* input = engine().service<eng::Input>();
+  if (!cam || !input) return nullptr;
+  const auto hit = eng::PhysicsWorld::of(engine()).raycast(cam->screenPointToRay(input->pointerPosition()));
+  if (!hit) return nullptr;
+  eng::Transform* body = hit->transform();
+  if (!body || body->object().tag != kObjectTag) return nullptr;
+  if (Manager* m = Manager::Instance()) m->isObjectCarry = true;
+  return hit->object();
+}
+
+void DragableObject::cancelPick() {
+  if (Manager* m = Manager::Instance()) m->isObjectCarry = false;
+  if (eng::Camera* cam = mainCam.get()) {
+    eng::SceneObject& rig = cam->object();
+    if (auto* c = rig.getComponent<OrbitCam>()) c->setEnabled(true);
+    if (auto* c = rig.getComponent<OrbitCamMouse>()) c->setEnabled(true);
+    if (auto* c = rig.getComponent<OrbitCamKeys>()) c->setEnabled(true);
+  }
+  // The object stays on offer; the player only has to aim first.
+  pickEnabled = true;
+  showAimHint();
+}
+
+void DragableObject::showAimHint() {
+  eng::SceneObject* hint = aimHint.get();
+  if (!hint) return;
+  hint->setActive(true);
+  cancelCall("hideAimHint");
+  callLater("hideAimHint", kHintSeconds, [this] {
+    if (auto* h = aimHint.get()) h->setActive(false);
+  });
+}
+
+void DragableObject::updateCrosshair() {
+  if (auto* mark = crosshair.get()) mark->color = aimedNow_ ? crosshairAimColour : crosshairIdleColour;
+}
+
+void DragableObject::correctCase() {
+  if (Manager* m = Manager::Instance()) {
+    m->checkPositionCorrect(lastObject.get(), currentType, target.get());
+    m->isObjectCarry = false;
+  }
+  objectsShow();
+  for (eng::Camera* cam : {mainCam.get(), secondCam.get()})
+    if (cam)
+      if (auto* mouse = cam->object().getComponent<OrbitCamMouse>()) mouse->MouseOrbitButton = eng::KeyCode::PointerPrimary;
+  lastObject = &object();
+}
+
+void DragableObject::objectsShow() {
+  if (auto* cam = secondCam.get()) cam->fieldOfView = kTrayFieldOfView;
+  std::vector<objects>* queue = runningQueue(ObjectsList);
+  if (!queue || queue->empty()) {
+    if (Manager* m = Manager::Instance()) m->calculateResult(true);
+    return;
+  }
+  const objects& head = queue->front();
+  if (eng::SceneObject* o = head.dragableObj.get()) eng::Tweens::of(engine()).scaleTo(*o, 1.0f, kOfferScaleSeconds);
+  currentType = head.dragableObjType;
+}

@@ -1,0 +1,231 @@
+// Manager: level start, the placement judge, hearts, progress and the level advance.
+#include "game/puzzle/manager.hpp"
+
+#include <cstdio>
+
+#include "engine/anim/tweens.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/outline.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "game/ads/mediation/ads_manager.hpp"
+#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/game_manager.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "game/kit/progress/save_data.hpp"
+#include "game/puzzle/dragable_object.hpp"
+#include "game/puzzle/orbit_cam_mouse.hpp"
+
+using Quorlin::Ovalon::AdsManager;
+using Quorlin::Ovalon::GameManager;
+using Quorlin::Ovalon::OVL_SaveSystem;
+using Quorlin::Ovalon::OVL_SFXController;
+using Quorlin::Ovalon::SaveData;
+using Quorlin::Ovalon::Generic::SoundType;
+
+namespace {
+
+void setActive(const eng::Ref<eng::SceneObject>& o, bool on) {
+  if (auto* p = o.get()) p->setActive(on);
+}
+
+template <typename T>
+T* at(const std::vector<eng::Ref<T>>& list, std::int32_t i) {
+  return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+SaveData& liveSave() {
+  // The gameplay scene may open before anything has loaded the save (a direct
+  // --scene start); load it here rather than play on a default record.
+  if (!SaveData::Instance) OVL_SaveSystem::LoadProgress();
+  return *SaveData::Instance;
+}
+
+void playSound(SoundType sound) {
+  if (auto* sfx = OVL_SFXController::Instance()) sfx->PlaySingleSFX(sound);
+}
+
+}  // namespace
+
+void Manager::onCreated() {
+  generateRand();
+  loadLevel(false, false);
+}
+
+std::vector<objects>* Manager::runningPositions() {
+  const std::int32_t level = GameManager::Instance().CurrentLevel;
+  if (level < 0 || static_cast<std::size_t>(level) >= objectsPosition.size()) return nullptr;
+  return &objectsPosition[static_cast<std::size_t>(level)].levelObjects;
+}
+
+void Manager::generateRand() {
+  SaveData& save = liveSave();
+  if (startLevelOverride) {
+    save.Level = *startLevelOverride;
+    startLevelOverride.reset();
+  }
+  if (save.Level < 0 || save.Level >= kAuthoredLevels) {
+    eng::log::warning("Manager: saved level index " + std::to_string(save.Level) +
+                      " is outside 0.." + std::to_string(kAuthoredLevels - 1) + "; playing level index 0");
+    save.Level = 0;
+  }
+  GameManager::Instance().CurrentLevel = save.Level;
+  if (auto* t = currentLevelText.get()) t->text = std::to_string(save.LevelDisplay);
+  if (auto* t = NextLevelText.get()) t->text = std::to_string(save.LevelDisplay + 1);
+}
+
+void Manager::loadLevel(bool restartLevel, bool /*winLevel*/) {
+  healthCounter = 0;
+  for (std::size_t i = 0; i < healthHeart.size(); ++i) {
+    if (auto* full = healthHeart[i].get()) full->setEnabled(true);
+    if (auto* empty = at(healthHeartBg, static_cast<std::int32_t>(i))) empty->setEnabled(false);
+  }
+  if (auto* fill = progressFill.get()) fill->fillAmount = 0.0f;
+
+  const std::int32_t level = GameManager::Instance().CurrentLevel;
+  if (level >= 1) {
+    if (auto* o = at(levelDragable, level - 1)) o->setActive(false);
+    if (auto* o = at(allLevels, level - 1)) o->setActive(false);
+  }
+  if (restartLevel) engine().loadScene(engine().activeSceneName());
+  if (auto* o = at(levelDragable, level)) o->setActive(true);
+  if (auto* o = at(allLevels, level)) o->setActive(true);
+  if (auto* drag = objDragable.get()) drag->objectsShow();
+}
+
+void Manager::loseHeart(eng::SceneObject* target) {
+  const std::int32_t i = healthCounter;
+  healthCounter = i + 1;
+  if (auto* full = at(healthHeart, i)) full->setEnabled(false);
+  if (auto* empty = at(healthHeartBg, i)) empty->setEnabled(true);
+  DragableObject* drag = objDragable.get();
+  if (target && drag) eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
+  if (healthCounter == kHearts) GameManager::Instance().GameLoose();
+  if (drag) drag->pickEnabled = true;
+}
+
+void Manager::playEffect(const std::vector<particleList>& list, bool random) {
+  if (list.empty()) return;
+  const int k = random ? eng::rng().range(0, static_cast<int>(list.size())) : 0;
+  if (auto* burst = list[static_cast<std::size_t>(k)].effect.get()) burst->play();
+}
+
+void Manager::checkPositionCorrect(eng::SceneObject* positionObj, std::int32_t playerObjType,
+                                   eng::SceneObject* target) {
+  std::vector<objects>* positions = runningPositions();
+  objects* entry = nullptr;
+  if (positions && positionObj)
+    for (objects& e : *positions)
+      if (e.dragableObj && e.dragableObj->name == positionObj->name) {
+        entry = &e;
+        break;
+      }
+
+  DragableObject* drag = objDragable.get();
+  // A position that is not listed, or a kind with no position at all in this
+  // level, is an authoring fault: send the object back and let the player go on
+  // rather than leave it stranded with picking switched off.
+  auto giveBack = [&] {
+    if (target && drag) eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
+    if (drag) drag->pickEnabled = true;
+  };
+  if (!entry) {
+    giveBack();
+    return;
+  }
+
+  eng::SceneObject* position = entry->dragableObj.get();
+  if (entry->dragableObjType == playerObjType) {
+    auto* renderer = position->getComponent<eng::MeshRenderer>();
+    const bool empty = renderer ? !renderer->enabled() : !entry->isPlacing;
+    if (empty) {
+      if (target) target->setActive(false);
+      if (renderer) renderer->setEnabled(true);
+      if (auto* outline = position->getComponent<eng::Outline>()) outline->setEnabled(false);
+      entry->isPlacing = true;
+      const std::int32_t level = GameManager::Instance().CurrentLevel;
+      if (drag && level >= 0 && static_cast<std::size_t>(level) < drag->ObjectsList.size()) {
+        auto& queue = drag->ObjectsList[static_cast<std::size_t>(level)].levelObjects;
+        if (!queue.empty()) queue.erase(queue.begin());
+      }
+      if (drag) drag->pickEnabled = true;
+      const int k = passEmoji.empty() ? 0 : eng::rng().range(0, static_cast<int>(passEmoji.size()));
+      playSound(SoundType::positionCorrect);
+      if (!passEmoji.empty())
+        if (auto* burst = passEmoji[static_cast<std::size_t>(k)].effect.get()) burst->play();
+      calculateResult(false);
+    } else {
+      loseHeart(target);
+      playEffect(failEmoji, true);
+    }
+    return;
+  }
+
+  bool lost = false;
+  for (const objects& e : *positions)
+    if (e.dragableObjType == playerObjType) {
+      loseHeart(target);
+      lost = true;
+      break;
+    }
+  if (!lost) giveBack();
+  const int k = failEmoji.empty() ? 0 : eng::rng().range(0, static_cast<int>(failEmoji.size()));
+  playSound(SoundType::positionFalse);
+  if (!failEmoji.empty())
+    if (auto* burst = failEmoji[static_cast<std::size_t>(k)].effect.get()) burst->play();
+}
+
+std::string Manager::percentText(float p) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.7g", static_cast<double>(p));
+  return std::string(number) + kScoreSuffix;
+}
+
+void Manager::calculateResult(bool completeLevel) {
+  if (completeLevel) {
+    AdsManager::ShowAds(Quorlin::Shared::PlacementNames::LevelComplete);
+    playEffect(levelWinEffect, false);
+    if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);
+  }
+  std::vector<objects>* positions = runningPositions();
+  const std::size_t n = positions ? positions->size() : 0;
+  eng::log::info("totalObjects" + std::to_string(n));
+  float p = 0.0f;
+  if (positions)
+    for (const objects& e : *positions)
+      if (e.isPlacing) {
+        p = p + (1.0f / static_cast<float>(n)) * 100.0f;
+        if (auto* fill = progressFill.get()) fill->fillAmount = p / 100.0f;
+      }
+  if (auto* t = score.get()) t->text = percentText(p);
+}
+
+void Manager::loadNextLevel() {
+  SaveData& save = liveSave();
+  save.Level += 1;
+  save.LevelDisplay += 1;
+  OVL_SaveSystem::SaveProgress();
+  if (save.Level > kAuthoredLevels - 1) {
+    const int r = eng::rng().range(0, kAuthoredLevels);
+    save.Level = r;
+    GameManager::Instance().CurrentLevel = r;
+    OVL_SaveSystem::SaveProgress();
+  }
+  healthCounter = 0;
+  engine().loadScene(engine().activeSceneName());
+  if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, false);
+}
+
+void Manager::UILoading() {
+  if (auto* drag = objDragable.get()) {
+    drag->setEnabled(true);
+    if (auto* cam = drag->mainCam.get())
+      if (auto* mouse = cam->object().getComponent<OrbitCamMouse>()) mouse->setEnabled(true);
+  }
+  for (const auto& hint : tapToPlayUI) setActive(hint, true);
+}

@@ -1,0 +1,82 @@
+// Manager: the puzzle's judge. It loads the running level, judges each placement
+// (a fitting kind on an empty position is placed, anything else costs one of three
+// hearts), keeps the progress bar and percentage, plays the success, failure and
+// win effects, opens the win panel and advances to the next level.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/scene_object.hpp"
+#include "game/puzzle/puzzle_records.hpp"
+#include "game/shared/singleton.hpp"
+
+namespace eng {
+class ComponentRegistry;
+class Image;
+class Text;
+}  // namespace eng
+namespace Quorlin::Ovalon {
+class OVL_GamePlay;
+}
+
+class DragableObject;
+
+class Manager : public Singleton<Manager> {
+ public:
+  static constexpr int kHearts = 3;           // the level is lost when healthCounter reaches this
+  static constexpr int kAuthoredLevels = 5;   // level indices 0 to 4
+  static constexpr double kReturnSeconds = 0.7;  // a refused object flies back in this time
+  static constexpr const char* kScoreSuffix = " % !";
+
+  // ---- authored --------------------------------------------------------------
+  std::vector<dragableLevel> objectsPosition;  // position lists per level
+  bool isObjectCarry = false;                  // an object is picked and travelling
+  eng::Ref<eng::Text> score;
+  std::vector<particleList> passEmoji;
+  std::vector<particleList> failEmoji;
+  std::vector<particleList> levelWinEffect;
+  eng::Ref<DragableObject> objDragable;
+  std::vector<eng::Ref<eng::SceneObject>> allLevels;      // scenery per level
+  std::vector<eng::Ref<eng::SceneObject>> levelDragable;  // loose objects per level
+  std::vector<eng::Ref<eng::Image>> healthHeart;
+  std::vector<eng::Ref<eng::Image>> healthHeartBg;
+  eng::Ref<eng::Image> progressFill;
+  std::vector<eng::Ref<eng::SceneObject>> tapToPlayUI;
+  eng::Ref<Quorlin::Ovalon::OVL_GamePlay> gamePlay;
+  eng::Ref<eng::Text> currentLevelText;
+  eng::Ref<eng::Text> NextLevelText;
+
+  // ---- runtime ---------------------------------------------------------------
+  std::int32_t healthCounter = 0;  // hearts lost in this level
+
+  // QA start level (--level N): taken once by the next Manager, which plays
+  // that index instead of the saved one.
+  static inline std::optional<std::int32_t> startLevelOverride;
+
+  void checkPositionCorrect(eng::SceneObject* positionObj, std::int32_t playerObjType, eng::SceneObject* target);
+  void calculateResult(bool completeLevel);
+  void loadLevel(bool restartLevel, bool winLevel);
+  void loadNextLevel();
+  void generateRand();
+  void UILoading();
+
+  // The position list of the running level (empty when the index has none).
+  std::vector<objects>* runningPositions();
+  // The percentage text for p, as the score text shows it ("25 % !").
+  static std::string percentText(float p);
+
+ protected:
+  void onCreated() override;
+
+ private:
+  void loseHeart(eng::SceneObject* target);
+  void playEffect(const std::vector<particleList>& list, bool random);
+};
+
+// Registers "Manager", "DragableObject", "placingObjects", "cameraRotate" and the
+// level records with their authored fields.
+void registerPuzzleComponents(eng::ComponentRegistry& registry);

@@ -1,0 +1,61 @@
+// PuzzleControls: button wiring of the gameplay scene.
+#include "game/puzzle/puzzle_controls.hpp"
+
+#include "engine/ui/button.hpp"
+#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/puzzle/manager.hpp"
+
+using Quorlin::Ovalon::OVL_GamePlay;
+using Quorlin::Ovalon::OVL_InterfaceController;
+
+namespace {
+
+OVL_GamePlay* gamePlay() {
+  Manager* m = Manager::Instance();
+  return m ? m->gamePlay.get() : nullptr;
+}
+
+template <typename F>
+void each(const std::vector<eng::Ref<eng::Button>>& list, F&& f) {
+  for (const auto& b : list)
+    if (auto* button = b.get()) f(*button);
+}
+
+}  // namespace
+
+void PuzzleControls::PlayGame() {
+  if (Manager* m = Manager::Instance()) m->UILoading();
+  if (auto* ui = OVL_InterfaceController::Instance()) ui->ToggleObjects(ui->MainMenu.get(), ui->GamePlay.get());
+}
+
+void PuzzleControls::NextLevel() {
+  if (Manager* m = Manager::Instance()) m->loadNextLevel();
+}
+void PuzzleControls::Pause() {
+  if (auto* gp = gamePlay()) gp->PauseGame();
+}
+void PuzzleControls::Resume() {
+  if (auto* gp = gamePlay()) gp->ResumeGame();
+}
+void PuzzleControls::Retry() {
+  if (auto* gp = gamePlay()) gp->ReloadGame();
+}
+void PuzzleControls::Menu() {
+  if (auto* gp = gamePlay()) gp->LoadMainMenu();
+}
+
+void PuzzleControls::onCreated() {
+  if (auto* b = playButton.get()) b->onClick.add(this, &PuzzleControls::onPlay);
+  each(nextLevelButtons, [this](eng::Button& b) { b.onClick.add(this, &PuzzleControls::NextLevel); });
+  each(pauseButtons, [this](eng::Button& b) { b.onClick.add(this, &PuzzleControls::Pause); });
+  each(resumeButtons, [this](eng::Button& b) { b.onClick.add(this, &PuzzleControls::Resume); });
+  each(retryButtons, [this](eng::Button& b) { b.onClick.add(this, &PuzzleControls::Retry); });
+  each(menuButtons, [this](eng::Button& b) { b.onClick.add(this, &PuzzleControls::Menu); });
+}
+
+void PuzzleControls::onDestroyed() {
+  if (auto* b = playButton.get()) b->onClick.removeAll(this);
+  for (auto* list : {&nextLevelButtons, &pauseButtons, &resumeButtons, &retryButtons, &menuButtons})
+    each(*list, [this](eng::Button& b) { b.onClick.removeAll(this); });
+}
