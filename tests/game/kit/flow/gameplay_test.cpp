@@ -11,11 +11,14 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
+#include "engine/io/scene_files.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_components.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/OVL_GamePlay.hpp"
 #include "game/kit/flow/game_manager.hpp"
@@ -567,6 +570,45 @@ TEST_F(GamePlayTest, WinWithSavedSubLevelAtTheEndShowsNothingAndSavesNothing) {
   EXPECT_EQ(SaveData::Instance->Coins, 0);
   EXPECT_EQ(brisola->count("win 1"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / OVL_SaveSystem::kSaveFileName));
+}
+
+// ---- scene files ------------------------------------------------------------------
+
+TEST_F(GamePlayTest, SceneFilesAuthorTheControllersFields) {
+  eng::ComponentRegistry registry;
+  eng::registerUiComponents(registry);
+  Quorlin::Ovalon::registerGamePlayComponents(registry);
+  const auto file = nlohmann::json::parse(R"({"objects": [
+    {"id": "hero", "name": "Hero"},
+    {"id": "spawn", "name": "Spawn"},
+    {"id": "ring", "name": "Ring", "components": [{"type": "Image"}]},
+    {"id": "revive", "name": "Revive", "components": [{"type": "Button"}]},
+    {"id": "gp", "name": "GamePlay", "active": false, "components": [{"type": "OVL_GamePlay", "fields": {
+      "Players": [{"PlayerObject": "hero"}], "SpawnPoints": ["spawn"], "RandomSpawn": true,
+      "EnableSublevelSystem": true, "TotalSubLevels": 4, "EnableRewardSystem": true,
+      "GameReward": {"BaseAmount": 25, "MultiplierCondition": "Score"},
+      "ReviveCountdown": 6, "RateCounter": 3, "FirstRateDisplayInterval": 5,
+      "GameWinDelay": 1.5, "GameLooseDelay": 0.5, "LevelLooseCounter": 2,
+      "ReviveButton": "revive", "ReviveFill": "ring"}}]}
+  ]})");
+  ASSERT_EQ(eng::SceneFiles::buildScene(engine, registry, file, *engine.activeScene(), "scene \"GamePlay\""), 0);
+  auto* authored = engine.findAll<OVL_GamePlay>(true).back();
+  ASSERT_NE(authored, gp);
+  ASSERT_EQ(authored->Players.size(), 1u);
+  EXPECT_EQ(authored->Players[0].PlayerObject->name, "Hero");
+  ASSERT_EQ(authored->SpawnPoints.size(), 1u);
+  EXPECT_EQ(authored->SpawnPoints[0]->name, "Spawn");
+  EXPECT_TRUE(authored->RandomSpawn);
+  EXPECT_EQ(authored->TotalSubLevels, 4);
+  EXPECT_EQ(authored->GameReward.BaseAmount, 25);
+  EXPECT_EQ(authored->GameReward.MultiplierCondition, RewardMultipliers::Score);
+  EXPECT_EQ(authored->ReviveCountdown, 6);
+  EXPECT_EQ(authored->FirstRateDisplayInterval, 5);
+  EXPECT_FLOAT_EQ(authored->GameWinDelay, 1.5f);
+  EXPECT_EQ(authored->LevelLooseCounter, 2);
+  EXPECT_EQ(authored->ReviveButton->object().name, "Revive");
+  EXPECT_EQ(authored->ReviveFill->object().name, "Ring");
+  EXPECT_EQ(authored->EnableStartCounter, false);  // not in the file: the fresh default
 }
 
 }  // namespace
