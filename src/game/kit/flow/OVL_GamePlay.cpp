@@ -18,6 +18,8 @@
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
+#include "game/puzzle/dragable_object.hpp"
+#include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
 
 namespace Quorlin::Ovalon {
@@ -187,9 +189,12 @@ void OVL_GamePlay::ResumeGame() {
 void OVL_GamePlay::ReloadGame() {
   eng::log::info(kReloadingLine);
   AdsManager::ShowAds(PlacementNames::LevelFailed);
-  // The puzzle's level reload: its Manager reloads the active scene, so the
-  // level starts again from the saved index.
-  engine().loadScene(engine().activeSceneName());
+  // The puzzle's Manager reloads the active scene, so the level starts again from
+  // the saved index. A kit scene without the puzzle is reloaded the same way.
+  if (Manager* manager = Manager::Instance())
+    manager->loadLevel(true, false);
+  else
+    engine().loadScene(engine().activeSceneName());
 }
 
 void OVL_GamePlay::LoadMainMenu() {

@@ -22,6 +22,8 @@ class Image;
 class Button;
 }  // namespace eng
 
+class DragableObject;
+
 namespace Quorlin::Ovalon {
 
 class OVL_GamePlay : public eng::Component, public GamePlayResults {
@@ -72,7 +74,7 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   eng::Ref<eng::Button> ReviveButton;
   eng::Ref<eng::Image> ReviveFill;
   // The drag component of the puzzle; disabled while paused.
-  eng::Ref<eng::Component> dragableScript;
+  eng::Ref<DragableObject> dragableScript;
 
   // ---- runtime state -------------------------------------------------------
   std::int32_t currentLevel = 0;

@@ -25,6 +25,8 @@
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/save_data.hpp"
+#include "game/puzzle/dragable_object.hpp"
+#include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
 #include "game/shared/shared_utils.hpp"
 #include "platform/native_services.hpp"
@@ -85,7 +87,7 @@ struct GamePlayTest : ::testing::Test {
     auto* cam = engine.createObject("Main Camera");
     cam->addComponent<eng::Camera>()->isMain = true;
     orbitMouse = cam->addComponent<OrbitCamMouse>();
-    drag = engine.createObject("Dragger")->addComponent<Marker>();
+    drag = engine.createObject("Dragger")->addComponent<DragableObject>();
 
     root = engine.createObject("GamePlayPanel");
     root->setActive(false);  // shown by the test, as the panel switcher would
@@ -117,7 +119,7 @@ struct GamePlayTest : ::testing::Test {
     gp->GameLooseDialogue = panel("GameLooseDialogue");
     gp->ReviveButton = eng::Ref<eng::Button>(panel("ReviveButton")->addComponent<eng::Button>());
     gp->ReviveFill = image("ReviveFill");
-    gp->dragableScript = eng::Ref<eng::Component>(drag);
+    gp->dragableScript = eng::Ref<DragableObject>(drag);
     for (const char* name : {"Character0", "Character1"})
       gp->Players.push_back({panel(name)});
   }
@@ -129,9 +131,6 @@ struct GamePlayTest : ::testing::Test {
     eng::DataFolder::setOverride({});
     SharedUtils::ResetToDefaults();
   }
-
-  // Any component: stands in for the puzzle's drag component.
-  struct Marker : eng::Component {};
 
   // Shows the gameplay panel: the controller prepares a level.
   void prepare() {
@@ -158,7 +157,7 @@ struct GamePlayTest : ::testing::Test {
   RecordingBrisola* brisola = nullptr;
   platform::RecordingNativeServices* native = nullptr;
   OrbitCamMouse* orbitMouse = nullptr;
-  Marker* drag = nullptr;
+  DragableObject* drag = nullptr;
   eng::SceneObject* root = nullptr;
   OVL_GamePlay* gp = nullptr;
   double mark = 0.0;
@@ -300,6 +299,27 @@ TEST_F(GamePlayTest, RetryLogsAndOffersTheLevelFailedPlacementEveryTime) {
   for (int i = 0; i < 3; ++i) gp->ReloadGame();
   EXPECT_EQ(capture.count("Reloading"), 3);
   EXPECT_EQ(placementOffers("LevelFailed"), 3);
+}
+
+TEST_F(GamePlayTest, RetryReloadsTheSceneWithOrWithoutThePuzzle) {
+  for (bool withPuzzle : {false, true}) {
+    SCOPED_TRACE(withPuzzle ? "through the puzzle's Manager" : "no Manager in the scene");
+    engine.registerScene("Level", [withPuzzle](eng::Engine& e, eng::Scene& s) {
+      if (withPuzzle) e.createObject("Manager", &s)->addComponent<Manager>();
+      e.createObject("Panel", &s)->addComponent<OVL_GamePlay>();
+      return true;
+    });
+    ASSERT_TRUE(engine.loadSceneNow("Level"));
+    ASSERT_EQ(Manager::Instance() != nullptr, withPuzzle);
+    auto* first = engine.findFirst<OVL_GamePlay>();
+    ASSERT_NE(first, nullptr);
+    eng::Ref<OVL_GamePlay> before(first);
+    first->ReloadGame();
+    frames(1);
+    EXPECT_FALSE(before) << "the old scene is gone";
+    EXPECT_EQ(engine.activeSceneName(), "Level");
+    EXPECT_NE(engine.findFirst<OVL_GamePlay>(), nullptr);
+  }
 }
 
 // ---- one ending per level ------------------------------------------------------------
