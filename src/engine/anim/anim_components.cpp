@@ -79,7 +79,8 @@ void AuthoredAnimator::sendMessage(const std::string& message) {
   // Collected first: a receiver may add or remove components.
   std::vector<Ref<Component>> receivers;
   for (const auto& c : object().components())
-    if (!c->isDestroyed() && dynamic_cast<AnimationMessageReceiver*>(c.get())) receivers.emplace_back(c.get());
+    if (!c->isDestroyed() && dynamic_cast<AnimationMessageReceiver*>(c.get()))
+      receivers.emplace_back(c.get());
   for (auto& r : receivers)
     if (Component* c = r.get()) dynamic_cast<AnimationMessageReceiver*>(c)->onAnimationMessage(message);
 }

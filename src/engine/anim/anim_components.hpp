@@ -95,7 +95,7 @@ void registerAnimComponents(ComponentRegistry& registry);
 template <>
 struct EnumNames<AnimatorClock> {
   static constexpr std::pair<AnimatorClock, std::string_view> entries[] = {{AnimatorClock::Scaled, "Scaled"},
-                                                                          {AnimatorClock::Real, "Real"}};
+                                                                           {AnimatorClock::Real, "Real"}};
 };
 
 }  // namespace eng

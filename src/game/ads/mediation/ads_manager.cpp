@@ -51,9 +51,15 @@ bool AdsManager::ShowAds(PlacementNames placementName) {
     SharedUtils::ShowMessage_OVL("Ads are turned off for this Placement !");
   } else {
     switch (placement->PlacementType) {
-      case PlacementTypes::Network: ShowAdvertisement(placement->PlacementName); break;
-      case PlacementTypes::CrossPromo: ShowHouseAdvertisement(placement->PlacementName); break;
-      case PlacementTypes::Both: ShowHouseAdvertisementConditional(placement->PlacementName); break;
+      case PlacementTypes::Network:
+        ShowAdvertisement(placement->PlacementName);
+        break;
+      case PlacementTypes::CrossPromo:
+        ShowHouseAdvertisement(placement->PlacementName);
+        break;
+      case PlacementTypes::Both:
+        ShowHouseAdvertisementConditional(placement->PlacementName);
+        break;
     }
   }
   return true;
@@ -61,7 +67,8 @@ bool AdsManager::ShowAds(PlacementNames placementName) {
 
 void AdsManager::ShowAdvertisement(PlacementNames placementName) {
   if (!guardsPass()) return;
-  SharedUtils::ShowMessage_OVL("Show Advertisement Called ----------> Placement Name : " + nameOf(placementName));
+  SharedUtils::ShowMessage_OVL("Show Advertisement Called ----------> Placement Name : " +
+                               nameOf(placementName));
   Brisola::Instance()->ShowInterstitial();
 }
 

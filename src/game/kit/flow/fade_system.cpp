@@ -2,9 +2,9 @@
 // completion step at the dark point.
 #include "game/kit/flow/fade_system.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/scene_files.hpp"
-#include "engine/core/log.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/shared/shared_utils.hpp"
 
@@ -20,12 +20,14 @@ void FadeSystem::onCreated() {
   }
   instance_ = eng::Ref<FadeSystem>(this);
 
-  const char* path = SharedUtils::GameOrientation == Orientation::Portrait ? kPortraitOverlay : kLandscapeOverlay;
+  const char* path =
+      SharedUtils::GameOrientation == Orientation::Portrait ? kPortraitOverlay : kLandscapeOverlay;
   // Scene files installed on the engine bring the game's registry; without them
   // (tools, tests that build objects in code) the global one is used.
   const auto* files = engine().service<eng::SceneFiles>();
   const eng::ComponentRegistry& registry = files ? files->registry() : eng::ComponentRegistry::global();
-  eng::SceneObject* overlay = eng::instantiateTemplate(engine(), registry, path, eng::TemplateTarget(&object()));
+  eng::SceneObject* overlay =
+      eng::instantiateTemplate(engine(), registry, path, eng::TemplateTarget(&object()));
   if (overlay) {
     for (eng::SceneObject* child : object().children())
       if (auto* a = child->getComponentInChildren<eng::Animator>(true)) {

@@ -62,21 +62,24 @@ void GameManager::UpdateScore(std::int32_t ScoreValue) {
   if (GamePlayResults* gc = GC())
     gc->UpdateScore();
   else
-    eng::log::error("GameManager.UpdateScore: no gameplay controller (call InitializeGC from the gameplay scene)");
+    eng::log::error(
+        "GameManager.UpdateScore: no gameplay controller (call InitializeGC from the gameplay scene)");
 }
 
 void GameManager::GameWin() {
   if (GamePlayResults* gc = GC())
     gc->GameWin();
   else
-    eng::log::error("GameManager.GameWin: no gameplay controller (call InitializeGC from the gameplay scene)");
+    eng::log::error(
+        "GameManager.GameWin: no gameplay controller (call InitializeGC from the gameplay scene)");
 }
 
 void GameManager::GameLoose() {
   if (GamePlayResults* gc = GC())
     gc->GameLoose();
   else
-    eng::log::error("GameManager.GameLoose: no gameplay controller (call InitializeGC from the gameplay scene)");
+    eng::log::error(
+        "GameManager.GameLoose: no gameplay controller (call InitializeGC from the gameplay scene)");
 }
 
 }  // namespace Quorlin::Ovalon

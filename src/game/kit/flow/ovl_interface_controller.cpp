@@ -42,8 +42,8 @@ void OVL_InterfaceController::onCreated() {
 void OVL_InterfaceController::onStarted() {
   if (instance_.get() != this) return;
   if (auto* renderer = engine().service<eng::Renderer>())
-    renderer->fpsCounter =
-        OVLSettings::GetProjectStage() == Stage::PRODUCTION ? eng::FpsCounterMode::Off : eng::FpsCounterMode::Shown;
+    renderer->fpsCounter = OVLSettings::GetProjectStage() == Stage::PRODUCTION ? eng::FpsCounterMode::Off
+                                                                               : eng::FpsCounterMode::Shown;
 }
 
 void OVL_InterfaceController::onDestroyed() {

@@ -85,16 +85,33 @@ void OVL_SFXController::PlaySingleSFX(SoundType audioType) {
   if (!sfx) return;
   std::shared_ptr<eng::AudioClip> clip;
   switch (audioType) {
-    case SoundType::GameSplash: clip = SplashScreen; break;
-    case SoundType::LevelComplete: clip = LevelComplete; break;
-    case SoundType::LevelFailed: clip = LevelFailed; break;
-    case SoundType::ButtonPressed: clip = ButtonPress; break;
-    case SoundType::CountDown: clip = CountDown; break;
-    case SoundType::positionCorrect: clip = positionCorrect; break;
-    case SoundType::positionFalse: clip = positionFalse; break;
-    case SoundType::VirtualItemPurchased: clip = VirtualItemPurchase; break;
+    case SoundType::GameSplash:
+      clip = SplashScreen;
+      break;
+    case SoundType::LevelComplete:
+      clip = LevelComplete;
+      break;
+    case SoundType::LevelFailed:
+      clip = LevelFailed;
+      break;
+    case SoundType::ButtonPressed:
+      clip = ButtonPress;
+      break;
+    case SoundType::CountDown:
+      clip = CountDown;
+      break;
+    case SoundType::positionCorrect:
+      clip = positionCorrect;
+      break;
+    case SoundType::positionFalse:
+      clip = positionFalse;
+      break;
+    case SoundType::VirtualItemPurchased:
+      clip = VirtualItemPurchase;
+      break;
     case SoundType::MenusMusic:
-    case SoundType::GamePlayMusic: break;
+    case SoundType::GamePlayMusic:
+      break;
   }
   // A type without a clip of its own replays whatever the source holds.
   if (clip) sfx->clip = clip;

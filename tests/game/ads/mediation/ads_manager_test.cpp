@@ -46,7 +46,9 @@ struct RecordingBrisola : Brisola {
   void ShowCrosspromoVideo() override { calls.push_back("ShowCrosspromoVideo"); }
   void HideCrosspromoVideo() override { calls.push_back("HideCrosspromoVideo"); }
   bool ShowCrosspromoNativeAd() override { return record("ShowCrosspromoNativeAd", true); }
-  bool ShowCrosspromoNativeVideoAd() override { return record("ShowCrosspromoNativeVideoAd", nativeVideoReady); }
+  bool ShowCrosspromoNativeVideoAd() override {
+    return record("ShowCrosspromoNativeVideoAd", nativeVideoReady);
+  }
   void HideCrosspromoNativeAd() override { calls.push_back("HideCrosspromoNativeAd"); }
   void SceneLoadEvent(const std::string& name, std::int32_t index) override {
     calls.push_back("SceneLoadEvent " + name + " " + std::to_string(index));
@@ -103,16 +105,35 @@ TEST(AdsManager, ShowAdsFollowsThePlacementTable) {
     const char* line;
     Calls calls;
   } cases[] = {
-      {"not in the table", PlacementNames::LevelSelection, true, false,
-       "Placement not defined for LevelSelection in OVLSettings !", {}},
+      {"not in the table",
+       PlacementNames::LevelSelection,
+       true,
+       false,
+       "Placement not defined for LevelSelection in OVLSettings !",
+       {}},
       {"advertising off", PlacementNames::MainMenu, false, true, "Ads are turned off for this Project !", {}},
-      {"placement not used", PlacementNames::LoadingScreen, true, true, "Ads are turned off for this Placement !", {}},
-      {"network", PlacementNames::MainMenu, true, true, "Show Advertisement Called ----------> Placement Name : MainMenu",
+      {"placement not used",
+       PlacementNames::LoadingScreen,
+       true,
+       true,
+       "Ads are turned off for this Placement !",
+       {}},
+      {"network",
+       PlacementNames::MainMenu,
+       true,
+       true,
+       "Show Advertisement Called ----------> Placement Name : MainMenu",
        {"ShowInterstitial"}},
-      {"house", PlacementNames::PauseScreen, true, true,
+      {"house",
+       PlacementNames::PauseScreen,
+       true,
+       true,
        "Show CrossPromo Interstitial Video Called ----------> Placement Name : PauseScreen",
        {"ShowCrosspromoInterstitialVideo", "HideBanner"}},
-      {"both, fresh counter", PlacementNames::LevelComplete, true, true,
+      {"both, fresh counter",
+       PlacementNames::LevelComplete,
+       true,
+       true,
        "Show CrossPromo Interstitial Video Called ----------> Placement Name : LevelComplete",
        {"ShowCrosspromoInterstitialVideo", "HideBanner"}},
   };
@@ -153,7 +174,8 @@ TEST(AdsManager, BothPlacementsRotateFromAFreshSaveAndTheCounterIsSaved) {
 TEST(AdsManager, TheCounterAdvancesEvenWhenNoHouseAdIsReady) {
   AdsWorld a;  // nothing ready: the house turn falls back to a network request
   AdsManager::ShowAds(PlacementNames::LevelComplete);
-  EXPECT_EQ(a.take(), (Calls{"ShowCrosspromoInterstitialVideo", "ShowCrosspromoInterstitial", "ShowInterstitial"}));
+  EXPECT_EQ(a.take(),
+            (Calls{"ShowCrosspromoInterstitialVideo", "ShowCrosspromoInterstitial", "ShowInterstitial"}));
   EXPECT_EQ(SaveData::Instance->VoskAdsConditionalCounter, 1);
 }
 
@@ -163,11 +185,18 @@ TEST(AdsManager, AHouseAdShowsTheFirstReadyFormatOrFallsBackToTheNetwork) {
     Calls calls;
     const char* line;  // nullptr: no house line
   } cases[] = {
-      {true, true, {"ShowCrosspromoInterstitialVideo", "HideBanner"},
+      {true,
+       true,
+       {"ShowCrosspromoInterstitialVideo", "HideBanner"},
        "Show CrossPromo Interstitial Video Called ----------> Placement Name : PauseScreen"},
-      {false, true, {"ShowCrosspromoInterstitialVideo", "ShowCrosspromoInterstitial", "HideBanner"},
+      {false,
+       true,
+       {"ShowCrosspromoInterstitialVideo", "ShowCrosspromoInterstitial", "HideBanner"},
        "Show CrossPromo Interstitial Called ----------> Placement Name : PauseScreen"},
-      {false, false, {"ShowCrosspromoInterstitialVideo", "ShowCrosspromoInterstitial", "ShowInterstitial"}, nullptr},
+      {false,
+       false,
+       {"ShowCrosspromoInterstitialVideo", "ShowCrosspromoInterstitial", "ShowInterstitial"},
+       nullptr},
   };
   for (const auto& c : cases) {
     AdsWorld a;
@@ -211,27 +240,62 @@ struct Operation {
 
 std::vector<Operation> guardedOperations() {
   return {
-      {"ShowAdvertisement", [] { AdsManager::ShowAdvertisement(PlacementNames::MainMenu); }, {"ShowInterstitial"},
-       "Show Advertisement Called ----------> Placement Name : MainMenu", false},
-      {"ShowBanner", [] { AdsManager::ShowBanner(PlacementNames::PauseScreen); }, {"ShowBanner"},
-       "Show Banner Called ----------> Placement Name : PauseScreen", false},
-      {"HideBanner", [] { AdsManager::HideBanner(); }, {"HideBanner"}, "Hide Banner Called ---------->", false},
-      {"ShowCrosspromoIcon", [] { AdsManager::ShowCrosspromoIcon(); }, {"ShowCrosspromoIcon"},
-       "Show Crosspromo Icon Called ---------->", false},
-      {"HideCrosspromoIcon", [] { AdsManager::HideCrosspromoIcon(); }, {"HideCrosspromoIcon"},
-       "Hide Crosspromo Icon Called ---------->", false},
-      {"ShowCrosspromoVideo", [] { AdsManager::ShowCrosspromoVideo(); }, {"ShowCrosspromoVideo"},
-       "Show Crosspromo Video Called ---------->", false},
-      {"HideCrosspromoVideo", [] { AdsManager::HideCrosspromoVideo(); }, {"HideCrosspromoVideo"},
-       "Hide Crosspromo Video Called ---------->", false},
-      {"ShowCrosspromoNativeAd", [] { AdsManager::ShowCrosspromoNativeAd(); },
-       {"ShowCrosspromoNativeVideoAd", "ShowCrosspromoNativeAd"}, "Show Crosspromo NativeAd Called ---------->", true},
-      {"HideCrosspromoNativeAd", [] { AdsManager::HideCrosspromoNativeAd(); }, {"HideCrosspromoNativeAd"},
-       nullptr, true},
-      {"SceneLoadEvent", [] { AdsManager::SceneLoadEvent("GamePlay", 3); }, {"SceneLoadEvent GamePlay 3"}, nullptr,
+      {"ShowAdvertisement",
+       [] { AdsManager::ShowAdvertisement(PlacementNames::MainMenu); },
+       {"ShowInterstitial"},
+       "Show Advertisement Called ----------> Placement Name : MainMenu",
+       false},
+      {"ShowBanner",
+       [] { AdsManager::ShowBanner(PlacementNames::PauseScreen); },
+       {"ShowBanner"},
+       "Show Banner Called ----------> Placement Name : PauseScreen",
+       false},
+      {"HideBanner",
+       [] { AdsManager::HideBanner(); },
+       {"HideBanner"},
+       "Hide Banner Called ---------->",
+       false},
+      {"ShowCrosspromoIcon",
+       [] { AdsManager::ShowCrosspromoIcon(); },
+       {"ShowCrosspromoIcon"},
+       "Show Crosspromo Icon Called ---------->",
+       false},
+      {"HideCrosspromoIcon",
+       [] { AdsManager::HideCrosspromoIcon(); },
+       {"HideCrosspromoIcon"},
+       "Hide Crosspromo Icon Called ---------->",
+       false},
+      {"ShowCrosspromoVideo",
+       [] { AdsManager::ShowCrosspromoVideo(); },
+       {"ShowCrosspromoVideo"},
+       "Show Crosspromo Video Called ---------->",
+       false},
+      {"HideCrosspromoVideo",
+       [] { AdsManager::HideCrosspromoVideo(); },
+       {"HideCrosspromoVideo"},
+       "Hide Crosspromo Video Called ---------->",
+       false},
+      {"ShowCrosspromoNativeAd",
+       [] { AdsManager::ShowCrosspromoNativeAd(); },
+       {"ShowCrosspromoNativeVideoAd", "ShowCrosspromoNativeAd"},
+       "Show Crosspromo NativeAd Called ---------->",
+       true},
+      {"HideCrosspromoNativeAd",
+       [] { AdsManager::HideCrosspromoNativeAd(); },
+       {"HideCrosspromoNativeAd"},
+       nullptr,
+       true},
+      {"SceneLoadEvent",
+       [] { AdsManager::SceneLoadEvent("GamePlay", 3); },
+       {"SceneLoadEvent GamePlay 3"},
+       nullptr,
        false},
       {"LevelStartEvent", [] { AdsManager::LevelStartEvent(4); }, {"LevelStartEvent 4"}, nullptr, false},
-      {"LevelCompletedEvent", [] { AdsManager::LevelCompletedEvent(5); }, {"LevelWinEvent 5"}, nullptr, false},
+      {"LevelCompletedEvent",
+       [] { AdsManager::LevelCompletedEvent(5); },
+       {"LevelWinEvent 5"},
+       nullptr,
+       false},
       {"LevelFailedEvent", [] { AdsManager::LevelFailedEvent(6); }, {"LevelFailedEvent 6"}, nullptr, false},
   };
 }
@@ -252,7 +316,8 @@ TEST(AdsManager, GuardedOperationsForwardOnlyToAnInitialisedController) {
       eng::LogCapture log;
       op.run();
       op.run();
-      EXPECT_EQ(a.take(), (Calls{"Initialize", "Initialize"})) << op.name << ": dropped, start-up asked each time";
+      EXPECT_EQ(a.take(), (Calls{"Initialize", "Initialize"}))
+          << op.name << ": dropped, start-up asked each time";
       EXPECT_EQ(log.count("Ovalon: Brisola Instance Not Initialized !"), 2) << op.name;
       EXPECT_FALSE(log.contains("Called")) << op.name;
     }

@@ -25,7 +25,8 @@ FadeSystem* makeFader(FlowWorld& w) {
 }
 
 eng::UiGroup* overlayGroup(FadeSystem& f) {
-  return f.object().children().empty() ? nullptr : f.object().children().front()->getComponent<eng::UiGroup>();
+  return f.object().children().empty() ? nullptr
+                                       : f.object().children().front()->getComponent<eng::UiGroup>();
 }
 
 struct Panels {

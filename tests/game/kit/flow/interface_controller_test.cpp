@@ -25,7 +25,8 @@ struct MainScene {
   eng::SceneObject* gameplay;
   OVL_InterfaceController* ui = nullptr;
 
-  MainScene(FlowWorld& w, bool dontOverride, bool menuOn = false, bool selectionOn = true, bool gameplayOn = true)
+  MainScene(FlowWorld& w, bool dontOverride, bool menuOn = false, bool selectionOn = true,
+            bool gameplayOn = true)
       : menu(w.engine->createObject("MainMenu")),
         selection(w.engine->createObject("PlayerSelection")),
         gameplay(w.engine->createObject("GamePlay")) {
@@ -43,7 +44,9 @@ struct MainScene {
     c->GamePlay = gameplay;
     return c;
   }
-  std::array<bool, 3> shown() const { return {menu->activeSelf(), selection->activeSelf(), gameplay->activeSelf()}; }
+  std::array<bool, 3> shown() const {
+    return {menu->activeSelf(), selection->activeSelf(), gameplay->activeSelf()};
+  }
 };
 
 using Shown = std::array<bool, 3>;  // main menu, selection, gameplay
