@@ -28,10 +28,14 @@ std::string ShareSheet::content() const {
 
 std::string_view permissionName(NotificationPermission p) {
   switch (p) {
-    case NotificationPermission::NotDetermined: return "NotDetermined";
-    case NotificationPermission::Denied: return "Denied";
-    case NotificationPermission::Authorized: return "Authorized";
-    case NotificationPermission::Provisional: return "Provisional";
+    case NotificationPermission::NotDetermined:
+      return "NotDetermined";
+    case NotificationPermission::Denied:
+      return "Denied";
+    case NotificationPermission::Authorized:
+      return "Authorized";
+    case NotificationPermission::Provisional:
+      return "Provisional";
   }
   return "NotDetermined";
 }
@@ -65,8 +69,8 @@ void RecordingNativeServices::getNotificationSettings(std::function<void(Notific
   });
 }
 
-void RecordingNativeServices::requestNotificationPermission(std::int32_t options, bool,
-                                                            std::function<void(NotificationPermission)> done) {
+void RecordingNativeServices::requestNotificationPermission(
+    std::int32_t options, bool, std::function<void(NotificationPermission)> done) {
   permissionRequests.push_back(options);
   pending_.push_back([this, done = std::move(done)] {
     permission = permissionAnswer;
@@ -199,7 +203,8 @@ class NativeDialogHost : public eng::Component {
     label(message, d.message, 36.0f, false);
 
     const std::size_t n = d.buttons.size();
-    const float width = n > 0 ? std::min(380.0f, (880.0f - 20.0f * static_cast<float>(n - 1)) / static_cast<float>(n)) : 0.0f;
+    const float width =
+        n > 0 ? std::min(380.0f, (880.0f - 20.0f * static_cast<float>(n - 1)) / static_cast<float>(n)) : 0.0f;
     const float total = static_cast<float>(n) * width + 20.0f * static_cast<float>(n > 0 ? n - 1 : 0);
     for (std::size_t i = 0; i < n; ++i) {
       auto* b = child(panel, "Button");
@@ -253,7 +258,8 @@ std::size_t DesktopNativeServices::queuedDialogues() {
 void DesktopNativeServices::showAlert(AlertDialog dialog) {
   NativeDialogHost::Dialogue d{std::move(dialog.title), std::move(dialog.message), {}};
   for (auto& b : dialog.buttons) d.buttons.push_back({std::move(b.label), std::move(b.onPress)});
-  if (dialog.cancelButton) d.buttons.push_back({std::move(dialog.cancelButton->label), std::move(dialog.cancelButton->onPress)});
+  if (dialog.cancelButton)
+    d.buttons.push_back({std::move(dialog.cancelButton->label), std::move(dialog.cancelButton->onPress)});
   if (d.buttons.empty()) d.buttons.push_back({"Ok", {}});  // a dialogue must be closable
   host().enqueue(std::move(d));
 }
@@ -265,7 +271,8 @@ void DesktopNativeServices::showShareSheet(ShareSheet sheet) {
   d.buttons.push_back({"Copy", [content, done] {
                          // The desktop share target is the clipboard; a failed copy shared nothing.
                          const bool copied = eng::desktop::setClipboardText(content);
-                         if (done) done(static_cast<std::int32_t>(copied ? ShareResult::Done : ShareResult::Unknown));
+                         if (done)
+                           done(static_cast<std::int32_t>(copied ? ShareResult::Done : ShareResult::Unknown));
                        }});
   d.buttons.push_back({"Cancel", [done] {
                          if (done) done(static_cast<std::int32_t>(ShareResult::Cancelled));
@@ -275,7 +282,8 @@ void DesktopNativeServices::showShareSheet(ShareSheet sheet) {
 
 void DesktopNativeServices::requestStoreReview() {
   ++reviewRequests_;
-  eng::log::info("Native services: store review requested (" + std::to_string(reviewRequests_) + " this run)");
+  eng::log::info("Native services: store review requested (" + std::to_string(reviewRequests_) +
+                 " this run)");
   NativeDialogHost::Dialogue d{"Rate this game",
                                "Enjoying the game? A rating in the store helps us a lot.",
                                {{"Rate", {}}, {"Not now", {}}}};
@@ -343,7 +351,7 @@ void DesktopNativeServices::getNotificationSettings(std::function<void(Notificat
 }
 
 void DesktopNativeServices::requestNotificationPermission(std::int32_t, bool,
-                                                         std::function<void(NotificationPermission)> done) {
+                                                          std::function<void(NotificationPermission)> done) {
   const Stored s = readStored();
   if (s.permission != NotificationPermission::NotDetermined) {
     host().defer([done = std::move(done), p = s.permission] {
@@ -354,7 +362,8 @@ void DesktopNativeServices::requestNotificationPermission(std::int32_t, bool,
   auto answer = [done](NotificationPermission p) {
     Stored now = readStored();
     now.permission = p;
-    if (!writeStored(now)) eng::log::warning("Native services: could not write " + notificationPath().string());
+    if (!writeStored(now))
+      eng::log::warning("Native services: could not write " + notificationPath().string());
     if (done) done(p);
   };
   NativeDialogHost::Dialogue d{"Allow notifications?",
@@ -368,7 +377,8 @@ void DesktopNativeServices::scheduleNotification(LocalNotification notification,
                                                  std::function<void(std::optional<std::string>)> done) {
   Stored s = readStored();
   // One pending notification per identifier: a new one replaces the old.
-  std::erase_if(s.scheduled, [&](const LocalNotification& n) { return n.identifier == notification.identifier; });
+  std::erase_if(s.scheduled,
+                [&](const LocalNotification& n) { return n.identifier == notification.identifier; });
   s.scheduled.push_back(std::move(notification));
   std::optional<std::string> error;
   if (!writeStored(s)) error = "could not write " + notificationPath().string();

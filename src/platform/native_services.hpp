@@ -50,7 +50,12 @@ struct ShareSheet {
   std::string content() const;
 };
 
-enum class NotificationPermission : std::int32_t { NotDetermined = 0, Denied = 1, Authorized = 2, Provisional = 3 };
+enum class NotificationPermission : std::int32_t {
+  NotDetermined = 0,
+  Denied = 1,
+  Authorized = 2,
+  Provisional = 3
+};
 
 // Option flags of a permission request.
 namespace NotificationOptions {
@@ -112,7 +117,7 @@ class RecordingNativeServices : public NativeServices {
   std::vector<ShareSheet> shares;
   int reviewRequests = 0;
   int cancelAllCount = 0;
-  std::vector<LocalNotification> scheduled;  // cleared by cancelAllNotifications
+  std::vector<LocalNotification> scheduled;      // cleared by cancelAllNotifications
   std::vector<std::int32_t> permissionRequests;  // the options of each request
 
   // What the settings and permission requests answer.

@@ -68,14 +68,17 @@ struct DesktopNativeTest : ::testing::Test {
 
 TEST_F(DesktopNativeTest, AlertsShowOneAtATimeAndRunThePressedAction) {
   std::vector<std::string> pressed;
-  AlertDialog first{"Confirm your purchase", "Do you want to buy it?", {{"Purchase", [&] { pressed.push_back("buy"); }}},
+  AlertDialog first{"Confirm your purchase",
+                    "Do you want to buy it?",
+                    {{"Purchase", [&] { pressed.push_back("buy"); }}},
                     platform::AlertAction{"Cancel", [&] { pressed.push_back("cancel"); }}};
   native->showAlert(first);
   native->showAlert({"Player Unlocked", "You have unlocked Rex.", {}, platform::AlertAction{"Ok", {}}});
   EXPECT_EQ(native->openDialogue(), nullptr) << "shown in the frame, not inside the call";
 
   frame();
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Confirm your purchase", "Do you want to buy it?", "Purchase", "Cancel"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Confirm your purchase", "Do you want to buy it?", "Purchase",
+                                               "Cancel"}));
   EXPECT_EQ(native->queuedDialogues(), 1u);
   ASSERT_TRUE(click("Purchase"));
   EXPECT_EQ(pressed, std::vector<std::string>{"buy"});
@@ -113,7 +116,8 @@ TEST_F(DesktopNativeTest, ReviewRequestIsCountedAndShowsARatingDialogue) {
 
 TEST_F(DesktopNativeTest, ShareReportsCancelOrAnHonestCopyResult) {
   std::vector<std::int32_t> results;
-  ShareSheet sheet{{"Play Perfect Spot!"}, {"https://example.com/app"}, [&](std::int32_t r) { results.push_back(r); }};
+  ShareSheet sheet{
+      {"Play Perfect Spot!"}, {"https://example.com/app"}, [&](std::int32_t r) { results.push_back(r); }};
   EXPECT_EQ(sheet.content(), "Play Perfect Spot!\nhttps://example.com/app");
   native->showShareSheet(sheet);
   frame();
@@ -136,7 +140,8 @@ TEST_F(DesktopNativeTest, PermissionIsAskedOnceAndRemembered) {
     const char* button;
     NotificationPermission answer;
   };
-  for (Case c : {Case{"Allow", NotificationPermission::Authorized}, Case{"Don't Allow", NotificationPermission::Denied}}) {
+  for (Case c : {Case{"Allow", NotificationPermission::Authorized},
+                 Case{"Don't Allow", NotificationPermission::Denied}}) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(DesktopNativeServices::writeStored({}));
     std::optional<NotificationPermission> status;
@@ -191,10 +196,11 @@ TEST_F(DesktopNativeTest, AFailedWriteIsReportedAsAnError) {
   eng::DataFolder::setOverride(dir / "blocker" / "data");
   std::optional<std::string> error;
   bool called = false;
-  native->scheduleNotification({"notification-default", "t", "b", 10.0, true}, [&](std::optional<std::string> e) {
-    called = true;
-    error = e;
-  });
+  native->scheduleNotification({"notification-default", "t", "b", 10.0, true},
+                               [&](std::optional<std::string> e) {
+                                 called = true;
+                                 error = e;
+                               });
   frame();
   ASSERT_TRUE(called);
   ASSERT_TRUE(error);
@@ -216,7 +222,9 @@ TEST_F(DesktopNativeTest, AMalformedRecordReadsAsNothingScheduled) {
 TEST(RecordingNativeServices, RecordsRequestsAndAnswersWhenTold) {
   RecordingNativeServices fake;
   int bought = 0, cancelled = 0;
-  fake.showAlert({"Confirm", "Buy?", {{"Purchase", [&] { ++bought; }}}, platform::AlertAction{"Cancel", [&] { ++cancelled; }}});
+  fake.showAlert({"Confirm", "Buy?", {{"Purchase", [&] { ++bought; }}}, platform::AlertAction{"Cancel", [&] {
+                                                                                                ++cancelled;
+                                                                                              }}});
   EXPECT_TRUE(fake.pressAlertButton(0));
   EXPECT_TRUE(fake.pressAlertButton(1));  // one past the buttons: the cancel button
   EXPECT_FALSE(fake.pressAlertButton(2));
@@ -239,7 +247,8 @@ TEST(RecordingNativeServices, RecordsRequestsAndAnswersWhenTold) {
 
   fake.scheduleError = "no permission";
   std::optional<std::string> error;
-  fake.scheduleNotification({"notification-default", "t", "b", 1.0, true}, [&](std::optional<std::string> e) { error = e; });
+  fake.scheduleNotification({"notification-default", "t", "b", 1.0, true},
+                            [&](std::optional<std::string> e) { error = e; });
   fake.answerPending();
   EXPECT_EQ(error, "no permission");
   EXPECT_TRUE(fake.scheduled.empty());

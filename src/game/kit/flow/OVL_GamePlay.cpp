@@ -115,7 +115,8 @@ void OVL_GamePlay::SetupCharacter() {
   show(currentPlayerObj, true);
   if (RandomSpawn) {
     if (SpawnPoints.empty()) {
-      eng::log::warning("OVL_GamePlay: RandomSpawn is on but SpawnPoints is empty; the character stays in place");
+      eng::log::warning(
+          "OVL_GamePlay: RandomSpawn is on but SpawnPoints is empty; the character stays in place");
       return;
     }
     const int i = eng::rng().range(0, static_cast<int>(SpawnPoints.size()));
@@ -206,7 +207,8 @@ void OVL_GamePlay::LoadMainMenu() {
 
 void registerGamePlayComponents(eng::ComponentRegistry& registry) {
   if (!registry.find(std::type_index(typeid(PlayerAttributes))))
-    registry.record<PlayerAttributes>("PlayerAttributes").field("PlayerObject", &PlayerAttributes::PlayerObject);
+    registry.record<PlayerAttributes>("PlayerAttributes")
+        .field("PlayerObject", &PlayerAttributes::PlayerObject);
   if (!registry.find(std::type_index(typeid(RewardData))))
     registry.record<RewardData>("RewardData")
         .field("RewardType", &RewardData::RewardType)

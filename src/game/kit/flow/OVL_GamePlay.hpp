@@ -45,12 +45,12 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   bool EnableRewardSystem = false;
   RewardData GameReward;
   bool EnableReviveSystem = false;
-  std::int32_t ReviveCountdown = 0;            // seconds the revive offer lasts
-  std::int32_t RateCounter = 0;                // ended levels between review prompts after the first
-  std::int32_t FirstRateDisplayInterval = 2;   // the ended level that asks the first time
-  float GameWinDelay = 0.0f;                   // scaled seconds before the win panel
-  float GameLooseDelay = 0.0f;                 // scaled seconds before the loss panel
-  std::int32_t LevelLooseCounter = 3;          // the level-failed ad on every n-th loss
+  std::int32_t ReviveCountdown = 0;           // seconds the revive offer lasts
+  std::int32_t RateCounter = 0;               // ended levels between review prompts after the first
+  std::int32_t FirstRateDisplayInterval = 2;  // the ended level that asks the first time
+  float GameWinDelay = 0.0f;                  // scaled seconds before the win panel
+  float GameLooseDelay = 0.0f;                // scaled seconds before the loss panel
+  std::int32_t LevelLooseCounter = 3;         // the level-failed ad on every n-th loss
 
   // ---- screen elements (authored) ------------------------------------------
   eng::Ref<eng::SceneObject> ScorePanel;

@@ -29,7 +29,7 @@ void show(const eng::Ref<eng::SceneObject>& o, bool on) {
 // Coin sums saturate instead of wrapping: an overflow would turn a balance negative.
 std::int32_t saturate(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                           std::numeric_limits<std::int32_t>::max()));
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 // "Ask when P mod m = m − 1"; a modulus of 0 never asks.
@@ -129,7 +129,8 @@ eng::Routine OVL_GamePlay::ReviveCounterRoutine() {
   // A countdown of 0 s has no share to show: the ring reads empty, not NaN.
   auto fill = [this, total](std::int32_t left) {
     if (auto* img = ReviveFill.get())
-      img->fillAmount = total > 0 ? std::max(0.0f, static_cast<float>(left) / static_cast<float>(total)) : 0.0f;
+      img->fillAmount =
+          total > 0 ? std::max(0.0f, static_cast<float>(left) / static_cast<float>(total)) : 0.0f;
   };
   reviveCounter = total;
   fill(reviveCounter);

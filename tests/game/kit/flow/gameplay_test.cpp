@@ -60,7 +60,9 @@ struct RecordingBrisola : Quorlin::Brisola::Brisola {
   bool IsRewardedVideoAvailable() override { return rewardedAvailable; }
   void LevelWinEvent(std::int32_t level) override { calls.push_back("win " + std::to_string(level)); }
   void LevelFailedEvent(std::int32_t level) override { calls.push_back("failed " + std::to_string(level)); }
-  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+  int count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
 };
 
 struct GamePlayTest : ::testing::Test {
@@ -81,8 +83,8 @@ struct GamePlayTest : ::testing::Test {
     ASSERT_TRUE(engine.loadSceneNow("GamePlay"));
     brisola = engine.createObject("Brisola")->addComponent<RecordingBrisola>();
     brisola->IsInitialized = true;
-    native = static_cast<platform::RecordingNativeServices*>(&platform::NativeServices::install(
-        engine, std::make_unique<platform::RecordingNativeServices>()));
+    native = static_cast<platform::RecordingNativeServices*>(
+        &platform::NativeServices::install(engine, std::make_unique<platform::RecordingNativeServices>()));
 
     auto* cam = engine.createObject("Main Camera");
     cam->addComponent<eng::Camera>()->isMain = true;
@@ -98,7 +100,9 @@ struct GamePlayTest : ::testing::Test {
       return eng::Ref<eng::SceneObject>(o);
     };
     auto text = [&](const char* name) { return eng::Ref<eng::Text>(panel(name)->addComponent<eng::Text>()); };
-    auto image = [&](const char* name) { return eng::Ref<eng::Image>(panel(name)->addComponent<eng::Image>()); };
+    auto image = [&](const char* name) {
+      return eng::Ref<eng::Image>(panel(name)->addComponent<eng::Image>());
+    };
     gp->ScorePanel = panel("ScorePanel");
     gp->ScoreText = text("ScoreText");
     gp->SubLevelPanel = panel("SubLevelPanel");
@@ -120,8 +124,7 @@ struct GamePlayTest : ::testing::Test {
     gp->ReviveButton = eng::Ref<eng::Button>(panel("ReviveButton")->addComponent<eng::Button>());
     gp->ReviveFill = image("ReviveFill");
     gp->dragableScript = eng::Ref<DragableObject>(drag);
-    for (const char* name : {"Character0", "Character1"})
-      gp->Players.push_back({panel(name)});
+    for (const char* name : {"Character0", "Character1"}) gp->Players.push_back({panel(name)});
   }
 
   void TearDown() override {
@@ -425,7 +428,7 @@ TEST_F(GamePlayTest, ReviveOfferCountsDownItsFillAndHidesAfterCountdownPlusOne) 
   prepare();
   markNow();
   gp->GameLoose();
-  EXPECT_TRUE(reviveVisible());                    // at once, before the loss panel
+  EXPECT_TRUE(reviveVisible());  // at once, before the loss panel
   EXPECT_FALSE(visible(gp->GameLooseDialogue));
   struct Sample {
     double at;
@@ -611,7 +614,8 @@ TEST_F(GamePlayTest, SceneFilesAuthorTheControllersFields) {
       "GameWinDelay": 1.5, "GameLooseDelay": 0.5, "LevelLooseCounter": 2,
       "ReviveButton": "revive", "ReviveFill": "ring"}}]}
   ]})");
-  ASSERT_EQ(eng::SceneFiles::buildScene(engine, registry, file, *engine.activeScene(), "scene \"GamePlay\""), 0);
+  ASSERT_EQ(eng::SceneFiles::buildScene(engine, registry, file, *engine.activeScene(), "scene \"GamePlay\""),
+            0);
   auto* authored = engine.findAll<OVL_GamePlay>(true).back();
   ASSERT_NE(authored, gp);
   ASSERT_EQ(authored->Players.size(), 1u);
