@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace eng {
 
@@ -22,6 +23,21 @@ class Event {
  public:
   using Handler = std::function<void(Args...)>;
   using Id = std::uint64_t;
+
+  Event() = default;
+  // Copies take the subscriptions, never the raising state.
+  Event(const Event& o) : entries_(o.entries_), nextId_(o.nextId_) { dropRemoved(); }
+  Event& operator=(const Event& o) {
+    if (this != &o) {
+      entries_ = o.entries_;
+      nextId_ = o.nextId_;
+      dropRemoved();
+    }
+    return *this;
+  }
+  ~Event() {
+    if (alive_) *alive_ = false;
+  }
 
   Id add(Handler fn) { return push(std::move(fn), nullptr, {}); }
 
@@ -66,12 +82,17 @@ class Event {
     compact();
   }
 
+  // A handler may destroy the event's owner (a button whose click unloads its
+  // scene): the raise then stops without touching the event again.
   void raise(Args... args) {
+    if (!alive_) alive_ = std::make_shared<bool>(true);
+    const std::shared_ptr<bool> alive = alive_;
     ++depth_;
     const std::size_t n = entries_.size();  // handlers added now wait for the next raise
     for (std::size_t i = 0; i < n; ++i) {
       if (entries_[i].removed) continue;
       entries_[i].fn(args...);  // deque: an add during the call keeps this entry in place
+      if (!*alive) return;
     }
     --depth_;
     compact();
@@ -117,12 +138,14 @@ class Event {
   }
   void compact() {
     if (depth_ > 0) return;
-    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+    dropRemoved();
   }
+  void dropRemoved() { std::erase_if(entries_, [](const Entry& e) { return e.removed; }); }
 
   std::deque<Entry> entries_;
   Id nextId_ = 0;
   int depth_ = 0;
+  std::shared_ptr<bool> alive_;  // made on the first raise; false once destroyed
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,16 @@ TEST(Event, SelfRemovingHandlerAndIdsAndAddUnique) {
   f.addUnique(&x, &Listener::onA);
   f.raise(3);
   EXPECT_EQ(log, (std::vector<std::string>{"x.a3"}));
+}
+
+TEST(Event, AHandlerMayDestroyTheEventItIsRaisedFrom) {
+  auto owner = std::make_unique<eng::Event<>>();
+  int later = 0;
+  owner->add([&] { owner.reset(); });
+  owner->add([&] { ++later; });
+  owner->raise();  // must not touch the freed event (the address sanitizer checks it)
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(later, 0) << "handlers of a destroyed event do not run";
 }
 
 TEST(Random, RangesStayInBoundsAndRepeatWithASeed) {
