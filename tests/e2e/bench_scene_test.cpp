@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <regex>
@@ -266,6 +267,12 @@ TEST(BenchBinary, PrintsOneResultLineHeadlessAndThroughTheOffscreenDriver) {
     EXPECT_NEAR(px[0], 135, 3);
     EXPECT_NEAR(px[1], 207, 3);
     EXPECT_NEAR(px[2], 235, 3);
+    // Looking down, the bottom edge shows the floor, not more sky.
+    const std::size_t bottom = (719u * 1280u + 640u) * 4u;
+    ASSERT_GT(px.size(), bottom + 2);
+    const bool sky = std::abs(px[bottom] - 135) < 20 && std::abs(px[bottom + 1] - 207) < 20 &&
+                     std::abs(px[bottom + 2] - 235) < 20;
+    EXPECT_FALSE(sky) << int(px[bottom]) << "," << int(px[bottom + 1]) << "," << int(px[bottom + 2]);
   }
 }
 
