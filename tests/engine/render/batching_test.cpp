@@ -9,6 +9,12 @@
 #include "engine/render/ui_draw_list.hpp"
 #include "gl_fixture.hpp"
 
+// Counting replaces the global allocator; AddressSanitizer replaces it too (and
+// Mesa's LLVM mixes the variants), so the count is only taken without it.
+#if defined(__SANITIZE_ADDRESS__)
+#define PS_COUNT_ALLOCATIONS 0
+#else
+#define PS_COUNT_ALLOCATIONS 1
 namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
@@ -20,6 +26,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace render_test {
 namespace {
@@ -99,6 +106,9 @@ TEST_F(BatchingTest, SharedMeshesAreUploadedOnceAcrossFrames) {
 }
 
 TEST_F(BatchingTest, SteadyFramesDoNotAllocateInTheRenderer) {
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+#else
   buildGrid();
   addLight({50, 30, 0});
   addCamera({0, 0, -6}, {0, 0, 0});
@@ -112,6 +122,7 @@ TEST_F(BatchingTest, SteadyFramesDoNotAllocateInTheRenderer) {
   const long before = gAllocations.load();
   for (int i = 0; i < 5; ++i) renderer->render(engine);
   EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
 }
 
 }  // namespace
