@@ -21,11 +21,22 @@ void Brisola::onCreated() {
   adTimer = BSLSettings::GetAdTimer();
   if (BSLSettings::IsAdTimerEnabled()) {
     canShowAd = false;
-    startRoutine(AdTimerRoutine());
+    // Routines only run on active objects: an inactive controller starts its
+    // timer when it is first enabled instead of refusing interstitials for good.
+    if (object().activeInHierarchy())
+      startRoutine(AdTimerRoutine());
+    else
+      timerPending_ = true;
   } else {
     canShowAd = true;
   }
   engine().keepAcrossLoads(&object());
+}
+
+void Brisola::onEnabled() {
+  if (!timerPending_) return;
+  timerPending_ = false;
+  startRoutine(AdTimerRoutine());
 }
 
 void Brisola::onDestroyed() {

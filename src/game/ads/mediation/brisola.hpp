@@ -60,6 +60,7 @@ class Brisola : public eng::Component {
 
  protected:
   void onCreated() override;
+  void onEnabled() override;
   void onDestroyed() override;
 
  private:
@@ -67,6 +68,7 @@ class Brisola : public eng::Component {
 
   static inline eng::Ref<Brisola> instance_;
   bool initializeLogged_ = false;
+  bool timerPending_ = false;  // created inactive: the timer starts on the first enable
 };
 
 }  // namespace Quorlin::Brisola

@@ -388,6 +388,21 @@ TEST(Brisola, TheInterstitialTimerRunsOnTheRealClockFromCreation) {
   EXPECT_TRUE(b->canShowAd);
 }
 
+TEST(Brisola, AControllerCreatedInactiveStartsItsTimerWhenEnabled) {
+  FlowWorld w;
+  w.bslSettings().TimerValue = 1.0f;
+  eng::SceneObject* o = w.engine->createObject("Brisola");
+  o->setActive(false);
+  auto* b = o->addComponent<Brisola>();
+  w.frames(120);
+  EXPECT_FALSE(b->canShowAd);
+  o->setActive(true);
+  w.frames(50);
+  EXPECT_FALSE(b->canShowAd);
+  w.frames(15);
+  EXPECT_TRUE(b->canShowAd) << "one second after it was enabled";
+}
+
 TEST(Brisola, WithTheTimerOffInterstitialsAreAllowedAtOnceAndAfterAReset) {
   FlowWorld w;
   w.bslSettings().EnableTimer = false;
