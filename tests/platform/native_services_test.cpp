@@ -10,10 +10,15 @@
 #include "engine/app/window.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/io/files.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "platform/native_services.hpp"
 #include "support/temp_dir.hpp"
 
@@ -215,6 +220,36 @@ TEST_F(DesktopNativeTest, AMalformedRecordReadsAsNothingScheduled) {
     EXPECT_EQ(stored.permission, NotificationPermission::NotDetermined);
     EXPECT_TRUE(stored.scheduled.empty());
   }
+}
+
+TEST_F(DesktopNativeTest, AnOpenDialogueBlocksTheGameUiBelow) {
+  auto* ui = &eng::UiSystem::install(engine);
+  ui->setScreenSize({1920, 1080});
+  auto* input = engine.service<eng::Input>();
+  auto* gameCanvas = engine.createObject("GameCanvas");
+  gameCanvas->addComponent<eng::Canvas>();
+  auto* under = engine.createObject("FullScreenButton");
+  under->setParent(gameCanvas, false);
+  under->addComponent<eng::UiLayout>()->stretchToParent();
+  under->addComponent<eng::Image>();
+  int gameClicks = 0;
+  under->addComponent<eng::Button>()->onClick.add([&] { ++gameClicks; });
+  auto tap = [&](glm::vec2 p) {
+    input->feed(eng::InputEvent::pointerDown(p));
+    frame();
+    input->feed(eng::InputEvent::pointerUp(p));
+    frame();
+  };
+
+  tap({100, 100});
+  ASSERT_EQ(gameClicks, 1) << "the game button takes taps while no dialogue is open";
+  native->showAlert(
+      {"Purchase Failed", "You need 100 coins to buy this item.", {}, platform::AlertAction{"Ok", {}}});
+  frame();
+  ASSERT_NE(native->openDialogue(), nullptr);
+  tap({100, 100});  // on the dimmed backdrop, outside the panel
+  EXPECT_EQ(gameClicks, 1);
+  EXPECT_NE(native->openDialogue(), nullptr) << "only a button closes the dialogue";
 }
 
 // ---- recording fake ------------------------------------------------------------
