@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/app/display_sdl.hpp"
@@ -225,6 +227,32 @@ TEST(Window, TheDisplayTurnsWhenTheGameAsksForPortrait) {
   display->endFrame();
   eng::setPortraitPreferred(false);
   display.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameBinary, WritesAScreenshotOfTheShowcaseWithTheOffscreenDriver) {
+  testing_support::TempDir dir;
+  const auto shot = dir / "showcase.png";
+  const std::string cmd =
+      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 '" + std::string(PS_BINARY_PATH) +
+      "' --scene Showcase --frames 12 --strict --data-dir '" + (dir / "data").string() +
+      "' --screenshot '12:" + shot.string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see the run's log";
+  int w = 0, h = 0, n = 0;
+  stbi_uc* img = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  // Sky-blue background at the top, the lit floor (bright, not sky-blue) at the bottom.
+  const stbi_uc* top = img + (static_cast<std::size_t>(5) * w + 640) * 4;
+  const stbi_uc* bottom = img + (static_cast<std::size_t>(h - 5) * w + 640) * 4;
+  EXPECT_GT(top[2], top[0] + 40);
+  EXPECT_LT(std::abs(int(bottom[0]) - int(bottom[2])), 40);
+  EXPECT_GT(bottom[0] + bottom[1] + bottom[2], 450);
+  stbi_image_free(img);
 }
 
 }  // namespace
