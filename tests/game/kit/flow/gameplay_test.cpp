@@ -542,6 +542,33 @@ TEST_F(GamePlayTest, ReviewPromptSchedule) {
   }
 }
 
+TEST_F(GamePlayTest, ScoreUpdatesReachTheScoreText) {
+  gp->EnableScoring = true;
+  prepare();
+  EXPECT_EQ(GameManager::Instance().GC(), gp);
+  GameManager::Instance().UpdateScore(5);
+  GameManager::Instance().UpdateScore(7);
+  EXPECT_EQ(gp->ScoreText->text, "12");
+  prepare();  // a new level starts from 0
+  GameManager::Instance().UpdateScore(1);
+  EXPECT_EQ(gp->ScoreText->text, "1");
+}
+
+TEST_F(GamePlayTest, TheReviewPromptIsADialogueThePlayerSees) {
+  auto& desktop = static_cast<platform::DesktopNativeServices&>(
+      platform::NativeServices::install(engine, std::make_unique<platform::DesktopNativeServices>(engine)));
+  GameManager::Instance().PlayCount = 1;  // the second ended level
+  prepare();
+  gp->GameWin();
+  EXPECT_EQ(desktop.reviewRequests(), 1);
+  frames(1);
+  auto* dialogue = desktop.openDialogue();
+  ASSERT_NE(dialogue, nullptr);
+  auto texts = dialogue->getComponentsInChildren<eng::Text>();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front()->text, "Rate this game");
+}
+
 // ---- sub-levels ---------------------------------------------------------------------
 
 TEST_F(GamePlayTest, SubLevelsAdvanceAndTheLastOneAdvancesTheLevel) {
