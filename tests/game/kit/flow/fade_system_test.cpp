@@ -3,6 +3,8 @@
 // destroyed panels, held background loads, input blocked while dark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/ui_group.hpp"
@@ -130,6 +132,24 @@ TEST(FadeSystem, RequestsDuringOneFadeOutJoinItAndTheLastOfAKindWins) {
   EXPECT_EQ(darkPoints, 1) << "one fade-out serves both requests; no second, empty fade follows";
   EXPECT_EQ(f->fadeAnim->currentState(), "Idle");
   EXPECT_EQ(f->OnSceneLoaded.size(), 1u) << "both completion subscriptions are gone";
+}
+
+TEST(FadeSystem, ARequestWhileTheScreenIsStillDarkIsServedWithoutLighteningIt) {
+  FlowWorld w;
+  FadeSystem* f = makeFader(w);
+  Panels first(w), second(w);
+  f->LoadScene(first.a, first.b);
+  ASSERT_TRUE(w.runUntil([&] { return f->fadeAnim->currentState() == "Dark"; }));
+  ASSERT_TRUE(first.swapped());
+  f->LoadScene(second.a, second.b);  // before the fade-in has begun
+  float darkest = 1.0f;
+  ASSERT_TRUE(w.runUntil([&] {
+    darkest = std::min(darkest, overlayGroup(*f)->alpha);
+    return second.swapped();
+  }));
+  EXPECT_FLOAT_EQ(darkest, 1.0f) << "the screen stays covered until the second change is done";
+  EXPECT_TRUE(w.runUntil([&] { return f->fadeAnim->currentState() == "Idle"; }));
+  EXPECT_TRUE(f->OnSceneLoaded.empty());
 }
 
 TEST(FadeSystem, APanelDestroyedWhileFadingIsSkipped) {
