@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Generates the shell screens: the splash scene (resources/scenes/SplashScreen.json),
+the loading scene (resources/scenes/LoadingScreen.json) and the main menu panel
+template (resources/Quorlin/Panels/MainMenu.json), which the gameplay scene's
+generator embeds as its "MainMenu" panel.
+
+Run from the repository root:  python3 tools/scene_parts/shell_screens.py
+The output is committed; edit the layout below and run again.
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SPLASH_PATH = os.path.join(ROOT, "resources", "scenes", "SplashScreen.json")
+LOADING_PATH = os.path.join(ROOT, "resources", "scenes", "LoadingScreen.json")
+MENU_PATH = os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")
+
+REFERENCE = [1920, 1080]
+
+# Colours (straight RGBA).
+NIGHT = [0.07, 0.06, 0.14, 1]
+INK = [0.12, 0.12, 0.16, 1]
+WHITE = [1, 1, 1, 1]
+GOLD = [1.0, 0.86, 0.36, 1]
+PANEL = [0.12, 0.14, 0.22, 0.96]
+GREEN = [0.25, 0.65, 0.35, 1]
+BLUE = [0.26, 0.50, 0.90, 1]
+SLATE = [0.30, 0.34, 0.48, 1]
+RED = [0.78, 0.28, 0.26, 1]
+FACEBOOK = [0.23, 0.35, 0.60, 1]
+YOUTUBE = [0.80, 0.13, 0.13, 1]
+INSTAGRAM = [0.76, 0.21, 0.52, 1]
+
+# Notification texts; one is picked at random for each reminder.
+REMINDERS = [
+    "Every piece has its perfect spot. Come and find them!",
+    "A new room is waiting to be tidied.",
+    "Your hearts are full again: ready for the next level?",
+]
+
+
+def comp(type_, fields=None, enabled=True):
+    c = {"type": type_}
+    if not enabled:
+        c["enabled"] = False
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def obj(id_, components=None, children=None, active=True, name=None):
+    o = {"id": id_, "name": name or id_}
+    if not active:
+        o["active"] = False
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def ui(id_, anchor_min, anchor_max, position, size, components=None, children=None, active=True, pivot=None):
+    layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
+    if pivot:
+        layout["pivot"] = pivot
+    return obj(id_, [comp("UiLayout", layout)] + (components or []), children, active)
+
+
+def fill(id_, components=None, children=None, active=True):
+    return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], components, children, active)
+
+
+def image(colour, raycast=False, **extra):
+    f = {"color": colour, "raycastTarget": raycast}
+    f.update(extra)
+    return comp("Image", f)
+
+
+def text(value, size, colour=WHITE, bold=True, **extra):
+    f = {"text": value, "fontSize": size, "bold": bold, "color": colour, "raycastTarget": False}
+    f.update(extra)
+    return comp("Text", f)
+
+
+def canvas(sort_order):
+    return [comp("Canvas", {"referenceResolution": REFERENCE, "matchWidthOrHeight": 0.5, "sortOrder": sort_order}),
+            comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})]
+
+
+def button(id_, label, anchor, position, size, colour, font=44, radius=24):
+    return ui(id_, anchor, anchor, position, size,
+              [image(colour, raycast=True, roundedRadius=radius), comp("Button")],
+              [fill(id_ + "Label", [text(label, font)])])
+
+
+def container(id_, anchor, position, size, label, colour, font=34):
+    """A control's container (what the menu hides) holding its button."""
+    return ui(id_, anchor, anchor, position, size, children=[
+        ui(id_ + "Button", [0, 0], [1, 1], [0, 0], [0, 0],
+           [image(colour, raycast=True, roundedRadius=size[1] / 2), comp("Button")],
+           [fill(id_ + "Label", [text(label, font)])])])
+
+
+def modal(id_, title, size, children, components=None):
+    """A dimmed, input-blocking screen with a rounded box in the middle."""
+    return fill(id_, components, [
+        fill(id_ + "Dim", [image([0, 0, 0, 0.6], raycast=True)]),
+        ui(id_ + "Box", [0.5, 0.5], [0.5, 0.5], [0, 0], size,
+           [image(PANEL, raycast=True, roundedRadius=40)],
+           [ui(id_ + "Title", [0.5, 0], [0.5, 0], [0, 90], [size[0] - 80, 110], [text(title, 60, GOLD)])] +
+           children)], active=False)
+
+
+def slider(id_, label, y):
+    return ui(id_ + "Row", [0.5, 0], [0.5, 0], [0, y], [620, 90], children=[
+        ui(id_ + "Name", [0, 0.5], [0, 0.5], [0, 0], [200, 80], [text(label, 38, bold=False,
+                                                                          horizontalAlign="Left")],
+           pivot=[0, 0.5]),
+        ui(id_, [1, 0.5], [1, 0.5], [0, 0], [390, 36],
+           [image([0.05, 0.06, 0.10, 1], raycast=True, roundedRadius=18),
+            comp("Slider", {"fillRect": id_ + "Fill", "handleRect": id_ + "Handle", "value": 1})],
+           [fill(id_ + "Track", children=[
+               ui(id_ + "Fill", [0, 0], [1, 1], [0, 0], [0, 0], [image(GREEN, roundedRadius=18)]),
+               ui(id_ + "Handle", [1, 0.5], [1, 0.5], [0, 0], [64, 64],
+                  [image(WHITE, roundedRadius=32)])])],
+           pivot=[1, 0.5])])
+
+
+def sfx_controller():
+    sounds = {"SplashScreen": "Splash", "MenusMusic": "MenuMusic", "GamePlayMusic": "GamePlayMusic",
+              "LevelComplete": "LevelComplete", "LevelFailed": "LevelFailed", "CountDown": "CountDown",
+              "positionCorrect": "PositionCorrect", "positionFalse": "PositionFalse",
+              "ButtonPress": "ButtonPress", "VirtualItemPurchase": "ItemPurchase"}
+    fields = {k: "Sounds/" + v for k, v in sounds.items()}
+    fields.update({"BGAudioSource": "SFXController", "SFXAudioSource": "SFXController"})
+    return obj("SFXController", [comp("MusicSource", {"loop": True}), comp("EffectsSource"),
+                                 comp("OVL_SFXController", fields)])
+
+
+# ---- splash ----------------------------------------------------------------------
+
+def splash_scene():
+    ui_root = obj("SplashCanvas", canvas(0), [
+        fill("SplashBackground", [image(NIGHT)]),
+        ui("SplashGlow", [0.5, 0.5], [0.5, 0.5], [0, -40], [1180, 640],
+           [image([1, 1, 1, 0.06], roundedRadius=80)]),
+        ui("BrandLogo", [0.5, 0.5], [0.5, 0.5], [0, -40], [1040, 520], [comp("RawImage")]),
+        ui("SplashProduct", [0.5, 1], [0.5, 1], [0, -120], [1200, 90],
+           [text("Perfect Spot", 56, [1, 1, 1, 0.85])]),
+    ])
+    splash = obj("SplashScreen", [comp("OVL_SplashScreen", {"WaitTime": 3, "BrandLogo": "BrandLogo"})])
+    notifications = obj("NotificationManager", [comp("OVL_NotificationManager", {
+        "TimeValue": 24, "Title": "Perfect Spot", "Messages": REMINDERS})])
+    return {"objects": [ui_root, splash, sfx_controller(), notifications]}
+
+
+# ---- loading ---------------------------------------------------------------------
+
+def loading_scene():
+    ui_root = obj("LoadingCanvas", canvas(0), [
+        fill("LoadingBackground", [image(NIGHT)]),
+        ui("LoadingTitle", [0.5, 0.5], [0.5, 0.5], [0, -120], [1200, 160], [text("Perfect Spot", 120, GOLD)]),
+        ui("LoadingBar", [0.5, 0.5], [0.5, 0.5], [0, 120], [1000, 56], children=[
+            fill("LoadingBarBack", [image([0.18, 0.18, 0.28, 1], roundedRadius=28)]),
+            ui("LoadingBarFill", [0, 0], [1, 1], [0, 0], [-12, -12],
+               [image(GREEN, type="Filled", fillMethod="Horizontal", fillOrigin="Left", fillAmount=0)]),
+            ui("LoadingBarLabel", [0.5, 1], [0.5, 1], [0, 60], [600, 60],
+               [text("Loading...", 40, [1, 1, 1, 0.9], bold=False)])]),
+        ui("LoadingIcon", [0.5, 0.5], [0.5, 0.5], [0, 140], [150, 150],
+           [image(GOLD, type="Filled", fillMethod="Radial360", fillAmount=0.25, texture="Levels/UI/Ring")],
+           active=False),
+    ])
+    loading = obj("LoadingScreen", [comp("OVL_LoadingScreen", {
+        "DelayTime": 3, "LoadingType": "Bar", "LoadingBar": "LoadingBar", "LoadingBarFill": "LoadingBarFill",
+        "LoadingIcon": "LoadingIcon"})])
+    return {"objects": [ui_root, loading]}
+
+
+# ---- main menu -------------------------------------------------------------------
+
+def main_menu():
+    settings = modal("SettingsScreen", "Settings", [760, 600], [
+        slider("MusicSlider", "Music", 230),
+        slider("SFXSlider", "Effects", 340),
+        button("SettingsSave", "Save", [0.5, 1], [-170, -70], [300, 100], GREEN, font=40),
+        button("SettingsDiscard", "Discard", [0.5, 1], [170, -70], [300, 100], SLATE, font=40),
+    ], components=[comp("OVL_GameSettings", {"MusicSlider": "MusicSlider", "SFXSlider": "SFXSlider",
+                                             "SaveButton": "SettingsSave", "DiscardButton": "SettingsDiscard"})])
+    exit_screen = modal("ExitScreen", "Quit the game?", [760, 460], [
+        ui("ExitMessage", [0.5, 0.5], [0.5, 0.5], [0, -10], [640, 80],
+           [text("Your progress is saved.", 38, [1, 1, 1, 0.85], bold=False)]),
+        button("ExitConfirm", "Quit", [0.5, 1], [-170, -80], [300, 100], RED, font=40),
+        button("ExitCancel", "Cancel", [0.5, 1], [170, -80], [300, 100], SLATE, font=40),
+    ])
+    top_left, top_right = [0, 0], [1, 0]
+    bottom_left, bottom_right = [0, 1], [1, 1]
+    children = [
+        fill("MenuBackdrop", [image([0.06, 0.08, 0.18, 0.55], raycast=True)]),
+        ui("MenuTitle", [0.5, 0.5], [0.5, 0.5], [0, -260], [1400, 200], [text("Perfect Spot", 150, GOLD)]),
+        ui("MenuSubtitle", [0.5, 0.5], [0.5, 0.5], [0, -125], [1400, 80],
+           [text("Find the perfect spot for every piece", 46, [1, 1, 1, 0.9], bold=False)]),
+        button("PlayButton", "Play", [0.5, 0.5], [0, 40], [480, 150], GREEN, font=64, radius=40),
+        button("PlayerSelectionButton", "Characters", [0.5, 0.5], [0, 210], [480, 110], BLUE, font=44),
+        button("ExitButton", "Quit", top_left, [130, 80], [200, 90], SLATE, font=36),
+        container("Reset", top_left, [400, 80], [300, 90], "Reset progress", RED, font=32),
+        container("GameStore", top_right, [-150, 80], [240, 90], "Store", [0.85, 0.55, 0.20, 1], font=38),
+        button("PrivacyButton", "Privacy", top_right, [-410, 80], [240, 90], SLATE, font=36),
+        button("SettingsButton", "Settings", bottom_left, [170, -80], [280, 100], SLATE, font=38),
+        container("RateUs", bottom_left, [470, -80], [280, 100], "Rate us", BLUE, font=38),
+        container("Share", bottom_left, [770, -80], [280, 100], "Share", BLUE, font=38),
+        container("MoreGames", bottom_left, [1070, -80], [280, 100], "More games", BLUE, font=36),
+        container("Facebook", bottom_right, [-640, -80], [230, 100], "Facebook", FACEBOOK, font=34),
+        container("Youtube", bottom_right, [-390, -80], [230, 100], "YouTube", YOUTUBE, font=34),
+        container("Instagram", bottom_right, [-140, -80], [230, 100], "Instagram", INSTAGRAM, font=34),
+        settings,
+        exit_screen,
+    ]
+    menu = obj("MainMenu", canvas(20) + [comp("OVL_MainMenu", {
+        "SettingsScreen": "SettingsScreen",
+        "MainMenuUI": {"ExitScreen": "ExitScreen", "RateUs": "RateUs", "MoreGames": "MoreGames", "Share": "Share",
+                       "Reset": "Reset", "GameStore": "GameStore", "Facebook": "Facebook", "Youtube": "Youtube",
+                       "Instagram": "Instagram"},
+        "PlayButton": "PlayButton", "PlayerSelectionButton": "PlayerSelectionButton",
+        "SettingsButton": "SettingsButton", "ExitButton": "ExitButton", "ExitConfirmButton": "ExitConfirm",
+        "ExitCancelButton": "ExitCancel", "PrivacyButton": "PrivacyButton"})], children)
+    return {"object": menu}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write(SPLASH_PATH, splash_scene())
+    write(LOADING_PATH, loading_scene())
+    write(MENU_PATH, main_menu())
