@@ -1,6 +1,10 @@
 // Gameplay controller, headless through the engine's frame loop: the real-time start
 // countdown, pause and resume, one ending per level, rewards, the revive offer,
 // the review prompt schedule, sub-levels and the level-failed placement.
+//
+// Sections: fixture | preparation | countdown | pause and resume | one ending per
+// level | rewards | revive | level-failed placement | review prompt | sub-levels |
+// scene files
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +49,8 @@ using Quorlin::Shared::PlacementTypes;
 using Quorlin::Shared::SharedUtils;
 
 constexpr double kStep = 1.0 / 60.0;
+
+// ---- fixture -------------------------------------------------------------------
 
 // The mediation controller with its requests recorded, initialised so the placement
 // facade passes its guards.
