@@ -1,0 +1,321 @@
+// Character selection: the save entries a first opening and a grown list make, the
+// coin purchase at and below the price, level-based locks, the choose button, the
+// step buttons at the ends of the list, unlocking switched off, and the ad count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "game/ads/mediation/brisola.hpp"
+#include "game/kit/flow/flow_world.hpp"
+#include "game/kit/progress/ovl_player_selection.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "platform/native_services.hpp"
+
+namespace {
+
+using flow_testing::FlowWorld;
+using Quorlin::Ovalon::GameManager;
+using Quorlin::Ovalon::OVL_PlayerSelection;
+using Quorlin::Ovalon::OVL_SaveSystem;
+using Quorlin::Ovalon::PlayerData;
+using Quorlin::Ovalon::SaveData;
+using Quorlin::Ovalon::Generic::ItemPurchaseTypes;
+using Player = OVL_PlayerSelection::PlayerAttributes;
+
+Player player(std::string name, ItemPurchaseTypes type, int price = 0, int level = 0) {
+  Player p;
+  p.PlayerName = std::move(name);
+  p.PlayerInfo = "How to get " + p.PlayerName;
+  p.PurchaseType = type;
+  p.VirtualItemPrice = price;
+  p.LevelRequired = level;
+  return p;
+}
+
+std::vector<bool> unlocks(const std::vector<PlayerData>& data) {
+  std::vector<bool> out;
+  for (const auto& d : data) out.push_back(d.isUnlocked);
+  return out;
+}
+
+// The selection panel built in code, hidden until open(); alerts go to a recorder.
+struct SelectionWorld {
+  FlowWorld w;
+  platform::RecordingNativeServices* native = nullptr;
+  eng::SceneObject* panel = nullptr;
+  OVL_PlayerSelection* selection = nullptr;
+  std::vector<eng::SceneObject*> previews;
+  eng::Text *name = nullptr, *info = nullptr, *coins = nullptr, *price = nullptr;
+  eng::Button *purchase = nullptr, *next = nullptr, *previous = nullptr, *choose = nullptr;
+  eng::SceneObject* infoPanel = nullptr;
+
+  explicit SelectionWorld(std::vector<Player> players) {
+    native = static_cast<platform::RecordingNativeServices*>(&platform::NativeServices::install(
+        *w.engine, std::make_unique<platform::RecordingNativeServices>()));
+    eng::Engine& e = *w.engine;
+    panel = e.createObject("PlayerSelection");
+    panel->setActive(false);
+    auto child = [&](const char* n) {
+      auto* o = e.createObject(n);
+      o->setParent(panel, false);
+      return o;
+    };
+    for (auto& p : players) {
+      previews.push_back(child(p.PlayerName.c_str()));
+      p.PlayerObject = previews.back();
+    }
+    name = child("Name")->addComponent<eng::Text>();
+    infoPanel = child("Info");
+    info = child("InfoText")->addComponent<eng::Text>();
+    coins = child("Coins")->addComponent<eng::Text>();
+    purchase = child("Purchase")->addComponent<eng::Button>();
+    price = child("Price")->addComponent<eng::Text>();
+    next = child("Next")->addComponent<eng::Button>();
+    previous = child("Previous")->addComponent<eng::Button>();
+    choose = child("Choose")->addComponent<eng::Button>();
+    eng::Engine::CreationBatch batch(e);
+    selection = panel->addComponent<OVL_PlayerSelection>();
+    selection->Players = std::move(players);
+    selection->PlayerName = name;
+    selection->PlayerInfoObject = infoPanel;
+    selection->PlayerInfoText = info;
+    selection->CoinsAmount = coins;
+    selection->PurchaseButton_Virtual = purchase;
+    selection->PurchaseAmount_Virtual = price;
+    selection->NextPlayer = next;
+    selection->PreviousPlayer = previous;
+    selection->ChoosePlayer = &choose->object();
+  }
+
+  SaveData& save() {
+    if (!SaveData::Instance) SaveData::Instance = std::make_shared<SaveData>();
+    return *SaveData::Instance;
+  }
+  void open() { panel->setActive(true); }
+  void reopen() {
+    panel->setActive(false);
+    panel->setActive(true);
+  }
+  // Which previews are shown.
+  std::vector<bool> shown() const {
+    std::vector<bool> out;
+    for (auto* p : previews) out.push_back(p->activeSelf());
+    return out;
+  }
+  // The save file as written.
+  std::optional<SaveData> saved() const {
+    return OVL_SaveSystem::Inspect(w.data.path() / OVL_SaveSystem::kSaveFileName).record;
+  }
+};
+
+TEST(PlayerSelection, FirstOpeningWithAnEmptySaveUnlocksOnlyTheFirstAndSavesIt) {
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
+                    player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3)});
+  s.w.settings().TotalPlayers = 7;
+  s.open();
+
+  EXPECT_EQ(unlocks(SaveData::Instance->PlayersData), (std::vector<bool>{true, false, false}));
+  const auto file = s.saved();
+  ASSERT_TRUE(file) << "the entries are written to the save file at once";
+  EXPECT_EQ(unlocks(file->PlayersData), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(s.w.settings().TotalPlayers, 3);
+  // The first character is shown, by name, and is already the chosen one.
+  EXPECT_EQ(s.shown(), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(s.name->text, "Rosa");
+  EXPECT_FALSE(s.choose->object().activeSelf());
+  EXPECT_FALSE(s.purchase->object().activeSelf());
+  EXPECT_EQ(s.coins->text, "0");
+}
+
+TEST(PlayerSelection, ASavedListGrowsWithLockedEntriesAndIsNeverShortened) {
+  const struct {
+    const char* row;
+    std::vector<bool> saved;
+    int characters;
+    std::vector<bool> expected;
+  } cases[] = {
+      {"two saved, four characters", {true, true}, 4, {true, true, false, false}},
+      {"second bought, one more character", {true, false}, 3, {true, false, false}},
+      {"five saved, three characters", {true, false, true, false, true}, 3, {true, false, true, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    std::vector<Player> players;
+    for (int i = 0; i < c.characters; ++i)
+      players.push_back(player("P" + std::to_string(i), ItemPurchaseTypes::VirtualItem, 10));
+    SelectionWorld s(std::move(players));
+    for (bool b : c.saved) s.save().PlayersData.emplace_back(b);
+    s.open();
+    EXPECT_EQ(unlocks(SaveData::Instance->PlayersData), c.expected);
+    ASSERT_TRUE(s.saved());
+    EXPECT_EQ(unlocks(s.saved()->PlayersData), c.expected);
+    EXPECT_EQ(s.w.settings().TotalPlayers, c.characters);
+  }
+}
+
+TEST(PlayerSelection, BuyingACharacterForCoinsAtAndBelowItsPrice) {
+  const struct {
+    int coins;
+    bool bought;
+    int coinsAfter;
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {100, true, 0, "Player Unlocked", "You have unlocked Bolt."},
+      {99, false, 99, "Purchase Failed", "You need 100 coins to buy this item."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coins);
+    SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100)});
+    s.save().Coins = c.coins;
+    s.open();
+    s.next->click();
+    ASSERT_EQ(s.name->text, "Bolt");
+    // Locked: info and the price on a visible purchase button, no choose button.
+    EXPECT_TRUE(s.purchase->object().activeSelf());
+    EXPECT_EQ(s.price->text, "100");
+    EXPECT_EQ(s.info->text, "How to get Bolt");
+    EXPECT_TRUE(s.infoPanel->activeSelf());
+    EXPECT_FALSE(s.choose->object().activeSelf());
+
+    s.purchase->click();
+    ASSERT_EQ(s.native->alerts.size(), 1u);
+    const auto& alert = s.native->alerts[0];
+    EXPECT_EQ(alert.title, c.title);
+    EXPECT_EQ(alert.message, c.message);
+    EXPECT_TRUE(alert.buttons.empty());
+    ASSERT_TRUE(alert.cancelButton);
+    EXPECT_EQ(alert.cancelButton->label, "Ok");
+
+    EXPECT_EQ(SaveData::Instance->Coins, c.coinsAfter);
+    EXPECT_EQ(SaveData::Instance->PlayersData[1].isUnlocked, c.bought);
+    ASSERT_TRUE(s.saved());
+    EXPECT_EQ(s.saved()->Coins, c.coinsAfter);
+    EXPECT_EQ(s.saved()->PlayersData[1].isUnlocked, c.bought);
+    EXPECT_EQ(s.coins->text, std::to_string(c.coinsAfter));
+    // The refresh after the alert: a bought character can be chosen, no longer bought.
+    EXPECT_EQ(s.purchase->object().activeSelf(), !c.bought);
+    EXPECT_EQ(s.choose->object().activeSelf(), c.bought);
+
+    // The purchase button's handler is replaced on each refresh, never stacked.
+    s.next->click();
+    s.previous->click();
+    s.previous->click();
+    s.next->click();
+    if (!c.bought) {
+      s.purchase->click();
+      EXPECT_EQ(s.native->alerts.size(), 2u) << "one click, one alert";
+    }
+  }
+}
+
+TEST(PlayerSelection, LevelBasedCharacterUnlocksAtItsLevelWithoutAPurchaseButton) {
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3)});
+  s.save().Level = 2;
+  s.open();
+  s.next->click();
+  EXPECT_EQ(s.name->text, "Cubo");
+  EXPECT_EQ(s.info->text, "How to get Cubo");
+  EXPECT_TRUE(s.infoPanel->activeSelf());
+  EXPECT_FALSE(s.purchase->object().activeSelf());
+  EXPECT_FALSE(s.choose->object().activeSelf());
+
+  SaveData::Instance->Level = 3;
+  s.reopen();
+  EXPECT_EQ(s.name->text, "Cubo") << "the shown character is kept while the panel lives";
+  EXPECT_TRUE(s.choose->object().activeSelf());
+  EXPECT_FALSE(s.infoPanel->activeSelf()) << "nothing to tell about an unlocked character";
+  EXPECT_FALSE(s.purchase->object().activeSelf());
+}
+
+TEST(PlayerSelection, ChoosingSetsTheGameCharacterAndHidesTheChooseButton) {
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::CurrencyItem),
+                    player("Cubo", ItemPurchaseTypes::None)});
+  s.open();
+  EXPECT_FALSE(s.previous->interactable);
+  EXPECT_TRUE(s.next->interactable);
+  s.next->click();
+  EXPECT_EQ(s.shown(), (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(s.choose->object().activeSelf());
+  s.choose->click();
+  EXPECT_EQ(GameManager::Instance().CurrentPlayer, 1);
+  EXPECT_FALSE(s.choose->object().activeSelf());
+
+  s.next->click();
+  EXPECT_TRUE(s.choose->object().activeSelf()) << "another unlocked character can be chosen";
+  EXPECT_FALSE(s.next->interactable) << "at the end of the list";
+  EXPECT_TRUE(s.previous->interactable);
+  s.previous->click();
+  EXPECT_FALSE(s.choose->object().activeSelf()) << "back on the chosen one";
+}
+
+TEST(PlayerSelection, ASingleCharacterCannotStepEitherWay) {
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None)});
+  s.open();
+  EXPECT_FALSE(s.previous->interactable);
+  EXPECT_FALSE(s.next->interactable);
+  s.selection->SelectNext();  // called directly, as a script would
+  EXPECT_EQ(s.selection->currentPlayer, 0);
+  EXPECT_EQ(s.name->text, "Rosa");
+}
+
+TEST(PlayerSelection, WithoutLockingEveryCharacterCanBeChosenWithinTheList) {
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
+                    player("Cubo", ItemPurchaseTypes::LevelBased, 0, 9)});
+  s.w.settings().LockPlayers = false;
+  s.open();
+  s.next->click();
+  EXPECT_TRUE(s.choose->object().activeSelf()) << "a locked-by-price character is playable";
+  EXPECT_FALSE(s.purchase->object().activeSelf());
+  s.next->click();
+  EXPECT_TRUE(s.choose->object().activeSelf());
+  EXPECT_FALSE(s.next->interactable);
+  s.selection->SelectNext();
+  s.selection->SelectNext();
+  EXPECT_EQ(s.selection->currentPlayer, 2) << "kept inside the list";
+  EXPECT_EQ(s.shown(), (std::vector<bool>{false, false, true}));
+  s.choose->click();
+  EXPECT_EQ(GameManager::Instance().CurrentPlayer, 2);
+}
+
+// Records the interstitials the placement facade asks for.
+struct CountingBrisola : Quorlin::Brisola::Brisola {
+  int interstitials = 0;
+  bool ShowInterstitial() override {
+    ++interstitials;
+    return true;
+  }
+};
+
+TEST(PlayerSelection, AdsComeOnTheFirstOpeningThenEveryAdCounterOpenings) {
+  const struct {
+    int adCounter;
+    std::vector<int> adOpenings;  // 1-based, of seven openings
+  } cases[] = {
+      {3, {1, 4, 7}},
+      {2, {1, 3, 5, 7}},
+      {1, {1, 2, 3, 4, 5, 6, 7}},  // an interval of one is every opening, not only the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.adCounter);
+    SelectionWorld s({player("Rosa", ItemPurchaseTypes::None)});
+    s.w.settings().EnableAdvertisements = true;
+    s.w.settings().AdPlacement = {{true, Quorlin::Shared::PlacementNames::PlayerSelection,
+                                   Quorlin::Shared::PlacementTypes::Network}};
+    auto* bsl = s.w.engine->createObject("Brisola")->addComponent<CountingBrisola>();
+    bsl->IsInitialized = true;
+    s.selection->AdCounter = c.adCounter;
+    std::vector<int> adOpenings;
+    for (int opening = 1; opening <= 7; ++opening) {
+      const int before = bsl->interstitials;
+      s.reopen();
+      if (bsl->interstitials > before) adOpenings.push_back(opening);
+    }
+    EXPECT_EQ(adOpenings, c.adOpenings);
+  }
+}
+
+}  // namespace
