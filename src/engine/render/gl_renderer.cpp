@@ -350,7 +350,7 @@ void GlRenderer::render(Engine& engine) {
     if (cam->targetTexture) {
       if (!cam->targetTexture->bindFramebuffer()) continue;
       currentTexture0_ = ~0u;  // bindFramebuffer may bind the colour texture
-      drawCamera(*cam, cam->targetTexture->width(), cam->targetTexture->height());
+      drawCamera(*cam, cam->targetTexture->height());
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
       if (!screenCleared) {
@@ -362,7 +362,7 @@ void GlRenderer::render(Engine& engine) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         screenCleared = true;
       }
-      drawCamera(*cam, screenSize_.x, screenSize_.y);
+      drawCamera(*cam, screenSize_.y);
     }
     ++stats_.cameras;
   }
@@ -387,13 +387,12 @@ void GlRenderer::render(Engine& engine) {
   currentMesh_ = nullptr;
 }
 
-void GlRenderer::drawCamera(Camera& cam, int tw, int th) {
+void GlRenderer::drawCamera(Camera& cam, int th) {
   const glm::vec4 r = cam.pixelRect();
   const int x = static_cast<int>(std::lround(r.x)), w = static_cast<int>(std::lround(r.z));
   const int h = static_cast<int>(std::lround(r.w));
   const int y = th - static_cast<int>(std::lround(r.y)) - h;  // GL counts rows from the bottom
   if (w <= 0 || h <= 0) return;
-  (void)tw;
   glViewport(x, y, w, h);
   glScissor(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);

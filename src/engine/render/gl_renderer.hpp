@@ -76,7 +76,8 @@ class GlRenderer : public Renderer {
   void gather(Engine& engine);
   void ensureScreenBuffers();
   void shadowPass();
-  void drawCamera(Camera& camera, int targetWidth, int targetHeight);
+  // targetHeight: rows of the target, to turn the top-left viewport into GL's.
+  void drawCamera(Camera& camera, int targetHeight);
   void drawItemsLit(Camera& camera, const glm::mat4& viewProjection, bool transparent);
   void drawOutlines(Camera& camera, const glm::mat4& viewProjection, glm::vec2 viewportSize);
   void drawParticles(Camera& camera, const glm::mat4& viewProjection);
