@@ -14,6 +14,9 @@
 #include "engine/io/data_folder.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
+#include "game/puzzle/autoplay.hpp"
+#include "game/puzzle/level_validator.hpp"
+#include "game/puzzle/manager.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{PS_PRODUCT_NAME, "perfect-spot"};
@@ -43,6 +46,16 @@ int main(int argc, char** argv) {
   app.add_option("--inspect-save", inspectSave,
                  "print ok/tampered/unreadable/missing and the values of a save file, then exit (0/1/2/3)");
 
+  bool validateLevels = false;
+  std::int32_t startLevel = -1;
+  std::string autoplay;
+  app.add_flag("--validate-levels", validateLevels,
+               "check the levels of the gameplay scene, print one line per fault, exit 0 (sound) or 1");
+  auto* levelOption = app.add_option("--level", startLevel, "start play at level index N, 0 to 4 (QA)")
+                          ->check(CLI::Range(0, 4));
+  app.add_option("--autoplay", autoplay, "a bot plays the level to its win or loss panel: win|lose")
+      ->check(CLI::IsMember({"win", "lose"}));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -58,6 +71,9 @@ int main(int argc, char** argv) {
     if (!o.dataDir.empty()) eng::DataFolder::setOverride(o.dataDir);
     return Quorlin::Ovalon::runNewSave(eng::DataFolder::path());
   }
+  if (validateLevels) return runValidateLevels();
+  if (*levelOption) Manager::startLevelOverride = startLevel;
+  const auto autoplayGoal = parseAutoplayGoal(autoplay);
   if (frames >= 0) o.frames = frames;
   if (*seedOption) o.seed = seed;
   o.sceneGiven = scene->count() > 0;
@@ -71,8 +87,9 @@ int main(int argc, char** argv) {
     o.screenshots.push_back(*shot);
   }
   eng::setWindowFactory(eng::sdlDisplayFactory());
-  return eng::runApp(o, [](eng::Engine& engine) {
+  return eng::runApp(o, [autoplayGoal](eng::Engine& engine) {
     eng::registerShowcaseScene(engine);
     registerGameScenes(engine);
+    if (autoplayGoal) installAutoplay(engine, *autoplayGoal);
   });
 }

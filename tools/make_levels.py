@@ -1,0 +1,509 @@
+#!/usr/bin/env python3
+"""Generates the gameplay scene (resources/scenes/GamePlay.json) with its five
+levels, and the small UI images it uses (resources/Levels/UI/*.png).
+
+Run from the repository root:  python3 tools/make_levels.py
+The output is committed; edit the tables below and run again.
+"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENE_PATH = os.path.join(ROOT, "resources", "scenes", "GamePlay.json")
+UI_DIR = os.path.join(ROOT, "resources", "Levels", "UI")
+
+TRAY_LAYER = 8       # loose objects and the tray, seen only by the tray camera
+POSITION_LAYER = 9   # target positions (triggers): the orbit camera's sweep ignores them
+ORBIT_TARGET = (0.0, 2.2, 0.0)
+TRAY_ORIGIN = (0.0, -300.0, 0.0)  # far below the ground, out of the main camera's sight
+
+# Kinds differ in shape first and in colour second (a colour-blind safe palette),
+# so no kind depends on colour alone.
+KINDS = {
+    0: {"name": "Crate", "mesh": "Box", "colour": [0.90, 0.60, 0.00, 1.0], "scale": 0.85},
+    1: {"name": "Ball", "mesh": "Sphere", "colour": [0.34, 0.71, 0.91, 1.0], "scale": 0.95},
+    2: {"name": "Drum", "mesh": "Cylinder", "colour": [0.00, 0.62, 0.45, 1.0], "scale": 0.85},
+    3: {"name": "Cone", "mesh": "Cone", "colour": [0.94, 0.89, 0.26, 1.0], "scale": 0.95},
+    4: {"name": "Ring", "mesh": "Torus", "colour": [0.80, 0.47, 0.65, 1.0], "scale": 0.95},
+}
+
+# Each level: theme, and its positions as (kind, yaw degrees, ring radius, height).
+# The orbit camera always looks through ORBIT_TARGET, so a position is aimed at
+# from the far side of the target; heights below the target keep every position
+# inside the rig's tilt limits (the validator checks this).
+LEVELS = [
+    {"theme": "Meadow", "sky": [0.55, 0.78, 0.95], "ground": [0.36, 0.62, 0.30],
+     "positions": [(0, 0, 3.2, 0.9), (1, 90, 3.2, 0.9), (0, 180, 3.2, 0.9), (1, 270, 3.2, 0.9)],
+     "queue": [0, 1, 1, 0]},
+    {"theme": "Beach", "sky": [0.62, 0.85, 0.98], "ground": [0.93, 0.84, 0.60],
+     "positions": [(0, 10, 3.0, 0.9), (1, 80, 3.6, 0.8), (2, 150, 3.0, 1.0), (0, 220, 3.6, 0.8),
+                   (2, 290, 3.2, 0.9)],
+     "queue": [2, 0, 1, 0, 2]},
+    {"theme": "Snowfield", "sky": [0.78, 0.84, 0.92], "ground": [0.95, 0.96, 0.98],
+     "positions": [(1, 0, 3.0, 0.9), (2, 50, 3.8, 0.8), (3, 105, 3.0, 1.1), (1, 155, 3.8, 0.8),
+                   (2, 205, 3.0, 1.0), (3, 260, 3.8, 0.8), (1, 310, 3.2, 1.1)],
+     "queue": [3, 1, 2, 1, 3, 2, 1]},
+    {"theme": "Desert", "sky": [0.98, 0.80, 0.55], "ground": [0.85, 0.66, 0.42],
+     "positions": [(0, 0, 3.0, 0.9), (2, 45, 3.9, 0.8), (3, 90, 3.0, 1.1), (4, 135, 3.9, 0.8),
+                   (0, 180, 3.0, 1.0), (2, 225, 3.9, 0.8), (3, 270, 3.0, 1.1), (4, 315, 3.9, 0.8)],
+     "queue": [4, 0, 3, 2, 0, 4, 2, 3]},
+    {"theme": "NightGarden", "sky": [0.10, 0.12, 0.28], "ground": [0.16, 0.30, 0.20],
+     "positions": [(0, 0, 3.0, 0.9), (1, 36, 4.0, 0.8), (2, 72, 3.0, 1.1), (3, 108, 4.0, 0.8),
+                   (4, 144, 3.0, 1.0), (0, 180, 4.0, 0.8), (1, 216, 3.0, 1.1), (2, 252, 4.0, 0.8),
+                   (3, 288, 3.0, 1.0), (4, 324, 4.0, 0.8)],
+     "queue": [2, 4, 0, 3, 1, 0, 4, 2, 1, 3]},
+]
+
+# ---- small helpers -------------------------------------------------------------
+
+
+def mat(colour, gloss=0.3, specular=0.25, unlit=False):
+    m = {"colour": list(colour), "gloss": gloss, "specular": specular}
+    if unlit:
+        m["unlit"] = True
+    return m
+
+
+def comp(type_, fields=None, enabled=True):
+    c = {"type": type_}
+    if not enabled:
+        c["enabled"] = False
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def obj(id_, name=None, position=None, rotation=None, scale=None, components=None, children=None,
+        tag=None, layer=None, active=True):
+    o = {"id": id_, "name": name or id_}
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [round(v, 4) for v in position]
+    if rotation is not None:
+        o["rotation"] = [round(v, 4) for v in rotation]
+    if scale is not None:
+        o["scale"] = scale
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def shape(id_, mesh, colour, position, scale, rotation=None, shadows=True, layer=None, **m):
+    return obj(id_, position=position, scale=scale, rotation=rotation, layer=layer,
+               components=[comp("MeshRenderer", {"mesh": mesh, "material": mat(colour, **m),
+                                                 "castShadows": shadows})])
+
+
+def ui(id_, anchor_min, anchor_max, position, size, pivot=None, components=None, children=None,
+       active=True, name=None):
+    layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
+    if pivot:
+        layout["pivot"] = pivot
+    return obj(id_, name=name, active=active, components=[comp("UiLayout", layout)] + (components or []),
+               children=children)
+
+
+def image(colour, raycast=False, **extra):
+    f = {"color": colour, "raycastTarget": raycast}
+    f.update(extra)
+    return comp("Image", f)
+
+
+def text(value, size, colour=(1, 1, 1, 1), bold=True, **extra):
+    f = {"text": value, "fontSize": size, "bold": bold, "color": list(colour), "raycastTarget": False}
+    f.update(extra)
+    return comp("Text", f)
+
+
+def button(id_, label, anchor_min, anchor_max, position, size, colour, active=True):
+    return ui(id_, anchor_min, anchor_max, position, size, active=active,
+              components=[image(colour, raycast=True, roundedRadius=24), comp("Button")],
+              children=[ui(id_ + "Label", [0, 0], [1, 1], [0, 0], [0, 0], components=[text(label, 44)])])
+
+
+def panel(id_, title, title_colour, buttons, extra=None, active=False):
+    children = [
+        ui(id_ + "Dim", [0, 0], [1, 1], [0, 0], [0, 0], components=[image([0, 0, 0, 0.55], raycast=True)]),
+        ui(id_ + "Box", [0.5, 0.5], [0.5, 0.5], [0, 0], [760, 620],
+           components=[image([0.12, 0.14, 0.22, 0.95], raycast=True, roundedRadius=40)],
+           children=[ui(id_ + "Title", [0.5, 0], [0.5, 0], [0, 110], [700, 120],
+                        components=[text(title, 64, title_colour)])] + buttons + (extra or [])),
+    ]
+    return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], active=active, children=children)
+
+
+# ---- images --------------------------------------------------------------------
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(max(0, min(255, int(round(c * 255)))) for c in pixel(x, y)))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def coverage(inside, x, y, size, samples=4):
+    hits = 0
+    for sy in range(samples):
+        for sx in range(samples):
+            u = (x + (sx + 0.5) / samples) / size * 2 - 1
+            v = 1 - (y + (sy + 0.5) / samples) / size * 2
+            hits += inside(u, v)
+    return hits / (samples * samples)
+
+
+def heart_inside(u, v, grow=1.0):
+    x, y = u * 1.25 / grow, (v + 0.15) * 1.25 / grow
+    return (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
+
+
+def make_images():
+    os.makedirs(UI_DIR, exist_ok=True)
+    n = 96
+    write_png(os.path.join(UI_DIR, "Heart.png"), n, n,
+              lambda x, y: (0.93, 0.20, 0.28, coverage(heart_inside, x, y, n)))
+    # The empty heart: an outline, so a lost heart reads without colour.
+    def empty(x, y):
+        outer = coverage(heart_inside, x, y, n)
+        inner = coverage(lambda u, v: heart_inside(u, v, 0.78), x, y, n)
+        return (0.75, 0.75, 0.78, max(outer - inner, 0.0) + 0.18 * inner)
+    write_png(os.path.join(UI_DIR, "HeartEmpty.png"), n, n, empty)
+    write_png(os.path.join(UI_DIR, "Ring.png"), n, n,
+              lambda x, y: (1, 1, 1, coverage(lambda u, v: 0.78 <= math.hypot(u, v) <= 1.0, x, y, n)))
+    def crosshair(u, v):
+        r = math.hypot(u, v)
+        return 0.62 <= r <= 0.8 or r <= 0.14
+    write_png(os.path.join(UI_DIR, "Crosshair.png"), 64, 64,
+              lambda x, y: (1, 1, 1, coverage(crosshair, x, y, 64)))
+
+
+# ---- world ---------------------------------------------------------------------
+
+
+def ring_point(yaw, radius, height):
+    a = math.radians(yaw)
+    return (radius * math.sin(a), height, radius * math.cos(a))
+
+
+def decorations(theme, level_id, sky):
+    """Scenery of a theme: a backdrop ring in the sky colour and a few props, all
+    far enough out (radius 13 and more) to stay behind the orbiting camera's view
+    of the positions. No colliders: props never block the aim."""
+    out = []
+    for i in range(10):
+        yaw = i * 36
+        x, _, z = ring_point(yaw, 45, 0)
+        out.append(shape(f"{level_id}_Backdrop{i}", "Box", sky + [1.0], (x, 12, z), [30, 40, 1],
+                         rotation=[0, yaw, 0], shadows=False, unlit=True))
+    props = []
+    for i in range(8):
+        yaw = i * 45 + 20
+        x, _, z = ring_point(yaw, 14 + (i % 3) * 2.5, 0)
+        props.append((i, x, z))
+    for i, x, z in props:
+        p = f"{level_id}_Prop{i}"
+        if theme == "Meadow":
+            out.append(shape(p + "Trunk", "Cylinder", [0.45, 0.30, 0.18, 1], (x, 1.0, z), [0.5, 2.0, 0.5]))
+            out.append(shape(p + "Crown", "Sphere", [0.22, 0.50, 0.22, 1], (x, 2.8, z), [2.4, 2.2, 2.4]))
+        elif theme == "Beach":
+            out.append(shape(p + "Palm", "Cylinder", [0.55, 0.40, 0.25, 1], (x, 1.8, z), [0.4, 3.6, 0.4]))
+            out.append(shape(p + "Leaves", "Cone", [0.20, 0.55, 0.25, 1], (x, 3.8, z), [2.6, 0.8, 2.6],
+                             rotation=[180, 0, 0]))
+        elif theme == "Snowfield":
+            out.append(shape(p + "Pine", "Cone", [0.12, 0.38, 0.26, 1], (x, 1.8, z), [2.0, 3.6, 2.0]))
+            out.append(shape(p + "Cap", "Cone", [0.97, 0.98, 1.0, 1], (x, 3.3, z), [1.0, 1.0, 1.0]))
+        elif theme == "Desert":
+            out.append(shape(p + "Cactus", "Capsule", [0.30, 0.55, 0.28, 1], (x, 1.4, z), [0.8, 1.4, 0.8]))
+            out.append(shape(p + "Rock", "RoundedBox", [0.62, 0.45, 0.33, 1], (x + 1.5, 0.4, z), [1.6, 0.8, 1.2]))
+        else:
+            out.append(shape(p + "Post", "Cylinder", [0.25, 0.25, 0.28, 1], (x, 1.2, z), [0.25, 2.4, 0.25]))
+            out.append(shape(p + "Lamp", "Sphere", [1.0, 0.88, 0.55, 1], (x, 2.6, z), [0.7, 0.7, 0.7],
+                             shadows=False, unlit=True))
+            out.append(shape(p + "Hedge", "RoundedBox", [0.10, 0.30, 0.16, 1], (x + 2, 0.6, z), [2.4, 1.2, 1.0]))
+    if theme == "Beach":
+        out.append(shape(f"{level_id}_Sea", "Box", [0.20, 0.50, 0.78, 1], (0, -0.15, -24), [60, 0.3, 14],
+                         shadows=False))
+    return out
+
+
+def kind_renderer(kind, faint=False):
+    k = KINDS[kind]
+    if faint:
+        colour = k["colour"][:3] + [0.28]
+        return comp("MeshRenderer", {"mesh": k["mesh"], "material": mat(colour, unlit=True), "castShadows": False,
+                                     "receiveShadows": False})
+    return comp("MeshRenderer", {"mesh": k["mesh"], "material": mat(k["colour"], gloss=0.5, specular=0.35)},
+                enabled=True)
+
+
+def build_level(index, level):
+    n = index + 1
+    level_id = f"Level{n}"
+    children = [obj(f"{level_id}_Ground", position=(0, -0.2, 0), scale=[40, 0.4, 40],
+                    components=[comp("MeshRenderer", {"mesh": "Box", "material": mat(level["ground"] + [1], gloss=0.1,
+                                                                                        specular=0.05)}),
+                                comp("BoxCollider")])]
+    children += decorations(level["theme"], level_id, level["sky"])
+    positions = []
+    counts = {}
+    for kind, yaw, radius, height in level["positions"]:
+        counts[kind] = counts.get(kind, 0) + 1
+        pid = f"L{n}_Spot_{KINDS[kind]['name']}{counts[kind]}"
+        x, y, z = ring_point(yaw, radius, height)
+        s = KINDS[kind]["scale"]
+        # Plinth under the spot, so an empty spot reads as a place to fill.
+        children.append(shape(pid + "_Plinth", "Cylinder", [0.85, 0.85, 0.82, 1], (x, (y - s / 2) / 2, z),
+                              [0.9, max(y - s / 2, 0.05), 0.9]))
+        filled = kind_renderer(kind)
+        filled["enabled"] = False  # an empty position shows only its silhouette
+        children.append(obj(pid, position=(x, y, z), scale=s, rotation=[0, yaw, 0], tag="objPosition",
+                            layer=POSITION_LAYER,
+                            components=[filled,
+                                        comp("Outline", {"colour": [1.0, 0.85, 0.1, 1.0], "width": 5, "hidden": True}),
+                                        comp("BoxCollider", {"size": [1.1, 1.1, 1.1], "isTrigger": True}),
+                                        comp("placingObjects")],
+                            children=[obj(pid + "_Silhouette", scale=0.97, layer=POSITION_LAYER,
+                                          components=[kind_renderer(kind, faint=True)])]))
+        positions.append({"dragableObj": pid, "dragableObjType": kind, "isPlacing": False})
+
+    loose = []
+    queue = []
+    counts = {}
+    for kind in level["queue"]:
+        counts[kind] = counts.get(kind, 0) + 1
+        oid = f"L{n}_Loose_{KINDS[kind]['name']}{counts[kind]}"
+        # Not yet on offer: zero scale, so it is neither seen nor hit by a tap.
+        loose.append(obj(oid, position=(0, 0.6, 0), scale=0, tag="Objects", layer=TRAY_LAYER,
+                         components=[kind_renderer(kind), comp("BoxCollider")]))
+        queue.append({"dragableObj": oid, "dragableObjType": kind, "isPlacing": False})
+
+    scenery = obj(level_id, active=False, children=children)
+    loose_set = obj(f"{level_id}_Objects", active=False, layer=TRAY_LAYER, children=loose)
+    return scenery, loose_set, {"levleNumber": n, "levelObjects": positions}, {"levleNumber": n,
+                                                                             "levelObjects": queue}
+
+
+def effect(id_, sprite, count, position, speed=2.5, cone=180, size=0.4, tints=None, life=1.2, gravity=-1.0):
+    f = {"sprite": sprite, "count": count, "speed": speed, "coneAngle": cone, "startSize": size,
+         "endSize": size * 0.6, "lifeSeconds": life, "gravity": [0, gravity, 0]}
+    if tints:
+        f["tints"] = tints
+    return obj(id_, position=position, components=[comp("ParticleBurst", f)])
+
+
+def build():
+    make_images()
+    sceneries, loose_sets, position_lists, queues = [], [], [], []
+    for i, level in enumerate(LEVELS):
+        s, l, p, q = build_level(i, level)
+        sceneries.append(s)
+        loose_sets.append(l)
+        position_lists.append(p)
+        queues.append(q)
+
+    light = obj("Light", name="Directional Light", rotation=[50, -35, 0],
+                components=[comp("Light", {"intensity": 1.05, "shadows": True, "shadowStrength": 0.6,
+                                           "ambientColour": [0.42, 0.44, 0.50]})])
+    orbit_target = obj("OrbitTarget", position=ORBIT_TARGET, components=[comp("cameraRotate")])
+
+    effects = [
+        effect("PassEmoji1", "Smile", 14, (0, 0.3, 4)),
+        effect("PassEmoji2", "Laugh", 14, (0, 0.3, 4)),
+        effect("PassEmoji3", "Star", 18, (0, 0.3, 4), size=0.3),
+        effect("FailEmoji1", "Sad", 12, (0, 0.3, 4)),
+        effect("FailEmoji2", "Sad", 8, (0, 0.3, 4), size=0.55),
+        effect("WinConfetti", "Confetti", 90, (0, -1.6, 4), speed=5.0, cone=40, size=0.18, life=2.2,
+               gravity=-3.0, tints=[[0.90, 0.60, 0.0, 1], [0.34, 0.71, 0.91, 1], [0.0, 0.62, 0.45, 1],
+                                    [0.94, 0.89, 0.26, 1], [0.80, 0.47, 0.65, 1]]),
+    ]
+    main_cam = obj("MainCamera", name="Main Camera", tag="MainCamera", children=effects, components=[
+        comp("Camera", {"fieldOfView": 60, "nearClip": 0.1, "farClip": 400, "depth": 0, "isMain": True,
+                        "backgroundColour": [0.55, 0.75, 0.92, 1]}),
+        comp("OrbitCam", {"Target": "OrbitTarget", "Distance": 9, "Rotation": 180, "Tilt": 22, "Smoothing": True,
+                          "ZoomDampening": 6, "RotationDampening": 8, "TiltDampening": 8, "MinDistance": 7,
+                          "MaxDistance": 12, "MinRotation": -180, "MaxRotation": 180, "MinTilt": 8, "MaxTilt": 55,
+                          "CollisionDetection": True, "CameraRadius": 0.3,
+                          # Triggers (positions) and the tray never push the camera in.
+                          "CollisionIgnoreLayerMask": (1 << TRAY_LAYER) | (1 << POSITION_LAYER)}),
+        comp("OrbitCamMouse", {"MouseOrbitButton": 323, "LockCursorOnMouseDown": False, "RotateSpeed": 200,
+                               "TiltSpeed": 100, "ZoomSpeed": 300}, enabled=False),
+        comp("OrbitCamKeys", {"AllowRotate": True, "RotateSpeed": 100, "AllowZoom": True, "ZoomSpeed": 10,
+                              "AllowTilt": True, "TiltSpeed": 50}),
+    ])
+    tx, ty, tz = TRAY_ORIGIN
+    tray = obj("Tray", position=TRAY_ORIGIN, layer=TRAY_LAYER, children=[
+        shape("TrayPlate", "RoundedBox", [0.93, 0.91, 0.86, 1], (0, -0.1, 0), [2.6, 0.2, 2.0], layer=TRAY_LAYER),
+        obj("TrayLight", position=(0, 0, 0))] + loose_sets)
+    tray_cam = obj("TrayCamera", position=(tx, ty + 1.6, tz - 2.2), rotation=[32, 0, 0], components=[
+        comp("Camera", {"fieldOfView": 83.3, "nearClip": 0.1, "farClip": 20, "depth": 1,
+                        "cullingMask": 1 << TRAY_LAYER, "clear": "Colour",
+                        "backgroundColour": [0.98, 0.95, 0.88, 1],
+                        "viewport": {"x": 0.39, "y": 0.75, "width": 0.22, "height": 0.22}}),
+        comp("OrbitCamMouse", {"MouseOrbitButton": 324, "LockCursorOnMouseDown": False}),
+    ])
+
+    # ---- UI ----------------------------------------------------------------------
+    heart_children = []
+    hearts, hearts_bg = [], []
+    for i in range(3):
+        bg = f"HeartBg{i + 1}"
+        full = f"Heart{i + 1}"
+        heart_children.append(ui(bg, [0, 0], [0, 0], [70 + i * 110, 70], [96, 96],
+                                 components=[image([1, 1, 1, 1], texture="Levels/UI/HeartEmpty")]))
+        heart_children.append(ui(full, [0, 0], [0, 0], [70 + i * 110, 70], [96, 96],
+                                 components=[image([1, 1, 1, 1], texture="Levels/UI/Heart")]))
+        hearts.append(full)
+        hearts_bg.append(bg)
+    hud = [
+        ui("Hearts", [0, 0], [0, 0], [20, 20], [400, 140], pivot=[0, 0], children=heart_children),
+        ui("ProgressBack", [0.5, 0], [0.5, 0], [0, 70], [640, 44],
+           components=[image([0, 0, 0, 0.35], roundedRadius=18)], children=[
+               ui("ProgressFill", [0, 0], [1, 1], [0, 0], [-8, -8],
+                  components=[image([0.30, 0.80, 0.40, 1], type="Filled", fillMethod="Horizontal",
+                                    fillOrigin="Left", fillAmount=0)]),
+               ui("Score", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("0 % !", 30)])]),
+        ui("CurrentLevelBadge", [0.5, 0], [0.5, 0], [-380, 70], [90, 90],
+           components=[image([0.20, 0.45, 0.85, 1], roundedRadius=45)],
+           children=[ui("CurrentLevelText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("1", 44)])]),
+        ui("NextLevelBadge", [0.5, 0], [0.5, 0], [380, 70], [90, 90],
+           components=[image([0.45, 0.45, 0.50, 1], roundedRadius=45)],
+           children=[ui("NextLevelText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("2", 44)])]),
+        button("PauseButton", "II", [1, 0], [1, 0], [-80, 80], [110, 110], [0.15, 0.18, 0.28, 0.85]),
+        ui("Crosshair", [0.5, 0.5], [0.5, 0.5], [0, 0], [56, 56],
+           components=[image([1, 1, 1, 0.55], texture="Levels/UI/Crosshair")]),
+        ui("AimHint", [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 70], active=False,
+           components=[image([0, 0, 0, 0.5], roundedRadius=20), ]),
+        ui("TapToPlay", [0.5, 1], [0.5, 1], [0, -345], [1300, 60], active=False,
+           components=[text("Drag to look around, then tap the object below to send it", 30,
+                            (1, 1, 1, 0.95))]),
+        ui("TrayLabel", [0.5, 1], [0.5, 1], [0, -285], [400, 40], active=False,
+           components=[text("Next object", 28, (1, 1, 1, 0.9))]),
+        ui("StartCounter", [0.5, 0.5], [0.5, 0.5], [0, -160], [300, 200], active=False,
+           children=[ui("StartCounterText", [0, 0], [1, 1], [0, 0], [0, 0],
+                        components=[text("3", 150, (1, 1, 1, 1))])]),
+        ui("ScorePanel", [1, 0], [1, 0], [-300, 80], [200, 80], active=False,
+           children=[ui("ScoreText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("0", 40)])]),
+        ui("SubLevelPanel", [0.5, 0], [0.5, 0], [0, 150], [400, 60], active=False, children=[
+            ui("SubCurrentLevel", [0, 0], [0, 1], [40, 0], [80, 0], components=[text("0", 30)]),
+            ui("SubNextLevel", [1, 0], [1, 1], [-40, 0], [80, 0], components=[text("1", 30)]),
+            ui("SubLevelProgress", [0.5, 0.5], [0.5, 0.5], [0, 0], [200, 20],
+               components=[image([1, 1, 1, 1], type="Filled", fillMethod="Horizontal", fillAmount=0)])]),
+    ]
+    # The hint's text is a child so the box stays readable on any scenery.
+    hud[6]["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
+                             components=[text("Aim at a spot first: turn the view until the mark lights up", 30)])]
+
+    pause = panel("PauseDialogue", "Paused", (1, 1, 1, 1), [
+        button("ResumeButton", "Resume", [0.5, 0.5], [0.5, 0.5], [0, -20], [420, 110], [0.25, 0.65, 0.35, 1]),
+        button("PauseMenuButton", "Menu", [0.5, 0.5], [0.5, 0.5], [0, 120], [420, 110], [0.35, 0.38, 0.50, 1])])
+    win = panel("GameWinDialogue", "Level Complete!", (1.0, 0.85, 0.2, 1), [
+        button("WinNextButton", "Next", [0.5, 0.5], [0.5, 0.5], [0, -10], [420, 110], [0.25, 0.65, 0.35, 1]),
+        button("WinMenuButton", "Menu", [0.5, 0.5], [0.5, 0.5], [0, 130], [420, 110], [0.35, 0.38, 0.50, 1])],
+        extra=[ui("GameWinTitle", [0.5, 0], [0.5, 0], [0, 110], [700, 120], active=False,
+                  components=[text("Level Complete!", 64, (1.0, 0.85, 0.2, 1))]),
+               ui("SubLevelWinTitle", [0.5, 0], [0.5, 0], [0, 110], [700, 120], active=False,
+                  components=[text("Stage Complete!", 64, (1.0, 0.85, 0.2, 1))]),
+               ui("RewardPanel", [0.5, 0], [0.5, 0], [0, 200], [500, 60], active=False,
+                  children=[ui("RewardText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("+0", 40)])])])
+    loss = panel("GameLooseDialogue", "Out of hearts", (1.0, 0.45, 0.45, 1), [
+        button("RetryButton", "Retry", [0.5, 0.5], [0.5, 0.5], [0, -20], [420, 110], [0.85, 0.55, 0.20, 1]),
+        button("LossMenuButton", "Menu", [0.5, 0.5], [0.5, 0.5], [0, 120], [420, 110], [0.35, 0.38, 0.50, 1])],
+        extra=[ui("ReviveButton", [0.5, 1], [0.5, 1], [0, -30], [150, 150], active=False,
+                  components=[image([0.25, 0.65, 0.35, 1], raycast=True, roundedRadius=75), comp("Button")],
+                  children=[ui("ReviveRing", [0, 0], [1, 1], [0, 0], [16, 16],
+                               components=[image([1, 1, 1, 1], texture="Levels/UI/Ring", type="Filled",
+                                                 fillMethod="Radial360", fillAmount=1)]),
+                            ui("ReviveLabel", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("Revive", 30)])])])
+    exit_dialogue = panel("ExitDialogue", "Leave the level?", (1, 1, 1, 1), [])
+
+    gameplay_panel = obj("GamePlay", active=False, components=[
+        comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 10}),
+        comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}),
+        comp("OVL_GamePlay", {
+            "Players": [{"PlayerObject": "PuzzlePlayer"}], "EnableStartCounter": True,
+            "EnableReviveSystem": True, "ReviveCountdown": 5, "GameLooseDelay": 1.0,
+            "ScorePanel": "ScorePanel", "ScoreText": "ScoreText", "SubLevelPanel": "SubLevelPanel",
+            "SubCurrentLevel": "SubCurrentLevel", "SubNextLevel": "SubNextLevel",
+            "SubLevelProgress": "SubLevelProgress", "StartCounterObject": "StartCounter",
+            "StartCounterText": "StartCounterText", "PauseDialogue": "PauseDialogue",
+            "ExitDialogue": "ExitDialogue", "RewardPanel": "RewardPanel", "RewardText": "RewardText",
+            "GameWinDialogue": "GameWinDialogue", "GameWinTitleObject": "GameWinTitle",
+            "SubLevelWinTitleObject": "SubLevelWinTitle", "GameWinMenuButton": "WinMenuButton",
+            "GameWinNextButton": "WinNextButton", "GameLooseDialogue": "GameLooseDialogue",
+            "ReviveButton": "ReviveButton", "ReviveFill": "ReviveRing", "dragableScript": "DragSystem"}),
+    ], children=hud + [pause, win, loss, exit_dialogue])
+
+    main_menu = obj("MainMenu", components=[
+        comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 20}),
+        comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}),
+    ], children=[
+        ui("MenuBackdrop", [0, 0], [1, 1], [0, 0], [0, 0], components=[image([0.08, 0.10, 0.20, 0.55], raycast=True)]),
+        ui("MenuTitle", [0.5, 0.5], [0.5, 0.5], [0, -220], [1400, 200],
+           components=[text("Perfect Spot", 140, (1.0, 0.92, 0.55, 1))]),
+        ui("MenuSubtitle", [0.5, 0.5], [0.5, 0.5], [0, -80], [1400, 80],
+           components=[text("Find the perfect spot for every piece", 44, (1, 1, 1, 0.9), bold=False)]),
+        button("PlayButton", "Play", [0.5, 0.5], [0.5, 0.5], [0, 110], [460, 140], [0.25, 0.65, 0.35, 1]),
+    ])
+    player_selection = obj("PlayerSelection", active=False, components=[
+        comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 20}),
+        comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})])
+
+    drag = obj("DragSystem", components=[
+        comp("DragableObject", {"ObjectsList": queues, "secondCam": "TrayCamera", "mainCam": "MainCamera",
+                                "aimHint": "AimHint", "crosshair": "Crosshair"}, enabled=False)])
+    manager = obj("PuzzleManager", components=[
+        comp("Manager", {
+            "objectsPosition": position_lists, "score": "Score",
+            "passEmoji": [{"effect": "PassEmoji1"}, {"effect": "PassEmoji2"}, {"effect": "PassEmoji3"}],
+            "failEmoji": [{"effect": "FailEmoji1"}, {"effect": "FailEmoji2"}],
+            "levelWinEffect": [{"effect": "WinConfetti"}], "objDragable": "DragSystem",
+            "allLevels": [s["id"] for s in sceneries], "levelDragable": [l["id"] for l in loose_sets],
+            "healthHeart": hearts, "healthHeartBg": hearts_bg, "progressFill": "ProgressFill",
+            "tapToPlayUI": ["TapToPlay", "TrayLabel"], "gamePlay": "GamePlay",
+            "currentLevelText": "CurrentLevelText", "NextLevelText": "NextLevelText"}),
+        comp("PuzzleControls", {"playButton": "PlayButton", "nextLevelButtons": ["WinNextButton"],
+                                "pauseButtons": ["PauseButton"], "resumeButtons": ["ResumeButton"],
+                                "retryButtons": ["RetryButton"],
+                                "menuButtons": ["PauseMenuButton", "WinMenuButton", "LossMenuButton"]}),
+    ])
+    interface = obj("InterfaceController", components=[
+        comp("OVL_InterfaceController", {"MainMenu": "MainMenu", "PlayerSelection": "PlayerSelection",
+                                         "GamePlay": "GamePlay"})])
+    sfx = obj("SFXController", components=[
+        comp("MusicSource", {"loop": True}), comp("EffectsSource"),
+        comp("OVL_SFXController", {
+            "SplashScreen": "Sounds/Splash", "MenusMusic": "Sounds/MenuMusic", "GamePlayMusic": "Sounds/GamePlayMusic",
+            "LevelComplete": "Sounds/LevelComplete", "LevelFailed": "Sounds/LevelFailed",
+            "CountDown": "Sounds/CountDown", "positionCorrect": "Sounds/PositionCorrect",
+            "positionFalse": "Sounds/PositionFalse", "ButtonPress": "Sounds/ButtonPress",
+            "VirtualItemPurchase": "Sounds/ItemPurchase", "BGAudioSource": "SFXController",
+            "SFXAudioSource": "SFXController"})])
+    player = obj("PuzzlePlayer", position=ORBIT_TARGET)
+
+    scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
+             [player, sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel]}
+    os.makedirs(os.path.dirname(SCENE_PATH), exist_ok=True)
+    with open(SCENE_PATH, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    build()
