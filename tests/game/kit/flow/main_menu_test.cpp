@@ -1,0 +1,263 @@
+// Main menu, built from its panel template: the set-up's hiding rules, the ads per
+// show, the share sheet and its alert, rating per store, the store lookup, the exit
+// screen and the progress reset.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/io/scene_files.hpp"
+#include "engine/ui/button.hpp"
+#include "game/ads/mediation/brisola.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/kit/flow/ovl_main_menu.hpp"
+#include "game/kit/flow/shell_world.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/save_data.hpp"
+
+namespace {
+
+using Quorlin::Ovalon::GameStoreAccess;
+using Quorlin::Ovalon::OVL_MainMenu;
+using Quorlin::Ovalon::OVL_SaveSystem;
+using Quorlin::Ovalon::SaveData;
+using Quorlin::Ovalon::Stage;
+using Quorlin::Shared::Platforms;
+using Quorlin::Shared::SharedUtils;
+using shell_testing::ShellWorld;
+
+constexpr const char* kPanel = "Quorlin/Panels/MainMenu";
+const char* const kControls[] = {"RateUs", "MoreGames", "Share", "Reset", "Facebook", "Youtube", "Instagram"};
+
+// A mediation controller that is initialised and records what the menu asks of it.
+struct RecordingBrisola : Quorlin::Brisola::Brisola {
+  std::vector<std::string> calls;
+  RecordingBrisola() { IsInitialized = true; }
+  void ShowBanner() override { calls.push_back("ShowBanner"); }
+  void ShowCrosspromoIcon() override { calls.push_back("ShowCrosspromoIcon"); }
+  void HideCrosspromoIcon() override { calls.push_back("HideCrosspromoIcon"); }
+  void ShowCrosspromoVideo() override { calls.push_back("ShowCrosspromoVideo"); }
+  void HideCrosspromoVideo() override { calls.push_back("HideCrosspromoVideo"); }
+};
+
+struct MenuWorld : ShellWorld {
+  MenuWorld() {
+    // Real links by default; a case sets what it tests.
+    settings().SocialMedia_Facebook = "https://facebook.example/perfectspot";
+    settings().SocialMedia_Youtube = "https://youtube.example/perfectspot";
+    settings().SocialMedia_Instagram = "https://instagram.example/perfectspot";
+    settings().RateUs_Google = "https://play.example/perfectspot";
+  }
+  // Builds the panel (its set-up runs as it is shown) and lets one frame pass.
+  OVL_MainMenu* open() {
+    eng::LogCapture log;
+    eng::SceneObject* root = eng::instantiateTemplate(*engine, registry, kPanel);
+    for (const auto& l : log.lines()) EXPECT_NE(l.level, eng::LogLevel::Error) << l.text;
+    if (!root) return nullptr;
+    frames(1);
+    menuObject = root;
+    return root->getComponent<OVL_MainMenu>();
+  }
+  eng::SceneObject* control(const std::string& id) const { return menuObject->findDescendant(id); }
+  bool shown(const std::string& id) const {
+    eng::SceneObject* o = control(id);
+    return o && o->activeSelf();
+  }
+  void click(const std::string& id) {
+    eng::SceneObject* o = control(id);
+    ASSERT_NE(o, nullptr) << id;
+    auto* b = o->getComponentInChildren<eng::Button>();
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+  }
+  eng::SceneObject* menuObject = nullptr;
+};
+
+TEST(MainMenu, TheSetUpHidesTheControlsTheProjectCannotOffer) {
+  const struct {
+    const char* name;
+    std::string facebook, youtube, instagram;
+    Platforms platform;
+    Stage stage;
+    std::set<std::string> hidden;
+  } cases[] = {
+      {"every link, Google, testing", "https://f.example", "https://y.example", "https://i.example",
+       Platforms::Google, Stage::TESTING, {}},
+      {"Facebook marked Not", "Not Available", "https://y.example", "https://i.example", Platforms::Google,
+       Stage::TESTING, {"Facebook"}},
+      {"lower-case not keeps the button", "not available", "https://y.example", "https://i.example",
+       Platforms::Google, Stage::TESTING, {}},
+      {"Not inside a link", "https://f.example", "https://y.example/Nottingham", "Not Fetched",
+       Platforms::Apple, Stage::TESTING, {"Youtube", "Instagram"}},
+      {"UDP store", "https://f.example", "https://y.example", "https://i.example", Platforms::UDP,
+       Stage::TESTING, {"RateUs", "MoreGames", "Share"}},
+      {"production build", "https://f.example", "https://y.example", "https://i.example", Platforms::Amazon,
+       Stage::PRODUCTION, {"Reset"}},
+      {"everything at once", "Not Available", "Not Available", "Not Available", Platforms::UDP, Stage::PRODUCTION,
+       {"RateUs", "MoreGames", "Share", "Reset", "Facebook", "Youtube", "Instagram"}},
+  };
+  for (const auto& c : cases) {
+    MenuWorld w;
+    w.settings().SocialMedia_Facebook = c.facebook;
+    w.settings().SocialMedia_Youtube = c.youtube;
+    w.settings().SocialMedia_Instagram = c.instagram;
+    w.settings().Platform = c.platform;
+    w.settings().ProjectStage = c.stage;
+    ASSERT_NE(w.open(), nullptr) << c.name;
+    for (const char* id : kControls) EXPECT_EQ(w.shown(id), !c.hidden.count(id)) << c.name << ": " << id;
+    EXPECT_TRUE(w.shown("GameStore")) << c.name;
+    EXPECT_FALSE(w.shown("SettingsScreen")) << c.name;
+  }
+}
+
+TEST(MainMenu, EveryShowResetsTheTimeScaleHidesSettingsAndAsksForTheMenuAds) {
+  MenuWorld w;
+  w.settings().EnableAdvertisements = true;
+  w.settings().EnableCrossPromo = true;
+  w.settings().DefaultTimeScale = 1.0f;
+  auto* ads = w.engine->createObject("Brisola")->addComponent<RecordingBrisola>();
+  OVL_MainMenu* menu = w.open();
+  ASSERT_NE(menu, nullptr);
+
+  w.click("SettingsButton");
+  EXPECT_TRUE(w.shown("SettingsScreen"));
+  w.engine->time().timeScale = 0.01f;
+  w.menuObject->setActive(false);
+  w.menuObject->setActive(true);
+  EXPECT_FLOAT_EQ(static_cast<float>(w.engine->time().timeScale), 1.0f);
+  EXPECT_FALSE(w.shown("SettingsScreen"));
+
+  const std::vector<std::string> show = {"ShowBanner", "ShowCrosspromoIcon", "ShowCrosspromoVideo"};
+  std::vector<std::string> expected = show;
+  expected.insert(expected.end(), {"HideCrosspromoIcon", "HideCrosspromoVideo"});
+  expected.insert(expected.end(), show.begin(), show.end());
+  EXPECT_EQ(ads->calls, expected);
+}
+
+TEST(MainMenu, ShareCarriesTheGameAndItsLinkAndThanksOnlyWhenDone) {
+  const struct {
+    platform::ShareResult result;
+    bool thanked;
+  } cases[] = {{platform::ShareResult::Done, true},
+               {platform::ShareResult::Cancelled, false},
+               {platform::ShareResult::Unknown, false}};
+  for (const auto& c : cases) {
+    MenuWorld w;
+    ASSERT_NE(w.open(), nullptr);
+    w.click("Share");
+    ASSERT_EQ(w.services->shares.size(), 1u);
+    const platform::ShareSheet& sheet = w.services->shares.front();
+    EXPECT_EQ(sheet.texts, std::vector<std::string>{"Perfect Spot\n Get this game now , It is awesome !"});
+    EXPECT_EQ(sheet.urls, std::vector<std::string>{"https://play.example/perfectspot"});
+    ASSERT_TRUE(w.services->completeShare(c.result));
+    ASSERT_EQ(w.services->alerts.size(), c.thanked ? 1u : 0u) << static_cast<int>(c.result);
+    if (!c.thanked) continue;
+    const platform::AlertDialog& alert = w.services->alerts.front();
+    EXPECT_EQ(alert.title, "Share Successfull");
+    EXPECT_EQ(alert.message, "Thank you for sharing our game.");
+    EXPECT_TRUE(alert.buttons.empty());
+    ASSERT_TRUE(alert.cancelButton);
+    EXPECT_EQ(alert.cancelButton->label, "Ok");
+    EXPECT_TRUE(w.services->pressAlertButton(0));
+  }
+}
+
+TEST(MainMenu, RatingAsksForAReviewOnGoogleAndAppleOnly) {
+  const struct {
+    Platforms platform;
+    int reviews;
+  } cases[] = {{Platforms::Google, 1}, {Platforms::Apple, 1}, {Platforms::Amazon, 0}, {Platforms::UDP, 0}};
+  for (const auto& c : cases) {
+    MenuWorld w;
+    w.settings().Platform = c.platform;
+    w.settings().RateUs_Amazon = "Not Fetched";  // refused as a link: no browser opens in a test
+    OVL_MainMenu* menu = w.open();
+    ASSERT_NE(menu, nullptr);
+    menu->RateGame();
+    EXPECT_EQ(w.services->reviewRequests, c.reviews) << static_cast<int>(c.platform);
+  }
+}
+
+struct FakeStore : eng::Component, GameStoreAccess {
+  std::vector<bool> opened;
+  void OpenStore(bool fromGamePlay) override { opened.push_back(fromGamePlay); }
+};
+
+TEST(MainMenu, TheStoreButtonOpensALivingStoreOrSaysThereIsNone) {
+  MenuWorld w;
+  SharedUtils::EnableLogs = true;
+  ASSERT_NE(w.open(), nullptr);
+  {
+    eng::LogCapture log;
+    w.click("GameStore");
+    EXPECT_TRUE(log.contains("OVL_StoreManager is not present in the scene or it is disabled: OpenGameStore()"));
+  }
+  auto* store = w.engine->createObject("Store")->addComponent<FakeStore>();
+  w.click("GameStore");
+  EXPECT_EQ(store->opened, std::vector<bool>{false});
+}
+
+TEST(MainMenu, TheExitScreenOpensClosesAndQuits) {
+  MenuWorld w;
+  ASSERT_NE(w.open(), nullptr);
+  EXPECT_FALSE(w.shown("ExitScreen"));
+  w.click("ExitButton");
+  EXPECT_TRUE(w.shown("ExitScreen"));
+  w.click("ExitCancel");
+  EXPECT_FALSE(w.shown("ExitScreen"));
+  EXPECT_FALSE(w.engine->quitRequested());
+  w.click("ExitButton");
+  w.click("ExitConfirm");
+  EXPECT_TRUE(w.engine->quitRequested());
+}
+
+TEST(MainMenu, PlayAndCharactersSwapTheMenuPanelThroughTheSwitcher) {
+  const struct {
+    const char* button;
+    const char* panel;
+  } cases[] = {{"PlayButton", "GamePlay"}, {"PlayerSelectionButton", "PlayerSelection"}};
+  for (const auto& c : cases) {
+    MenuWorld w;
+    ASSERT_NE(w.open(), nullptr);
+    eng::SceneObject* gameplay = w.engine->createObject("GamePlay");
+    eng::SceneObject* selection = w.engine->createObject("PlayerSelection");
+    {
+      eng::Engine::CreationBatch batch(*w.engine);
+      auto* ui = w.engine->createObject("Interface")->addComponent<Quorlin::Ovalon::OVL_InterfaceController>();
+      ui->MainMenu = w.menuObject;
+      ui->GamePlay = gameplay;
+      ui->PlayerSelection = selection;
+    }
+    w.frames(1);
+    w.click(c.button);
+    eng::SceneObject* target = std::string(c.panel) == "GamePlay" ? gameplay : selection;
+    EXPECT_TRUE(w.runUntil([&] { return target->activeSelf() && !w.menuObject->activeSelf(); }, 300)) << c.button;
+  }
+}
+
+TEST(MainMenu, ResetLeavesASaveFileWithTheDefaults) {
+  MenuWorld w;
+  ASSERT_NE(w.open(), nullptr);
+  ASSERT_TRUE(SaveData::Instance);
+  const std::shared_ptr<SaveData> before = SaveData::Instance;
+  before->Level = 4;
+  before->LevelDisplay = 9;
+  before->Coins = 250;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+
+  w.click("Reset");
+  ASSERT_TRUE(SaveData::Instance);
+  EXPECT_NE(SaveData::Instance, before) << "the old record is dropped, not edited";
+  const auto file = OVL_SaveSystem::Inspect(eng::DataFolder::path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_EQ(file.state, OVL_SaveSystem::FileState::Ok);
+  ASSERT_TRUE(file.record);
+  EXPECT_EQ(file.record->Level, 0);
+  EXPECT_EQ(file.record->LevelDisplay, 1);
+  EXPECT_EQ(file.record->Coins, 0);
+  EXPECT_EQ(SaveData::Instance->Level, 0);
+}
+
+}  // namespace
