@@ -6,12 +6,14 @@
 #include "engine/io/component_registry.hpp"
 #include "game/kit/flow/OVL_GamePlay.hpp"
 #include "game/kit/flow/flow_components.hpp"
+#include "game/kit/flow/shell_components.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"
 
 void registerGameComponents(eng::ComponentRegistry& registry) {
   Quorlin::Ovalon::registerFlowComponents(registry);
   Quorlin::Ovalon::registerGamePlayComponents(registry);
+  Quorlin::Ovalon::registerShellComponents(registry);
   registerOrbitCamComponents(registry);
   registerPuzzleComponents(registry);
 }
