@@ -308,10 +308,16 @@ void GlRenderer::shadowPass() {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);
+  // Only faces turned away from the light go into the map: a lit surface then
+  // never compares against its own depth (no acne on floors and lit faces), and
+  // the faces that do are unlit anyway. The light's view is right-handed GL, so
+  // outward faces are counter-clockwise there.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_FRONT);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
+  glPolygonOffset(0.5f, 1.0f);  // small: back faces need little push
   useProgram(depth_.id());
   glUniformMatrix4fv(depthLightVp_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   for (const DrawItem& d : items_) {
