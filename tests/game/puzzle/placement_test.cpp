@@ -1,0 +1,232 @@
+// The placement judge through the real gameplay scene: taps and aims as a player
+// makes them; hearts, progress text and bar, effects, sounds, the win and the loss.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/outline.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "puzzle_world.hpp"
+
+using puzzle_testing::PuzzleWorld;
+using Quorlin::Ovalon::GameManager;
+using Quorlin::Ovalon::OVL_SaveSystem;
+using Quorlin::Ovalon::OVL_SFXController;
+using Quorlin::Ovalon::SaveData;
+
+namespace {
+
+// A position of the offered kind that is still empty.
+eng::SceneObject* emptySpotForOffer(PuzzleWorld& w) {
+  for (objects& e : w.positions())
+    if (e.dragableObjType == w.drag().currentType && !e.isPlacing) return e.dragableObj.get();
+  return nullptr;
+}
+eng::SceneObject* spotOfOtherKind(PuzzleWorld& w) {
+  for (objects& e : w.positions())
+    if (e.dragableObjType != w.drag().currentType) return e.dragableObj.get();
+  return nullptr;
+}
+
+bool shown(const eng::Ref<eng::SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+const std::shared_ptr<eng::AudioClip>& lastSound() {
+  return OVL_SFXController::Instance()->SFXAudioSource->playingClip();
+}
+
+class PlacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Quorlin::Shared::SharedUtils::EnableLogs = true;
+    w.pressPlay();
+    w.frames(70);  // the head grows to full size in 1 s
+    ASSERT_TRUE(w.drag().isLive());
+    ASSERT_EQ(w.level(), 0);
+    ASSERT_EQ(w.positions().size(), 4u);
+  }
+  PuzzleWorld w;
+};
+
+}  // namespace
+
+TEST_F(PlacementTest, CorrectPlacementsFillTheBarAndWinTheLevel) {
+  eng::LogCapture log;
+  const std::size_t total = w.queue().size();
+  eng::Image* fill = w.manager().progressFill.get();
+
+  eng::SceneObject* first = emptySpotForOffer(w);
+  ASSERT_NE(first, nullptr);
+  eng::SceneObject* sent = w.drag().offeredObject();
+  w.place(*first);
+  EXPECT_EQ(w.manager().score->text, "25 % !");
+  EXPECT_FLOAT_EQ(fill->fillAmount, 0.25f);
+  EXPECT_TRUE(first->getComponent<eng::MeshRenderer>()->enabled()) << "a filled position shows its object";
+  EXPECT_FALSE(first->getComponent<eng::Outline>()->enabled());
+  EXPECT_FALSE(sent->activeSelf()) << "the placed loose object is hidden";
+  EXPECT_EQ(lastSound(), OVL_SFXController::Instance()->positionCorrect);
+  EXPECT_TRUE(w.drag().pickEnabled);
+  EXPECT_EQ(w.queue().size(), total - 1);
+  EXPECT_TRUE(log.contains("totalObjects4"));
+  const bool anyPassEffect = std::any_of(w.manager().passEmoji.begin(), w.manager().passEmoji.end(),
+                                         [](const particleList& p) { return p.effect->isPlaying(); });
+  EXPECT_TRUE(anyPassEffect);
+
+  while (!w.queue().empty()) {
+    eng::SceneObject* spot = emptySpotForOffer(w);
+    ASSERT_NE(spot, nullptr);
+    w.place(*spot);
+  }
+  EXPECT_EQ(w.manager().score->text, "100 % !");
+  EXPECT_FLOAT_EQ(fill->fillAmount, 1.0f);
+  EXPECT_TRUE(shown(w.gamePlay().GameWinDialogue));
+  EXPECT_TRUE(w.manager().levelWinEffect[0].effect->isPlaying());
+  EXPECT_EQ(w.manager().healthCounter, 0);
+  // The win asks the ad facade for the level-complete placement.
+  EXPECT_TRUE(log.contains("LevelComplete"));
+  EXPECT_EQ(GameManager::Instance().PlayCount, 0) << "the puzzle's win does not go through the kit's GameWin";
+}
+
+TEST_F(PlacementTest, ThreeWrongPlacementsLoseTheLevelOnceAndFurtherTapsWait) {
+  eng::SceneObject* wrong = spotOfOtherKind(w);
+  ASSERT_NE(wrong, nullptr);
+  eng::SceneObject* head = w.drag().offeredObject();
+  const glm::vec3 home = head->transform().position();
+  for (int i = 1; i <= 3; ++i) {
+    w.place(*wrong);
+    EXPECT_EQ(w.manager().healthCounter, i);
+    EXPECT_EQ(lastSound(), OVL_SFXController::Instance()->positionFalse);
+    EXPECT_LT(glm::distance(head->transform().position(), home), 1e-3f) << "a refused object flies back";
+  }
+  EXPECT_EQ(GameManager::Instance().PlayCount, 1) << "the kit's loss runs exactly once";
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(w.manager().healthHeart[i]->enabled());
+    EXPECT_TRUE(w.manager().healthHeartBg[i]->enabled());
+  }
+  // Before the loss panel shows, a fourth tap neither sends the object nor indexes
+  // past the hearts.
+  w.aimAt(*wrong);
+  w.tapOffered();
+  EXPECT_FALSE(w.manager().isObjectCarry);
+  w.frames(60);
+  EXPECT_EQ(w.manager().healthCounter, 3);
+  EXPECT_EQ(GameManager::Instance().PlayCount, 1);
+  EXPECT_TRUE(w.runUntil([&] { return shown(w.gamePlay().GameLooseDialogue); }, 200));
+}
+
+TEST_F(PlacementTest, RefillingAFilledPositionCostsAHeartWithoutSound) {
+  // Level 1's queue is crate, ball, ball, crate: fill a crate spot, both ball spots,
+  // then send the second crate to the filled crate spot.
+  eng::SceneObject* crateSpot = emptySpotForOffer(w);
+  ASSERT_NE(crateSpot, nullptr);
+  w.place(*crateSpot);
+  w.place(*emptySpotForOffer(w));
+  w.place(*emptySpotForOffer(w));
+  ASSERT_EQ(w.manager().score->text, "75 % !");
+  ASSERT_EQ(w.drag().currentType, 0);
+
+  OVL_SFXController::Instance()->PlaySingleSFX(Quorlin::Ovalon::Generic::SoundType::ButtonPressed);
+  eng::SceneObject* head = w.drag().offeredObject();
+  const glm::vec3 home = head->transform().position();
+  w.aimAt(*crateSpot);
+  w.tapOffered();
+  w.frames(13);  // flight and judge
+  EXPECT_EQ(w.manager().healthCounter, 1);
+  EXPECT_TRUE(w.drag().pickEnabled) << "picking is enabled again at once";
+  EXPECT_EQ(lastSound(), OVL_SFXController::Instance()->ButtonPress) << "a refill plays no sound";
+  const bool anyFailEffect = std::any_of(w.manager().failEmoji.begin(), w.manager().failEmoji.end(),
+                                         [](const particleList& p) { return p.effect->isPlaying(); });
+  EXPECT_TRUE(anyFailEffect);
+  w.frames(50);  // 0.7 s back home
+  EXPECT_LT(glm::distance(head->transform().position(), home), 1e-3f);
+  EXPECT_EQ(w.manager().score->text, "75 % !");
+}
+
+// ---- progress ------------------------------------------------------------------
+
+struct ProgressCase {
+  int positions;
+  int filled;
+  const char* text;
+  float fill;
+};
+
+class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressText, IsTheShareOfFilledPositionsInSinglePrecision) {
+  const ProgressCase c = GetParam();
+  PuzzleWorld w;
+  std::vector<objects>& list = w.positions();
+  list.resize(static_cast<std::size_t>(c.positions));
+  for (int i = 0; i < c.positions; ++i) list[static_cast<std::size_t>(i)].isPlacing = i < c.filled;
+  w.manager().calculateResult(false);
+  EXPECT_EQ(w.manager().score->text, c.text);
+  EXPECT_FLOAT_EQ(w.manager().progressFill->fillAmount, c.fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Puzzle, ProgressText,
+                         ::testing::Values(ProgressCase{4, 1, "25 % !", 0.25f}, ProgressCase{4, 2, "50 % !", 0.5f},
+                                           ProgressCase{3, 1, "33.33334 % !", 1.0f / 3.0f},
+                                           // 100.00001 in single precision: a full bar, written 100
+                                           ProgressCase{3, 3, "100 % !", 1.0000001f},
+                                           ProgressCase{4, 0, "0 % !", 0.0f},
+                                           // more positions than objects: won below 100 %
+                                           ProgressCase{7, 6, "85.71429 % !", 0.8571429f}));
+
+// ---- level advance ---------------------------------------------------------------
+
+struct AdvanceCase {
+  std::int32_t from;
+  std::uint64_t seed;
+};
+
+class LevelAdvance : public ::testing::TestWithParam<AdvanceCase> {};
+
+TEST_P(LevelAdvance, StoresTheNextIndexAndCountsTheDisplayedNumberOn) {
+  const AdvanceCase c = GetParam();
+  PuzzleWorld w([&](SaveData& s) {
+    s.Level = c.from;
+    s.LevelDisplay = 7;
+  });
+  ASSERT_EQ(w.level(), c.from);
+  eng::rng().seed(c.seed);
+  w.manager().loadNextLevel();
+  w.frames(1);  // the scene reloads at the end of the frame
+
+  const auto saved = OVL_SaveSystem::Inspect(w.data.path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_EQ(saved.state, OVL_SaveSystem::FileState::Ok);
+  EXPECT_EQ(saved.record->LevelDisplay, 8);
+  if (c.from < 4) {
+    EXPECT_EQ(saved.record->Level, c.from + 1);
+  } else {
+    EXPECT_GE(saved.record->Level, 0);
+    EXPECT_LE(saved.record->Level, 4);
+  }
+  // The reloaded scene's Manager plays the stored index and shows the new numbers.
+  EXPECT_EQ(w.level(), saved.record->Level);
+  EXPECT_EQ(w.manager().currentLevelText->text, "8");
+  EXPECT_EQ(w.manager().NextLevelText->text, "9");
+  EXPECT_TRUE(w.manager().allLevels[static_cast<std::size_t>(w.level())]->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Puzzle, LevelAdvance,
+                         ::testing::Values(AdvanceCase{0, 1}, AdvanceCase{2, 1}, AdvanceCase{4, 1}));
+
+TEST(LevelWrap, DrawsEveryIndexAfterTheFifthLevel) {
+  // Over many draws the wrap reaches each of the five levels, the one just played included.
+  std::set<std::int32_t> drawn;
+  PuzzleWorld w([](SaveData& s) { s.Level = 4; });
+  for (std::uint64_t seed = 1; seed <= 40 && drawn.size() < 5; ++seed) {
+    SaveData::Instance->Level = 4;
+    eng::rng().seed(seed);
+    w.manager().loadNextLevel();
+    w.frames(1);
+    drawn.insert(SaveData::Instance->Level);
+  }
+  EXPECT_EQ(drawn.size(), 5u);
+}
