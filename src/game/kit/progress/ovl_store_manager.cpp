@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/component_registry.hpp"
+#include "engine/ui/ui_layout.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -64,6 +65,8 @@ void OVL_StoreManager::Initialize() {
       if (made) engine().destroy(made);
       continue;
     }
+    if (auto* layout = made->getComponent<eng::UiLayout>())
+      layout->position += ButtonStep * (static_cast<float>(i) - 0.5f * static_cast<float>(VirtualItems.size() - 1));
     storeButton->Initialize(VirtualItems[i]);
     VirtualButtons.emplace_back(storeButton);
     if (auto* button = made->getComponentInChildren<eng::Button>(true)) {
@@ -186,7 +189,8 @@ void registerStoreComponents(eng::ComponentRegistry& registry) {
       .field("StorePanel", &OVL_StoreManager::StorePanel)
       .field("Coins", &OVL_StoreManager::Coins)
       .field("Gems", &OVL_StoreManager::Gems)
-      .field("CloseButton", &OVL_StoreManager::CloseButton);
+      .field("CloseButton", &OVL_StoreManager::CloseButton)
+      .field("ButtonStep", &OVL_StoreManager::ButtonStep);
 }
 
 }  // namespace Quorlin::Ovalon

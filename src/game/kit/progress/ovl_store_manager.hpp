@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
@@ -46,6 +48,9 @@ class OVL_StoreManager : public eng::Component, public GameStoreAccess {
   std::int32_t tempID = -1;  // item awaiting confirmation
   // The panel's close control (optional), bound to CloseStore.
   eng::Ref<eng::Button> CloseButton;
+  // Offset between neighbouring created buttons, centred on the template's place
+  // (the container has no layout of its own); zero leaves them where the template puts them.
+  glm::vec2 ButtonStep{0.0f};
 
   // Builds the buttons once, refreshes the balances and shows the panel; with
   // StopTime the game behind is paused (OVLSettings pause time scale).
