@@ -461,6 +461,10 @@ def build():
            components=[text("Find the perfect spot for every piece", 44, (1, 1, 1, 0.9), bold=False)]),
         button("PlayButton", "Play", [0.5, 0.5], [0.5, 0.5], [0, 110], [460, 140], [0.25, 0.65, 0.35, 1]),
     ])
+    # The main menu panel is generated with the other shell screens
+    # (tools/scene_parts/shell_screens.py); its controller binds the play button.
+    with open(os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")) as f:
+        main_menu = json.load(f)["object"]
     player_selection = obj("PlayerSelection", active=False, components=[
         comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 20}),
         comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})])
@@ -478,7 +482,7 @@ def build():
             "healthHeart": hearts, "healthHeartBg": hearts_bg, "progressFill": "ProgressFill",
             "tapToPlayUI": ["TapToPlay", "TrayLabel"], "gamePlay": "GamePlay",
             "currentLevelText": "CurrentLevelText", "NextLevelText": "NextLevelText"}),
-        comp("PuzzleControls", {"playButton": "PlayButton", "nextLevelButtons": ["WinNextButton"],
+        comp("PuzzleControls", {"nextLevelButtons": ["WinNextButton"],
                                 "pauseButtons": ["PauseButton"], "resumeButtons": ["ResumeButton"],
                                 "retryButtons": ["RetryButton"],
                                 "menuButtons": ["PauseMenuButton", "WinMenuButton", "LossMenuButton"]}),
