@@ -121,11 +121,13 @@ float shadowFactor(float ndotl) {
   // floor) compare as lying at the far side: shadowed wherever a caster is above.
   p.z = min(p.z, 1.0);
   float bias = max(0.004 * (1.0 - ndotl), 0.0008);
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-  return lit / 9.0;
+  // Four taps half a texel off centre; each is a bilinear 2x2 comparison, so
+  // together they cover a 3x3 texel footprint at under half the lookups.
+  float z = p.z - bias;
+  vec2 o = vec2(0.5 * uShadowTexel);
+  float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadowMap, vec3(p.xy + o, z));
+  return lit * 0.25;
 }
 
 void main() {
