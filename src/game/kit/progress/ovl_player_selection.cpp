@@ -101,6 +101,7 @@ void OVL_PlayerSelection::GetPlayerInfo() {
   if (Players.empty()) {
     if (auto* name = PlayerName.get()) name->text.clear();
     setActive(ChoosePlayer, false);
+    setActive(ChosenMark, false);
     SetSelectionButtonsState();
     return;
   }
@@ -114,9 +115,12 @@ void OVL_PlayerSelection::GetPlayerInfo() {
     // The info panel tells how to unlock a character; an unlocked one has nothing
     // to tell, and would otherwise show the text of the last locked one.
     setActive(PlayerInfoObject, false);
-    setActive(ChoosePlayer, currentPlayer != GameManager::Instance().CurrentPlayer);
+    const bool inUse = currentPlayer == GameManager::Instance().CurrentPlayer;
+    setActive(ChoosePlayer, !inUse);
+    setActive(ChosenMark, inUse);
   } else {
     setActive(ChoosePlayer, false);
+    setActive(ChosenMark, false);
     setActive(PlayerInfoObject, EnablePlayerInfo);
     if (auto* info = PlayerInfoText.get()) info->text = player.PlayerInfo;
     if (player.PurchaseType == ItemPurchaseTypes::VirtualItem ||
@@ -206,6 +210,7 @@ void OVL_PlayerSelection::SelectPlayer() {
   ClampCurrentPlayer();
   GameManager::Instance().CurrentPlayer = currentPlayer;
   setActive(ChoosePlayer, false);
+  setActive(ChosenMark, true);
 }
 
 void OVL_PlayerSelection::BackButton() {
@@ -262,6 +267,7 @@ void registerPlayerSelectionComponents(eng::ComponentRegistry& registry) {
       .field("PreviousPlayer", &OVL_PlayerSelection::PreviousPlayer)
       .field("ChoosePlayer", &OVL_PlayerSelection::ChoosePlayer)
       .field("BackControl", &OVL_PlayerSelection::BackControl)
+      .field("ChosenMark", &OVL_PlayerSelection::ChosenMark)
       .field("AdCounter", &OVL_PlayerSelection::AdCounter);
 }
 

@@ -50,6 +50,9 @@ class OVL_PlayerSelection : public eng::Component {
   // The panel's back control (optional), bound to BackButton; the choose button's
   // click is bound to SelectPlayer through the first Button inside ChoosePlayer.
   eng::Ref<eng::Button> BackControl;
+  // Optional mark shown in place of the choose button while the shown character is
+  // the one in use.
+  eng::Ref<eng::SceneObject> ChosenMark;
   std::int32_t AdCounter = 3;  // an ad every AdCounter openings, from the first
   std::int32_t currentPlayer = 0;
   std::int32_t currentCounter = 0;
