@@ -184,5 +184,20 @@ TEST_F(PassesTest, FpsCounterDrawsOnlyWhenShown) {
   EXPECT_EQ(litPixelsTopLeft(), 0);
 }
 
+TEST_F(PassesTest, TransparentObjectsBlendBackToFrontWhateverTheirSceneOrder) {
+  addCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  // The near one is created first: drawn in scene order it would end up underneath.
+  for (auto [z, colour] :
+       {std::pair{0.0f, glm::vec4(1, 0, 0, 0.5f)}, std::pair{1.0f, glm::vec4(0, 0, 1, 0.5f)}}) {
+    auto* q = addShape(eng::PrimitiveShape::Box, {0, 0, z}, {2, 2, 0.1f}, colour);
+    q->getComponent<eng::MeshRenderer>()->material->unlit = true;
+  }
+  frame();
+  Rgb c = at(kWidth / 2, kHeight / 2);
+  // Blue over black, then red over that: red 0.5, blue 0.25.
+  EXPECT_NEAR(c.r, 128, 3);
+  EXPECT_NEAR(c.b, 64, 3);
+}
+
 }  // namespace
 }  // namespace render_test
