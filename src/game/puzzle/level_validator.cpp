@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include <stdlib.h>
+
 #include <unistd.h>
 
 #include "engine/app/engine_components.hpp"
@@ -45,8 +47,10 @@ struct Rig {
   float distance = 0, minRotation = 0, maxRotation = 0, minTilt = 0, maxTilt = 0;
 };
 
-// The positions the centre ray hits from any sampled orbit angle.
-std::set<const eng::SceneObject*> aimablePositions(eng::Engine& engine, const Rig& rig) {
+// The positions of `wanted` that the centre ray hits from some sampled orbit angle
+// (the search ends once every one has been found).
+std::set<const eng::SceneObject*> aimablePositions(eng::Engine& engine, const Rig& rig,
+                                                   const std::set<const eng::SceneObject*>& wanted) {
   std::set<const eng::SceneObject*> hit;
   auto& world = eng::PhysicsWorld::of(engine);
   world.syncTransforms();
@@ -57,7 +61,10 @@ std::set<const eng::SceneObject*> aimablePositions(eng::Engine& engine, const Ri
       ray.origin = rig.target + q * glm::vec3(0.0f, 0.0f, -rig.distance);
       ray.direction = q * glm::vec3(0.0f, 0.0f, 1.0f);
       if (auto h = world.raycast(ray))
-        if (const eng::SceneObject* o = h->object(); o && o->tag == "objPosition") hit.insert(o);
+        if (const eng::SceneObject* o = h->object(); o && wanted.count(o)) {
+          hit.insert(o);
+          if (hit.size() == wanted.size()) return hit;
+        }
     }
   return hit;
 }
@@ -173,7 +180,7 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
     if (!orbit || !orbit->Target) continue;
     for (std::size_t j = 0; j < manager->allLevels.size(); ++j)
       if (auto* l = manager->allLevels[j].get()) l->setActive(j == i);
-    const auto aimable = aimablePositions(engine, rig);
+    const auto aimable = aimablePositions(engine, rig, listed);
     for (const objects& e : positions)
       if (const eng::SceneObject* p = e.dragableObj.get(); p && !aimable.count(p)) {
         char limits[160];
@@ -190,6 +197,7 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
 
 int runValidateLevels(const std::string& sceneName) {
   namespace fs = std::filesystem;
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a check, not a game: no sound device
   std::error_code ec;
   const fs::path data = fs::temp_directory_path(ec) / ("perfect-spot-validate-" + std::to_string(::getpid()));
   fs::create_directories(data, ec);
@@ -203,11 +211,15 @@ int runValidateLevels(const std::string& sceneName) {
     eng::registerEngineComponents(registry);
     registerGameComponents(registry);
     eng::SceneFiles::install(engine, registry);
+    const int errorsBefore = eng::log::errorCount();
     if (!engine.hasScene(sceneName) || !engine.loadSceneNow(sceneName)) {
       std::printf("validate-levels: scene '%s' was not found under resources/scenes\n", sceneName.c_str());
       code = 2;
     } else {
-      const auto faults = validateLevels(engine);
+      auto faults = validateLevels(engine);
+      if (const int errors = eng::log::errorCount() - errorsBefore; errors > 0)
+        faults.insert(faults.begin(), "the scene file logged " + std::to_string(errors) +
+                                          " error(s) while loading (see the lines above)");
       for (const std::string& f : faults) std::printf("validate-levels: %s\n", f.c_str());
       if (faults.empty())
         std::printf("validate-levels: %d levels of scene '%s' are sound\n", Manager::kAuthoredLevels,
