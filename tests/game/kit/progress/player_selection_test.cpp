@@ -3,9 +3,14 @@
 // step buttons at the ends of the list, unlocking switched off, and the ad count.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/io/resources.hpp"
+#include "engine/io/scene_files.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_components.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/mediation/brisola.hpp"
@@ -316,6 +321,55 @@ TEST(PlayerSelection, AdsComeOnTheFirstOpeningThenEveryAdCounterOpenings) {
     }
     EXPECT_EQ(adOpenings, c.adOpenings);
   }
+}
+
+// The characters as authored: at least three, each its own preview object, with
+// bodies that differ in shape and colour, and every control of the panel bound.
+TEST(PlayerSelection, TheAuthoredPanelHasDistinctCharactersAndItsControls) {
+  FlowWorld w;
+  Quorlin::Ovalon::registerPlayerSelectionComponents(w.registry);
+  eng::registerRenderComponents(w.registry);
+  eng::Resources::setRoot(std::filesystem::path(PS_SOURCE_DIR) / "resources");
+  platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>());
+  eng::LogCapture log;
+  eng::SceneObject* panel = eng::instantiateTemplate(*w.engine, w.registry, "Quorlin/Panels/PlayerSelection");
+  ASSERT_NE(panel, nullptr);
+  auto* selection = panel->getComponent<OVL_PlayerSelection>();
+  ASSERT_NE(selection, nullptr);
+  EXPECT_FALSE(panel->activeSelf()) << "the interface controller shows it";
+  panel->setActive(true);
+  for (const auto& line : log.lines())
+    if (line.text.find("error") != std::string::npos || line.text.find("field") != std::string::npos)
+      ADD_FAILURE() << "logged: " << line.text;
+
+  ASSERT_GE(selection->Players.size(), 3u);
+  EXPECT_TRUE(selection->PlayerName && selection->CoinsAmount && selection->PurchaseButton_Virtual &&
+              selection->PurchaseAmount_Virtual && selection->NextPlayer && selection->PreviousPlayer &&
+              selection->ChoosePlayer && selection->PlayerInfoObject && selection->PlayerInfoText &&
+              selection->BackControl);
+  std::set<std::string> looks;
+  std::set<eng::SceneObject*> objects;
+  for (const auto& p : selection->Players) {
+    SCOPED_TRACE(p.PlayerName);
+    ASSERT_TRUE(p.PlayerObject);
+    objects.insert(p.PlayerObject.get());
+    // The body (first mesh): its shape and colour.
+    auto* body = p.PlayerObject->getComponentInChildren<eng::MeshRenderer>(true);
+    ASSERT_TRUE(body && body->mesh && body->material);
+    const glm::vec4 c = body->material->colour;
+    looks.insert(body->mesh->name + " " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+                 std::to_string(c.b));
+    if (p.PurchaseType != ItemPurchaseTypes::None && p.PurchaseType != ItemPurchaseTypes::CurrencyItem) {
+      EXPECT_FALSE(p.PlayerInfo.empty()) << "a locked character tells how to unlock it";
+    }
+  }
+  EXPECT_EQ(objects.size(), selection->Players.size());
+  EXPECT_EQ(looks.size(), selection->Players.size()) << "every character looks different";
+  EXPECT_EQ(selection->Players[0].PurchaseType, ItemPurchaseTypes::None) << "the first is free";
+  EXPECT_TRUE(selection->Players[0].PlayerObject->activeSelf());
+  EXPECT_FALSE(selection->Players[1].PlayerObject->activeSelf());
+  EXPECT_EQ(selection->PlayerName->text, selection->Players[0].PlayerName);
+  eng::Resources::setRoot({});
 }
 
 }  // namespace

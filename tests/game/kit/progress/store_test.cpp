@@ -10,6 +10,7 @@
 #include "engine/io/scene_files.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/flow/ovl_main_menu.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
@@ -220,6 +221,53 @@ TEST(Store, TheFirstStoreSurvivesSceneLoadsAndLaterCopiesGo) {
   s.itemButton(1).click();
   ASSERT_TRUE(s.native->pressAlertButton(0));
   EXPECT_EQ(SaveData::Instance->Coins, 60) << "the kept store still sells";
+}
+
+TEST(Store, TheAuthoredStoreSellsGemsForCoinsAndCoinsForGems) {
+  FlowWorld w;
+  Quorlin::Ovalon::registerStoreComponents(w.registry);
+  eng::Resources::setRoot(std::filesystem::path(PS_SOURCE_DIR) / "resources");
+  auto* native = static_cast<platform::RecordingNativeServices*>(
+      &platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>()));
+  SaveData::Instance = std::make_shared<SaveData>();
+  eng::LogCapture log;
+  eng::SceneObject* root = eng::instantiateTemplate(*w.engine, w.registry, "Quorlin/Panels/Store");
+  ASSERT_NE(root, nullptr);
+  auto* store = root->getComponent<OVL_StoreManager>();
+  ASSERT_NE(store, nullptr);
+  store->OpenStore(false);
+  for (const auto& line : log.lines()) ADD_FAILURE() << "logged: " << line.text;
+
+  ASSERT_GE(store->VirtualItems.size(), 3u);
+  ASSERT_EQ(store->VirtualButtons.size(), store->VirtualItems.size());
+  bool gemsForCoins = false, coinsForGems = false;
+  for (std::size_t i = 0; i < store->VirtualItems.size(); ++i) {
+    const VirtualItem& v = store->VirtualItems[i];
+    SCOPED_TRACE(v.Name);
+    gemsForCoins |= v.ItemToUse.Currency == CurrencyTypes::Coins && v.ItemToGive.Currency == CurrencyTypes::Gems;
+    coinsForGems |= v.ItemToUse.Currency == CurrencyTypes::Gems && v.ItemToGive.Currency == CurrencyTypes::Coins;
+    EXPECT_GT(v.ItemToUse.Amount, 0);
+    EXPECT_GT(v.ItemToGive.Amount, 0);
+    const OVL_StoreButton& b = *store->VirtualButtons[i];
+    ASSERT_TRUE(b.UIReferences.Name && b.UIReferences.Price && b.UIReferences.Icon);
+    EXPECT_EQ(b.UIReferences.Name->text, v.Name);
+    EXPECT_EQ(b.UIReferences.Price->text, std::to_string(v.ItemToUse.Amount));
+    EXPECT_TRUE(b.UIReferences.Icon->texture) << "icon " << v.Icon;
+  }
+  EXPECT_TRUE(gemsForCoins);
+  EXPECT_TRUE(coinsForGems);
+  // Cards side by side, not stacked on one another.
+  const auto* first = store->VirtualButtons[0]->object().getComponent<eng::UiLayout>();
+  const auto* second = store->VirtualButtons[1]->object().getComponent<eng::UiLayout>();
+  ASSERT_TRUE(first && second);
+  EXPECT_GE(second->position.x - first->position.x, first->size.x);
+
+  // The close control is wired.
+  ASSERT_TRUE(store->CloseButton);
+  store->CloseButton->click();
+  EXPECT_FALSE(store->StorePanel->activeSelf());
+  EXPECT_TRUE(native->alerts.empty());
+  eng::Resources::setRoot({});
 }
 
 }  // namespace
