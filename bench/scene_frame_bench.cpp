@@ -1,7 +1,8 @@
 // Frames of the "Bench" scene in-process: the engine's own share of a frame
-// (headless: orbit, ray cast, label, physics sync, UI layout) and, through the
-// offscreen GL driver, what the renderer does per frame (draw calls, state
-// changes, mesh uploads, text re-renders) with MSAA and shadow variants.
+// (headless: orbit, ray cast, label, physics sync, UI layout; time and heap
+// allocations) and, through the offscreen GL driver, what the renderer does per
+// frame (draw calls, state changes, mesh uploads, text re-renders) with MSAA and
+// shadow variants.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include "engine/ui/text.hpp"
 #include "game/bench/bench_meter.hpp"
 #include "game/bench/bench_scene.hpp"
+
+#include "counting_allocator.hpp"
 
 namespace {
 
@@ -45,7 +48,15 @@ void BM_BenchSceneEngineFrame(benchmark::State& state) {
   }
   silenceMeter(engine);
   for (int i = 0; i < kWarmup; ++i) engine.frame(1.0 / 60.0);
-  for (auto _ : state) engine.frame(1.0 / 60.0);
+  const long long before = bench_support::allocationCount();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    engine.frame(1.0 / 60.0);
+    ++frames;
+  }
+  // Includes the label's new string and text render on frames where the hit changes.
+  state.counters["allocs/frame"] = static_cast<double>(bench_support::allocationCount() - before) /
+                                   static_cast<double>(frames ? frames : 1);
 }
 
 // Sums over the meshes and texts of the scene, to see what went to the GPU.

@@ -41,12 +41,14 @@ void BenchMeter::placeCamera() {
 void BenchMeter::castAndLabel() {
   if (!camera) return;
   const auto hit = eng::PhysicsWorld::of(engine()).raycast(camera->viewportPointToRay({0.5f, 0.5f}));
-  const eng::SceneObject* hitObject = hit ? hit->object() : nullptr;
+  eng::SceneObject* hitObject = hit ? hit->object() : nullptr;
   if (!label) return;
-  // The text re-renders its texture only when the string changes, so an unchanged
-  // result costs no upload.
-  std::string text = labelFor(hitObject ? &hitObject->name : nullptr);
-  if (text != label->text) label->text = std::move(text);
+  // Written only when the result changes: a steady frame builds no string, and
+  // the text re-renders (and re-uploads) its texture only on a new string.
+  if (labelled_ && lastHit_ == hitObject) return;
+  labelled_ = true;
+  lastHit_ = hitObject;
+  label->text = labelFor(hitObject ? &hitObject->name : nullptr);
 }
 
 void BenchMeter::measure() {

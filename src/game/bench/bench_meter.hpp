@@ -14,6 +14,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/core/scene_object.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/text.hpp"
 #include "game/bench/frame_figures.hpp"
@@ -61,6 +62,8 @@ class BenchMeter : public eng::Component {
   std::int64_t drawCallSum_ = 0;
   std::optional<std::string> result_;
   bool uncappedBefore_ = false;
+  eng::Ref<eng::SceneObject> lastHit_;  // the object the label names
+  bool labelled_ = false;
 };
 
 }  // namespace bench
