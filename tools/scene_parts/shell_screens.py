@@ -121,7 +121,7 @@ def slider(id_, label, y):
             comp("Slider", {"fillRect": id_ + "Fill", "handleRect": id_ + "Handle", "value": 1})],
            [fill(id_ + "Track", children=[
                ui(id_ + "Fill", [0, 0], [1, 1], [0, 0], [0, 0], [image(GREEN, roundedRadius=18)]),
-               ui(id_ + "Handle", [1, 0.5], [1, 0.5], [0, 0], [64, 64],
+               ui(id_ + "Handle", [1, 0], [1, 1], [0, 0], [60, 24],
                   [image(WHITE, roundedRadius=32)])])],
            pivot=[1, 0.5])])
 
@@ -195,20 +195,20 @@ def main_menu():
     top_left, top_right = [0, 0], [1, 0]
     bottom_left, bottom_right = [0, 1], [1, 1]
     children = [
-        fill("MenuBackdrop", [image([0.06, 0.08, 0.18, 0.55], raycast=True)]),
+        fill("MenuBackdrop", [image([0.06, 0.08, 0.18, 0.72], raycast=True)]),
         ui("MenuTitle", [0.5, 0.5], [0.5, 0.5], [0, -260], [1400, 200], [text("Perfect Spot", 150, GOLD)]),
         ui("MenuSubtitle", [0.5, 0.5], [0.5, 0.5], [0, -125], [1400, 80],
            [text("Find the perfect spot for every piece", 46, [1, 1, 1, 0.9], bold=False)]),
         button("PlayButton", "Play", [0.5, 0.5], [0, 40], [480, 150], GREEN, font=64, radius=40),
         button("PlayerSelectionButton", "Characters", [0.5, 0.5], [0, 210], [480, 110], BLUE, font=44),
-        button("ExitButton", "Quit", top_left, [130, 80], [200, 90], SLATE, font=36),
+        button("ExitButton", "Quit", top_left, [130, 80], [200, 90], SLATE, font=36, radius=45),
         container("Reset", top_left, [400, 80], [300, 90], "Reset progress", RED, font=32),
         container("GameStore", top_right, [-150, 80], [240, 90], "Store", [0.85, 0.55, 0.20, 1], font=38),
-        button("PrivacyButton", "Privacy", top_right, [-410, 80], [240, 90], SLATE, font=36),
-        button("SettingsButton", "Settings", bottom_left, [170, -80], [280, 100], SLATE, font=38),
-        container("RateUs", bottom_left, [470, -80], [280, 100], "Rate us", BLUE, font=38),
-        container("Share", bottom_left, [770, -80], [280, 100], "Share", BLUE, font=38),
-        container("MoreGames", bottom_left, [1070, -80], [280, 100], "More games", BLUE, font=36),
+        button("PrivacyButton", "Privacy", top_right, [-410, 80], [240, 90], SLATE, font=36, radius=45),
+        button("SettingsButton", "Settings", bottom_left, [160, -80], [260, 100], SLATE, font=38, radius=50),
+        container("RateUs", bottom_left, [450, -80], [260, 100], "Rate us", BLUE, font=38),
+        container("Share", bottom_left, [740, -80], [260, 100], "Share", BLUE, font=38),
+        container("MoreGames", bottom_left, [1030, -80], [260, 100], "More games", BLUE, font=34),
         container("Facebook", bottom_right, [-640, -80], [230, 100], "Facebook", FACEBOOK, font=34),
         container("Youtube", bottom_right, [-390, -80], [230, 100], "YouTube", YOUTUBE, font=34),
         container("Instagram", bottom_right, [-140, -80], [230, 100], "Instagram", INSTAGRAM, font=34),

@@ -90,13 +90,15 @@ void OVL_MainMenu::onDisabled() {
 }
 
 void OVL_MainMenu::onFrame() {
-  // The back key (Escape on desktop) opens the exit screen, or closes it again.
+  // The back key (Escape on desktop) opens the exit screen, or closes it again;
+  // the settings screen is left by its own save and discard buttons.
   auto* input = engine().service<eng::Input>();
   if (!input || !input->keyDown(eng::KeyCode::Escape)) return;
   eng::SceneObject* exitScreen = MainMenuUI.ExitScreen.get();
+  eng::SceneObject* settings = SettingsScreen.get();
   if (exitScreen && exitScreen->activeSelf())
     CloseExitScreen();
-  else
+  else if (!settings || !settings->activeSelf())
     OpenExitScreen();
 }
 
