@@ -67,7 +67,8 @@ void OVL_MainMenu::onCreated() {
 void OVL_MainMenu::onDestroyed() {
   for (auto& b : bound_)
     if (auto* button = b.get()) button->onClick.removeAll(this);
-  if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
+  if (GameManager* gm = GameManager::Existing())
+    gm->OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
 }
 
 void OVL_MainMenu::onEnabled() {
@@ -84,7 +85,8 @@ void OVL_MainMenu::onEnabled() {
 
 void OVL_MainMenu::onDisabled() {
   // A show whose set-up step never ran must not leave it subscribed.
-  if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
+  if (GameManager* gm = GameManager::Existing())
+    gm->OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
   AdsManager::HideCrosspromoIcon();
   AdsManager::HideCrosspromoVideo();
 }
@@ -107,7 +109,9 @@ void OVL_MainMenu::SetupMainMenu() {
   hide(SettingsScreen);
 
   const OVLSettings& s = OVLSettings::Instance();
-  const auto missing = [](const std::string& link) { return link.find(kMissingLinkMark) != std::string::npos; };
+  const auto missing = [](const std::string& link) {
+    return link.find(kMissingLinkMark) != std::string::npos;
+  };
   if (missing(s.SocialMedia_Facebook)) hide(MainMenuUI.Facebook);
   if (missing(s.SocialMedia_Youtube)) hide(MainMenuUI.Youtube);
   if (missing(s.SocialMedia_Instagram)) hide(MainMenuUI.Instagram);
@@ -131,7 +135,8 @@ void OVL_MainMenu::PlayGame() {
   if (Manager* m = Manager::Instance())
     m->UILoading();
   else
-    eng::log::warning("Main menu: no level Manager in the loaded scenes; the gameplay panel opens without a level");
+    eng::log::warning(
+        "Main menu: no level Manager in the loaded scenes; the gameplay panel opens without a level");
   if (OVL_InterfaceController* ui = OVL_InterfaceController::Instance())
     ui->ToggleObjects(ui->MainMenu.get(), ui->GamePlay.get());
   else
@@ -143,7 +148,8 @@ void OVL_MainMenu::PlayerSelection() {
   if (OVL_InterfaceController* ui = OVL_InterfaceController::Instance())
     ui->ToggleObjects(ui->MainMenu.get(), ui->PlayerSelection.get());
   else
-    eng::log::warning("Main menu: no OVL_InterfaceController in the scene; the character selection cannot open");
+    eng::log::warning(
+        "Main menu: no OVL_InterfaceController in the scene; the character selection cannot open");
 }
 
 void OVL_MainMenu::ShareGame() {
@@ -192,12 +198,14 @@ void OVL_MainMenu::PrivacyDialogue() {
     return;
   }
   // The consent dialogue belongs to the mediation controller's consent step.
-  SharedUtils::ShowMessage_OVL("The privacy consent dialogue is not available in this build: PrivacyDialogue()");
+  SharedUtils::ShowMessage_OVL(
+      "The privacy consent dialogue is not available in this build: PrivacyDialogue()");
 }
 
 void OVL_MainMenu::OpenLink(const std::string& url, const char* what) {
   // http and https only, opened without a shell; anything else is refused with a log line.
-  if (!eng::desktop::openUrl(url)) SharedUtils::ShowMessage_OVL(std::string("Could not open the ") + what + " link");
+  if (!eng::desktop::openUrl(url))
+    SharedUtils::ShowMessage_OVL(std::string("Could not open the ") + what + " link");
 }
 
 void OVL_MainMenu::OpenMoreGames() {
@@ -224,7 +232,8 @@ void OVL_MainMenu::OpenGameStore() {
   if (auto* store = engine().findFirst<GameStoreAccess>())
     store->OpenStore(false);
   else
-    SharedUtils::ShowMessage_OVL("OVL_StoreManager is not present in the scene or it is disabled: OpenGameStore()");
+    SharedUtils::ShowMessage_OVL(
+        "OVL_StoreManager is not present in the scene or it is disabled: OpenGameStore()");
 }
 
 void OVL_MainMenu::Facebook() { OpenLink(OVLSettings::Instance().SocialMedia_Facebook, "Facebook"); }

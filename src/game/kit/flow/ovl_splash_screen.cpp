@@ -25,7 +25,8 @@ void OVL_SplashScreen::onStarted() {
       FitLogo(brand->width, brand->height);
     } else {
       logo->texture.reset();
-      Shared::SharedUtils::ShowWarning_OVL("No brand logo under " + std::string(OVLSettings::kBrandLogoFolder) +
+      Shared::SharedUtils::ShowWarning_OVL("No brand logo under " +
+                                           std::string(OVLSettings::kBrandLogoFolder) +
                                            std::string(eng::enumName(OVLSettings::GetBrand())));
     }
   }
@@ -35,11 +36,13 @@ void OVL_SplashScreen::onStarted() {
   gm.OnGameInitialized.add(this, &OVL_SplashScreen::OnGameInitialized);
   gm.InitializeGame();
 
-  if (gm.IsSFXControllerAvailable()) OVL_SFXController::Instance()->PlaySingleSFX(Generic::SoundType::GameSplash);
+  if (gm.IsSFXControllerAvailable())
+    OVL_SFXController::Instance()->PlaySingleSFX(Generic::SoundType::GameSplash);
 }
 
 void OVL_SplashScreen::onDestroyed() {
-  if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.remove(this, &OVL_SplashScreen::OnGameInitialized);
+  if (GameManager* gm = GameManager::Existing())
+    gm->OnGameInitialized.remove(this, &OVL_SplashScreen::OnGameInitialized);
 }
 
 void OVL_SplashScreen::OnGameInitialized() {

@@ -14,7 +14,7 @@ class OVL_SplashScreen : public eng::Component {
  public:
   static constexpr int kTargetFrameRate = 60;
 
-  float WaitTime = 3.0f;             // seconds before the next scene is requested
+  float WaitTime = 3.0f;              // seconds before the next scene is requested
   eng::Ref<eng::RawImage> BrandLogo;  // shows the brand logo
 
  protected:

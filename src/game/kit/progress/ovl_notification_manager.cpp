@@ -28,7 +28,9 @@ void OVL_NotificationManager::onDestroyed() {
   if (instance_.get() == this) instance_.reset();
 }
 
-platform::NativeServices& OVL_NotificationManager::services() { return platform::NativeServices::of(engine()); }
+platform::NativeServices& OVL_NotificationManager::services() {
+  return platform::NativeServices::of(engine());
+}
 
 void OVL_NotificationManager::onStarted() {
   services().cancelAllNotifications();
@@ -43,7 +45,8 @@ void OVL_NotificationManager::onStarted() {
             SharedUtils::ShowMessage_OVL("Request for access finished.");
             SharedUtils::ShowMessage_OVL("Notification access status: " +
                                          std::string(platform::permissionName(status)));
-            if (OVL_NotificationManager* again = self.get(); again && status == NotificationPermission::Authorized)
+            if (OVL_NotificationManager* again = self.get();
+                again && status == NotificationPermission::Authorized)
               again->ScheduleNotification(again->TimeValue * 3600.0);
           });
     }
@@ -55,7 +58,8 @@ void OVL_NotificationManager::ScheduleNotification(double intervalSeconds) {
   if (Messages.empty()) {
     // A data problem of the set-up, so it is logged whatever the kit's log switch says.
     eng::log::warning(
-        "Notification manager: no notification scheduled, its Messages list is empty (add at least one message)");
+        "Notification manager: no notification scheduled, its Messages list is empty (add at least one "
+        "message)");
     return;
   }
   static std::mt19937 generator(

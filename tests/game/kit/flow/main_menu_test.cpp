@@ -84,19 +84,54 @@ TEST(MainMenu, TheSetUpHidesTheControlsTheProjectCannotOffer) {
     Stage stage;
     std::set<std::string> hidden;
   } cases[] = {
-      {"every link, Google, testing", "https://f.example", "https://y.example", "https://i.example",
-       Platforms::Google, Stage::TESTING, {}},
-      {"Facebook marked Not", "Not Available", "https://y.example", "https://i.example", Platforms::Google,
-       Stage::TESTING, {"Facebook"}},
-      {"lower-case not keeps the button", "not available", "https://y.example", "https://i.example",
-       Platforms::Google, Stage::TESTING, {}},
-      {"Not inside a link", "https://f.example", "https://y.example/Nottingham", "Not Fetched",
-       Platforms::Apple, Stage::TESTING, {"Youtube", "Instagram"}},
-      {"UDP store", "https://f.example", "https://y.example", "https://i.example", Platforms::UDP,
-       Stage::TESTING, {"RateUs", "MoreGames", "Share"}},
-      {"production build", "https://f.example", "https://y.example", "https://i.example", Platforms::Amazon,
-       Stage::PRODUCTION, {"Reset"}},
-      {"everything at once", "Not Available", "Not Available", "Not Available", Platforms::UDP, Stage::PRODUCTION,
+      {"every link, Google, testing",
+       "https://f.example",
+       "https://y.example",
+       "https://i.example",
+       Platforms::Google,
+       Stage::TESTING,
+       {}},
+      {"Facebook marked Not",
+       "Not Available",
+       "https://y.example",
+       "https://i.example",
+       Platforms::Google,
+       Stage::TESTING,
+       {"Facebook"}},
+      {"lower-case not keeps the button",
+       "not available",
+       "https://y.example",
+       "https://i.example",
+       Platforms::Google,
+       Stage::TESTING,
+       {}},
+      {"Not inside a link",
+       "https://f.example",
+       "https://y.example/Nottingham",
+       "Not Fetched",
+       Platforms::Apple,
+       Stage::TESTING,
+       {"Youtube", "Instagram"}},
+      {"UDP store",
+       "https://f.example",
+       "https://y.example",
+       "https://i.example",
+       Platforms::UDP,
+       Stage::TESTING,
+       {"RateUs", "MoreGames", "Share"}},
+      {"production build",
+       "https://f.example",
+       "https://y.example",
+       "https://i.example",
+       Platforms::Amazon,
+       Stage::PRODUCTION,
+       {"Reset"}},
+      {"everything at once",
+       "Not Available",
+       "Not Available",
+       "Not Available",
+       Platforms::UDP,
+       Stage::PRODUCTION,
        {"RateUs", "MoreGames", "Share", "Reset", "Facebook", "Youtube", "Instagram"}},
   };
   for (const auto& c : cases) {
@@ -193,7 +228,8 @@ TEST(MainMenu, TheStoreButtonOpensALivingStoreOrSaysThereIsNone) {
   {
     eng::LogCapture log;
     w.click("GameStore");
-    EXPECT_TRUE(log.contains("OVL_StoreManager is not present in the scene or it is disabled: OpenGameStore()"));
+    EXPECT_TRUE(
+        log.contains("OVL_StoreManager is not present in the scene or it is disabled: OpenGameStore()"));
   }
   auto* store = w.engine->createObject("Store")->addComponent<FakeStore>();
   w.click("GameStore");
@@ -226,7 +262,8 @@ TEST(MainMenu, PlayAndCharactersSwapTheMenuPanelThroughTheSwitcher) {
     eng::SceneObject* selection = w.engine->createObject("PlayerSelection");
     {
       eng::Engine::CreationBatch batch(*w.engine);
-      auto* ui = w.engine->createObject("Interface")->addComponent<Quorlin::Ovalon::OVL_InterfaceController>();
+      auto* ui =
+          w.engine->createObject("Interface")->addComponent<Quorlin::Ovalon::OVL_InterfaceController>();
       ui->MainMenu = w.menuObject;
       ui->GamePlay = gameplay;
       ui->PlayerSelection = selection;
@@ -234,7 +271,8 @@ TEST(MainMenu, PlayAndCharactersSwapTheMenuPanelThroughTheSwitcher) {
     w.frames(1);
     w.click(c.button);
     eng::SceneObject* target = std::string(c.panel) == "GamePlay" ? gameplay : selection;
-    EXPECT_TRUE(w.runUntil([&] { return target->activeSelf() && !w.menuObject->activeSelf(); }, 300)) << c.button;
+    EXPECT_TRUE(w.runUntil([&] { return target->activeSelf() && !w.menuObject->activeSelf(); }, 300))
+        << c.button;
   }
 }
 

@@ -17,8 +17,8 @@ class ShellWorld : public flow_testing::FlowWorld {
   ShellWorld() {
     Quorlin::Ovalon::registerShellComponents(registry);
     addScene("GamePlay");
-    services = static_cast<platform::RecordingNativeServices*>(&platform::NativeServices::install(
-        *engine, std::make_unique<platform::RecordingNativeServices>()));
+    services = static_cast<platform::RecordingNativeServices*>(
+        &platform::NativeServices::install(*engine, std::make_unique<platform::RecordingNativeServices>()));
   }
 
   // The scene's component of type T (or null), inactive objects included.

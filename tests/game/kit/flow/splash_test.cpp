@@ -61,7 +61,8 @@ TEST(SplashScreen, ShowsTheBrandLogoFixesTheFrameRateAndPlaysTheSplashSound) {
   auto* splash = w.find<OVL_SplashScreen>();
   ASSERT_NE(splash, nullptr);
   ASSERT_TRUE(splash->BrandLogo);
-  ASSERT_TRUE(splash->BrandLogo->texture) << "the fresh settings' brand has a logo in resources/Quorlin/BrandLogo";
+  ASSERT_TRUE(splash->BrandLogo->texture)
+      << "the fresh settings' brand has a logo in resources/Quorlin/BrandLogo";
   EXPECT_EQ(splash->BrandLogo->texture->width(), 512);
   EXPECT_EQ(w.engine->time().targetFrameRate, 60);
 

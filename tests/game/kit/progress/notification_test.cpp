@@ -27,8 +27,8 @@ struct NotificationWorld : flow_testing::FlowWorld {
   }
   platform::RecordingNativeServices& fake() {
     if (!fake_)
-      fake_ = static_cast<platform::RecordingNativeServices*>(&platform::NativeServices::install(
-          *engine, std::make_unique<platform::RecordingNativeServices>()));
+      fake_ = static_cast<platform::RecordingNativeServices*>(
+          &platform::NativeServices::install(*engine, std::make_unique<platform::RecordingNativeServices>()));
     return *fake_;
   }
   OVL_NotificationManager* addManager(double hours, std::vector<std::string> messages) {
@@ -52,11 +52,12 @@ TEST(NotificationManager, SchedulesTheReminderAndAsksOnlyWhilePermissionIsUndeci
     std::size_t scheduled;
     const char* statusLine;  // nullptr: no request, so no status line
   } cases[] = {
-      {"first start, granted", NotificationPermission::NotDetermined, NotificationPermission::Authorized, 1, 2,
-       "Notification access status: Authorized"},
+      {"first start, granted", NotificationPermission::NotDetermined, NotificationPermission::Authorized, 1,
+       2, "Notification access status: Authorized"},
       {"first start, refused", NotificationPermission::NotDetermined, NotificationPermission::Denied, 1, 1,
        "Notification access status: Denied"},
-      {"granted before", NotificationPermission::Authorized, NotificationPermission::Authorized, 0, 1, nullptr},
+      {"granted before", NotificationPermission::Authorized, NotificationPermission::Authorized, 0, 1,
+       nullptr},
       {"refused before", NotificationPermission::Denied, NotificationPermission::Authorized, 0, 1, nullptr},
       {"provisional", NotificationPermission::Provisional, NotificationPermission::Authorized, 0, 1, nullptr},
   };
@@ -85,7 +86,8 @@ TEST(NotificationManager, SchedulesTheReminderAndAsksOnlyWhilePermissionIsUndeci
       EXPECT_DOUBLE_EQ(n.intervalSeconds, 24.0 * 3600.0) << c.name;
       EXPECT_TRUE(n.repeats) << c.name;
     }
-    EXPECT_EQ(log.count("Request to schedule notification finished successfully."), static_cast<int>(c.scheduled))
+    EXPECT_EQ(log.count("Request to schedule notification finished successfully."),
+              static_cast<int>(c.scheduled))
         << c.name;
     if (c.statusLine) {
       EXPECT_TRUE(log.contains("Request for access finished.")) << c.name;
