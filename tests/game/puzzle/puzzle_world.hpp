@@ -58,8 +58,10 @@ class PuzzleWorld {
   static constexpr double kStep = 1.0 / 60.0;
 
   // `save` runs on the fresh save record before the scene loads (level index ...).
+  // `beforeLoad` runs on the engine before the scene loads (e.g. to add the bot).
   explicit PuzzleWorld(const std::function<void(Quorlin::Ovalon::SaveData&)>& save = {},
-                       const nlohmann::json* sceneOverride = nullptr) {
+                       const nlohmann::json* sceneOverride = nullptr,
+                       const std::function<void(eng::Engine&)>& beforeLoad = {}) {
     eng::log::setEcho(false);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     resetKitGlobals();
@@ -83,6 +85,7 @@ class PuzzleWorld {
         return eng::SceneFiles::buildScene(e, registry, file, s, "scene \"GamePlay\"") == 0;
       });
     }
+    if (beforeLoad) beforeLoad(*engine);
     engine->loadSceneNow("GamePlay");
   }
   ~PuzzleWorld() {
