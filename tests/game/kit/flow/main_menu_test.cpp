@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_event.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/io/scene_files.hpp"
 #include "engine/ui/button.hpp"
@@ -248,6 +250,26 @@ TEST(MainMenu, TheExitScreenOpensClosesAndQuits) {
   w.click("ExitButton");
   w.click("ExitConfirm");
   EXPECT_TRUE(w.engine->quitRequested());
+}
+
+TEST(MainMenu, TheBackKeyTogglesTheExitScreenButLeavesTheSettingsScreenAlone) {
+  MenuWorld w;
+  eng::Input& input = eng::Input::install(*w.engine);
+  ASSERT_NE(w.open(), nullptr);
+  const auto pressBack = [&] {
+    input.feed(eng::InputEvent::keyDown(eng::KeyCode::Escape));
+    w.frames(1);
+    input.feed(eng::InputEvent::keyUp(eng::KeyCode::Escape));
+    w.frames(1);
+  };
+  pressBack();
+  EXPECT_TRUE(w.shown("ExitScreen"));
+  pressBack();
+  EXPECT_FALSE(w.shown("ExitScreen"));
+  w.click("SettingsButton");
+  pressBack();
+  EXPECT_FALSE(w.shown("ExitScreen")) << "no exit screen over the open settings";
+  EXPECT_TRUE(w.shown("SettingsScreen"));
 }
 
 TEST(MainMenu, PlayAndCharactersSwapTheMenuPanelThroughTheSwitcher) {
