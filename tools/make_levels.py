@@ -9,7 +9,13 @@ import json
 import math
 import os
 import struct
+import sys
 import zlib
+
+# The character selection panel, the characters' gameplay form and the virtual store.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "scene_parts"))
+import selection  # noqa: E402
+import store  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENE_PATH = os.path.join(ROOT, "resources", "scenes", "GamePlay.json")
@@ -437,7 +443,7 @@ def build():
         comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 10}),
         comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}),
         comp("OVL_GamePlay", {
-            "Players": [{"PlayerObject": "PuzzlePlayer"}], "EnableStartCounter": True,
+            "Players": selection.gameplay_players(), "DeactivateOnStart": True, "EnableStartCounter": True,
             "EnableReviveSystem": True, "ReviveCountdown": 5, "GameLooseDelay": 1.0,
             "ScorePanel": "ScorePanel", "ScoreText": "ScoreText", "SubLevelPanel": "SubLevelPanel",
             "SubCurrentLevel": "SubCurrentLevel", "SubNextLevel": "SubNextLevel",
@@ -448,7 +454,7 @@ def build():
             "SubLevelWinTitleObject": "SubLevelWinTitle", "GameWinMenuButton": "WinMenuButton",
             "GameWinNextButton": "WinNextButton", "GameLooseDialogue": "GameLooseDialogue",
             "ReviveButton": "ReviveButton", "ReviveFill": "ReviveRing", "dragableScript": "DragSystem"}),
-    ], children=hud + [pause, win, loss, exit_dialogue])
+    ], children=hud + [pause, win, loss, exit_dialogue] + selection.gameplay_characters())
 
     main_menu = obj("MainMenu", components=[
         comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 20}),
@@ -465,9 +471,7 @@ def build():
     # (tools/scene_parts/shell_screens.py); its controller binds the play button.
     with open(os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")) as f:
         main_menu = json.load(f)["object"]
-    player_selection = obj("PlayerSelection", active=False, components=[
-        comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 20}),
-        comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})])
+    player_selection = selection.selection_panel()
 
     drag = obj("DragSystem", components=[
         comp("DragableObject", {"ObjectsList": queues, "secondCam": "TrayCamera", "mainCam": "MainCamera",
@@ -502,7 +506,7 @@ def build():
     player = obj("PuzzlePlayer", position=ORBIT_TARGET)
 
     scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
-             [player, sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel]}
+             [player, sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
     os.makedirs(os.path.dirname(SCENE_PATH), exist_ok=True)
     with open(SCENE_PATH, "w") as f:
         json.dump(scene, f, indent=1)

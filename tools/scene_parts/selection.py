@@ -161,8 +161,8 @@ def gameplay_characters():
     x, y, z = MASCOT_STAGE
     cam = obj("MascotCamera", [comp("Camera", {
         "fieldOfView": 34, "nearClip": 0.1, "farClip": 30, "depth": 2, "cullingMask": 1 << MASCOT_LAYER,
-        "clear": "DepthOnly", "viewport": {"x": 0.0, "y": 0.72, "width": 0.16, "height": 0.28}})],
-        position=(x, y + 1.8, z - 9.5), rotation=[6, 0, 0])
+        "clear": "DepthOnly", "viewport": {"x": 0.0, "y": 0.66, "width": 0.18, "height": 0.34}})],
+        position=(x, y + 1.7, z - 8.0), rotation=[6, 0, 0])
     mascots = [character("Mascot" + c[0], c[0], MASCOT_LAYER, (x, y, z), rotation_y=-20, active=(i == 0))
                for i, c in enumerate(CHARACTERS)]
     return [cam] + mascots
