@@ -20,8 +20,8 @@ struct BinaryRun {
 
 BinaryRun runBinary(const std::vector<std::string>& args) {
   testing_support::TempDir data;
-  std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(PS_BINARY_PATH) + "' --data-dir '" +
-                        data.path().string() + "'";
+  std::string command =
+      "SDL_AUDIODRIVER=dummy '" + std::string(PS_BINARY_PATH) + "' --data-dir '" + data.path().string() + "'";
   for (const auto& a : args) command += " '" + a + "'";
   command += " 2>&1";
   BinaryRun r;
@@ -47,12 +47,13 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 TEST(LevelCommands, ValidateLevelsPassesOnTheShippedScene) {
   const BinaryRun r = runBinary({"--validate-levels"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_NE(r.output.find("validate-levels: 5 levels of scene 'GamePlay' are sound"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("validate-levels: 5 levels of scene 'GamePlay' are sound"), std::string::npos)
+      << r.output;
 }
 
 TEST(LevelCommands, AutoplayWinsTheChosenLevelAndEndsTheRun) {
-  const BinaryRun r = runBinary({"--headless", "--scene", "GamePlay", "--level", "1", "--autoplay", "win", "--frames",
-                           "30000", "--strict"});
+  const BinaryRun r = runBinary({"--headless", "--scene", "GamePlay", "--level", "1", "--autoplay", "win",
+                                 "--frames", "30000", "--strict"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const auto lines = linesStartingWith(r.output, "autoplay: ");
   ASSERT_FALSE(lines.empty()) << r.output;
@@ -64,7 +65,8 @@ TEST(LevelCommands, AutoplayWinsTheChosenLevelAndEndsTheRun) {
 }
 
 TEST(LevelCommands, AutoplayLosesWithThreeRefusedPlacements) {
-  const BinaryRun r = runBinary({"--headless", "--scene", "GamePlay", "--autoplay", "lose", "--frames", "30000"});
+  const BinaryRun r =
+      runBinary({"--headless", "--scene", "GamePlay", "--autoplay", "lose", "--frames", "30000"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const auto lines = linesStartingWith(r.output, "autoplay: ");
   ASSERT_FALSE(lines.empty()) << r.output;
@@ -75,9 +77,9 @@ TEST(LevelCommands, AutoplayLosesWithThreeRefusedPlacements) {
 }
 
 TEST(LevelCommands, OutOfRangeLevelAndUnknownGoalAreUsageErrors) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--level", "5"},
-                                               std::vector<std::string>{"--level", "-1"},
-                                               std::vector<std::string>{"--autoplay", "draw"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--level", "5"}, std::vector<std::string>{"--level", "-1"},
+        std::vector<std::string>{"--autoplay", "draw"}}) {
     const BinaryRun r = runBinary(args);
     EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args[1] << "\n" << r.output;
   }

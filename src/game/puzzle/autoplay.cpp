@@ -116,8 +116,9 @@ void AutoplayBot::logPlacement() {
   ++placements_;
   eng::log::info("autoplay: placement " + std::to_string(placements_) + ": " + sentName_ + " (" +
                  kindText(sentKind_) + ") to " + aimedName_ + " (" + kindText(aimedKind_) + "): " + outcome +
-                 "; hearts lost " + std::to_string(m->healthCounter) + " of " + std::to_string(Manager::kHearts) +
-                 "; progress " + (m->score ? m->score->text : std::string("?")));
+                 "; hearts lost " + std::to_string(m->healthCounter) + " of " +
+                 std::to_string(Manager::kHearts) + "; progress " +
+                 (m->score ? m->score->text : std::string("?")));
 }
 
 void AutoplayBot::onFrame() {
@@ -143,8 +144,8 @@ void AutoplayBot::onFrame() {
   if (!m || !drag || !gp) return;
   if (++framesPlayed_ > kFrameBudget) {
     eng::log::error("autoplay: gave up on level " +
-                    std::to_string(Quorlin::Ovalon::GameManager::Instance().CurrentLevel) +
-                    " after " + std::to_string(kFrameBudget) + " frames without reaching the end");
+                    std::to_string(Quorlin::Ovalon::GameManager::Instance().CurrentLevel) + " after " +
+                    std::to_string(kFrameBudget) + " frames without reaching the end");
     state_ = State::Done;
     if (quitWhenDone) engine().requestQuit(1);
     return;
@@ -162,7 +163,8 @@ void AutoplayBot::onFrame() {
     case State::WaitPlay:
       // Play begins once the gameplay panel is up (after the fade, if there is
       // one) and the drag component is live and offering.
-      if (!ui || !ui->GamePlay || !ui->GamePlay->activeInHierarchy() || (ui->MainMenu && ui->MainMenu->activeInHierarchy()))
+      if (!ui || !ui->GamePlay || !ui->GamePlay->activeInHierarchy() ||
+          (ui->MainMenu && ui->MainMenu->activeInHierarchy()))
         return;
       if (drag->isLive() && drag->pickEnabled && !m->isObjectCarry && drag->offeredObject()) {
         state_ = State::Drag;
@@ -183,8 +185,8 @@ void AutoplayBot::onFrame() {
         return;
       }
       const double dt = std::max(time().deltaTime, 1e-4);
-      const float pixelsPerDegree = 1.0f / (eng::Input::kPointerAxisScale * std::max(mouse->RotateSpeed, 1.0f) *
-                                            static_cast<float>(dt));
+      const float pixelsPerDegree = 1.0f / (eng::Input::kPointerAxisScale *
+                                            std::max(mouse->RotateSpeed, 1.0f) * static_cast<float>(dt));
       float dx = kYawStepDegrees * pixelsPerDegree;
       float dy = 0.0f;
       yawSwept_ += kYawStepDegrees;
@@ -198,7 +200,8 @@ void AutoplayBot::onFrame() {
         dy = tiltDirection_ * kTiltRowDegrees * tiltPixelsPerDegree;  // down raises the pitch
         dx = 0.0f;
       }
-      if (pointer_.x + dx > right || pointer_.y + dy > screen.y * 0.6f || pointer_.y + dy < screen.y * 0.15f) {
+      if (pointer_.x + dx > right || pointer_.y + dy > screen.y * 0.6f ||
+          pointer_.y + dy < screen.y * 0.15f) {
         release(pointer_);  // over empty space: picks nothing
         return;
       }
@@ -213,7 +216,8 @@ void AutoplayBot::onFrame() {
       settleFrames_ = 0;
       eng::SceneObject* head = drag->offeredObject();
       eng::Camera* tray = drag->secondCam.get();
-      if (!drag->aimingAtPosition() || !wanted(drag->lastObject.get()) || !head || !tray || !drag->pickEnabled) {
+      if (!drag->aimingAtPosition() || !wanted(drag->lastObject.get()) || !head || !tray ||
+          !drag->pickEnabled) {
         state_ = State::Drag;  // the eased camera came to rest elsewhere: keep looking
         return;
       }
@@ -255,6 +259,7 @@ void AutoplayBot::onFrame() {
       state_ = State::Drag;
       return;
 
-    default: return;
+    default:
+      return;
   }
 }

@@ -80,7 +80,8 @@ void DragableObject::raycastThroughCamera() {
   if (!hitObject) return;
   eng::SceneObject* self = &object();
   if (hitObject->tag == kPositionTag) {
-    if (oldOutlineObject.get() == lastObject.get() && lastObject.get() != self) setOutlineHidden(lastObject.get(), true);
+    if (oldOutlineObject.get() == lastObject.get() && lastObject.get() != self)
+      setOutlineHidden(lastObject.get(), true);
     lastObject = hitObject;
     setOutlineHidden(hitObject, false);
     oldOutlineObject = lastObject;
@@ -138,7 +139,8 @@ void DragableObject::correctCase() {
   objectsShow();
   for (eng::Camera* cam : {mainCam.get(), secondCam.get()})
     if (cam)
-      if (auto* mouse = cam->object().getComponent<OrbitCamMouse>()) mouse->MouseOrbitButton = eng::KeyCode::PointerPrimary;
+      if (auto* mouse = cam->object().getComponent<OrbitCamMouse>())
+        mouse->MouseOrbitButton = eng::KeyCode::PointerPrimary;
   lastObject = &object();
 }
 
@@ -150,6 +152,7 @@ void DragableObject::objectsShow() {
     return;
   }
   const objects& head = queue->front();
-  if (eng::SceneObject* o = head.dragableObj.get()) eng::Tweens::of(engine()).scaleTo(*o, 1.0f, kOfferScaleSeconds);
+  if (eng::SceneObject* o = head.dragableObj.get())
+    eng::Tweens::of(engine()).scaleTo(*o, 1.0f, kOfferScaleSeconds);
   currentType = head.dragableObjType;
 }

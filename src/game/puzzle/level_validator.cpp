@@ -112,7 +112,8 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
   for (std::size_t i = 0; i < levels; ++i) {
     const std::string label = "level " + std::to_string(i + 1) + " (index " + std::to_string(i) + ")";
     const std::vector<objects> none;
-    const auto& positions = i < manager->objectsPosition.size() ? manager->objectsPosition[i].levelObjects : none;
+    const auto& positions =
+        i < manager->objectsPosition.size() ? manager->objectsPosition[i].levelObjects : none;
     const auto& queue = i < drag->ObjectsList.size() ? drag->ObjectsList[i].levelObjects : none;
 
     std::map<std::string, int> positionNames, objectNames;
@@ -127,15 +128,19 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
       listed.insert(p);
       positionKinds.insert(positions[k].dragableObjType);
       if (++positionNames[p->name] == 2)
-        faults.push_back(label + ": two positions are named " + quoted(p->name) + " (the judge tells them apart by name)");
+        faults.push_back(label + ": two positions are named " + quoted(p->name) +
+                         " (the judge tells them apart by name)");
       if (p->tag != "objPosition")
-        faults.push_back(label + ": position " + quoted(p->name) + " is tagged " + quoted(p->tag) + ", not 'objPosition'");
+        faults.push_back(label + ": position " + quoted(p->name) + " is tagged " + quoted(p->tag) +
+                         ", not 'objPosition'");
       if (!p->getComponent<eng::Collider>())
         faults.push_back(label + ": position " + quoted(p->name) + " has no collider");
       if (auto* r = p->getComponent<eng::MeshRenderer>(); !r)
-        faults.push_back(label + ": position " + quoted(p->name) + " has no mesh renderer to show when filled");
+        faults.push_back(label + ": position " + quoted(p->name) +
+                         " has no mesh renderer to show when filled");
       else if (r->enabled())
-        faults.push_back(label + ": position " + quoted(p->name) + " starts filled (its mesh renderer is enabled)");
+        faults.push_back(label + ": position " + quoted(p->name) +
+                         " starts filled (its mesh renderer is enabled)");
       if (positions[k].isPlacing)
         faults.push_back(label + ": position " + quoted(p->name) + " starts with isPlacing set");
     }
@@ -151,7 +156,8 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
         faults.push_back(label + ": two loose objects are named " + quoted(o->name));
       if (!positionKinds.count(queue[k].dragableObjType))
         faults.push_back(label + ": loose object " + quoted(o->name) + " is of kind " +
-                         std::to_string(queue[k].dragableObjType) + ", but no position of that kind is listed");
+                         std::to_string(queue[k].dragableObjType) +
+                         ", but no position of that kind is listed");
       const glm::vec3 s = o->transform().localScale;
       if (s != glm::vec3(0.0f)) {
         char scale[96];
@@ -160,9 +166,11 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
                          " instead of 0, so it can be tapped before it is offered");
       }
       if (o->tag != "Objects")
-        faults.push_back(label + ": loose object " + quoted(o->name) + " is tagged " + quoted(o->tag) + ", not 'Objects'");
+        faults.push_back(label + ": loose object " + quoted(o->name) + " is tagged " + quoted(o->tag) +
+                         ", not 'Objects'");
       if (!o->getComponent<eng::Collider>())
-        faults.push_back(label + ": loose object " + quoted(o->name) + " has no collider, so it cannot be tapped");
+        faults.push_back(label + ": loose object " + quoted(o->name) +
+                         " has no collider, so it cannot be tapped");
     }
 
     eng::SceneObject* scenery = i < manager->allLevels.size() ? manager->allLevels[i].get() : nullptr;
@@ -187,7 +195,8 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
         std::snprintf(limits, sizeof limits, "yaw %g..%g, tilt %g..%g, distance %g", rig.minRotation,
                       rig.maxRotation, rig.minTilt, rig.maxTilt, rig.distance);
         faults.push_back(label + ": position " + quoted(p->name) +
-                         " cannot be aimed at from any camera angle within the rig's limits (" + limits + ")");
+                         " cannot be aimed at from any camera angle within the rig's limits (" + limits +
+                         ")");
       }
   }
   for (std::size_t j = 0; j < manager->allLevels.size() && j < shown.size(); ++j)

@@ -36,7 +36,8 @@ void setActive(const eng::Ref<eng::SceneObject>& o, bool on) {
 
 template <typename T>
 T* at(const std::vector<eng::Ref<T>>& list, std::int32_t i) {
-  return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)].get() : nullptr;
+  return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)].get()
+                                                             : nullptr;
 }
 
 SaveData& liveSave() {
@@ -70,8 +71,8 @@ void Manager::generateRand() {
     startLevelOverride.reset();
   }
   if (save.Level < 0 || save.Level >= kAuthoredLevels) {
-    eng::log::warning("Manager: saved level index " + std::to_string(save.Level) +
-                      " is outside 0.." + std::to_string(kAuthoredLevels - 1) + "; playing level index 0");
+    eng::log::warning("Manager: saved level index " + std::to_string(save.Level) + " is outside 0.." +
+                      std::to_string(kAuthoredLevels - 1) + "; playing level index 0");
     save.Level = 0;
   }
   GameManager::Instance().CurrentLevel = save.Level;

@@ -27,8 +27,8 @@ class DragableObject;
 
 class Manager : public Singleton<Manager> {
  public:
-  static constexpr int kHearts = 3;           // the level is lost when healthCounter reaches this
-  static constexpr int kAuthoredLevels = 5;   // level indices 0 to 4
+  static constexpr int kHearts = 3;              // the level is lost when healthCounter reaches this
+  static constexpr int kAuthoredLevels = 5;      // level indices 0 to 4
   static constexpr double kReturnSeconds = 0.7;  // a refused object flies back in this time
   static constexpr const char* kScoreSuffix = " % !";
 
@@ -57,7 +57,8 @@ class Manager : public Singleton<Manager> {
   // that index instead of the saved one.
   static inline std::optional<std::int32_t> startLevelOverride;
 
-  void checkPositionCorrect(eng::SceneObject* positionObj, std::int32_t playerObjType, eng::SceneObject* target);
+  void checkPositionCorrect(eng::SceneObject* positionObj, std::int32_t playerObjType,
+                            eng::SceneObject* target);
   void calculateResult(bool completeLevel);
   void loadLevel(bool restartLevel, bool winLevel);
   void loadNextLevel();

@@ -26,7 +26,8 @@ void each(const std::vector<eng::Ref<eng::Button>>& list, F&& f) {
 
 void PuzzleControls::PlayGame() {
   if (Manager* m = Manager::Instance()) m->UILoading();
-  if (auto* ui = OVL_InterfaceController::Instance()) ui->ToggleObjects(ui->MainMenu.get(), ui->GamePlay.get());
+  if (auto* ui = OVL_InterfaceController::Instance())
+    ui->ToggleObjects(ui->MainMenu.get(), ui->GamePlay.get());
 }
 
 void PuzzleControls::NextLevel() {

@@ -28,10 +28,11 @@ TEST_P(Autoplay, ReachesItsEndingAndLogsEveryPlacement) {
   const BotCase c = GetParam();
   AutoplayBot* bot = nullptr;
   eng::LogCapture log;
-  PuzzleWorld w([&](SaveData& s) { s.Level = c.level; }, nullptr, [&](eng::Engine& e) {
-    bot = installAutoplay(e, c.goal);
-    bot->quitWhenDone = false;
-  });
+  PuzzleWorld w([&](SaveData& s) { s.Level = c.level; }, nullptr,
+                [&](eng::Engine& e) {
+                  bot = installAutoplay(e, c.goal);
+                  bot->quitWhenDone = false;
+                });
   ASSERT_TRUE(w.runUntil([&] { return bot->finished(); }, 20000));
   EXPECT_EQ(bot->placements(), c.placements);
   EXPECT_EQ(log.count("autoplay: placement "), c.placements);

@@ -170,7 +170,8 @@ TEST_P(ProgressText, IsTheShareOfFilledPositionsInSinglePrecision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Puzzle, ProgressText,
-                         ::testing::Values(ProgressCase{4, 1, "25 % !", 0.25f}, ProgressCase{4, 2, "50 % !", 0.5f},
+                         ::testing::Values(ProgressCase{4, 1, "25 % !", 0.25f},
+                                           ProgressCase{4, 2, "50 % !", 0.5f},
                                            ProgressCase{3, 1, "33.33334 % !", 1.0f / 3.0f},
                                            // 100.00001 in single precision: a full bar, written 100
                                            ProgressCase{3, 3, "100 % !", 1.0000001f},

@@ -49,8 +49,8 @@ inline void resetKitGlobals() {
 
 // The real scene file as JSON, for fixtures that break one thing in it.
 inline nlohmann::json gamePlaySceneJson() {
-  return nlohmann::json::parse(eng::files::readText(std::string(PS_SOURCE_DIR) + "/resources/scenes/GamePlay.json")
-                                   .value_or("{}"));
+  return nlohmann::json::parse(
+      eng::files::readText(std::string(PS_SOURCE_DIR) + "/resources/scenes/GamePlay.json").value_or("{}"));
 }
 
 class PuzzleWorld {
@@ -128,7 +128,8 @@ class PuzzleWorld {
   // ray always passes the orbit target first), and lets the aim register.
   void aimAt(const eng::SceneObject& position) {
     OrbitCam& cam = orbit();
-    const glm::vec3 dir = glm::normalize(position.transform().position() - cam.Target->transform().position());
+    const glm::vec3 dir =
+        glm::normalize(position.transform().position() - cam.Target->transform().position());
     const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
     const float tilt = glm::degrees(std::asin(-dir.y));
     cam.SnapTo(cam.Distance, yaw, tilt);

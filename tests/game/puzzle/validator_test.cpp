@@ -64,39 +64,45 @@ TEST_P(BrokenLevel, IsReportedWithAClearLine) {
 INSTANTIATE_TEST_SUITE_P(
     Puzzle, BrokenLevel,
     ::testing::Values(
-        BrokenCase{"KindWithoutPosition",
-                   [](nlohmann::json& s) {
-                     fieldsOf(s, "DragSystem", "DragableObject")["ObjectsList"][1]["levelObjects"][0]
-                                                                 ["dragableObjType"] = 4;
-                   },
-                   "level 2 (index 1): loose object 'L2_Loose_Drum1' is of kind 4, but no position of that kind"},
-        BrokenCase{"UnlistedPosition",
-                   [](nlohmann::json& s) {
-                     auto& list = fieldsOf(s, "PuzzleManager", "Manager")["objectsPosition"][2]["levelObjects"];
-                     list.erase(list.begin() + 3);
-                   },
-                   "level 3 (index 2): 'L3_Spot_Ball2' is tagged 'objPosition' in the scenery but missing from the "
-                   "position list"},
+        BrokenCase{
+            "KindWithoutPosition",
+            [](nlohmann::json& s) {
+              fieldsOf(s, "DragSystem",
+                       "DragableObject")["ObjectsList"][1]["levelObjects"][0]["dragableObjType"] = 4;
+            },
+            "level 2 (index 1): loose object 'L2_Loose_Drum1' is of kind 4, but no position of that kind"},
+        BrokenCase{
+            "UnlistedPosition",
+            [](nlohmann::json& s) {
+              auto& list = fieldsOf(s, "PuzzleManager", "Manager")["objectsPosition"][2]["levelObjects"];
+              list.erase(list.begin() + 3);
+            },
+            "level 3 (index 2): 'L3_Spot_Ball2' is tagged 'objPosition' in the scenery but missing from the "
+            "position list"},
         BrokenCase{"DuplicateName",
-                   [](nlohmann::json& s) { (*findObject(s["objects"], "L4_Spot_Drum1"))["name"] = "L4_Spot_Crate1"; },
+                   [](nlohmann::json& s) {
+                     (*findObject(s["objects"], "L4_Spot_Drum1"))["name"] = "L4_Spot_Crate1";
+                   },
                    "level 4 (index 3): two positions are named 'L4_Spot_Crate1'"},
         BrokenCase{"LooseObjectAtFullScale",
                    [](nlohmann::json& s) { (*findObject(s["objects"], "L5_Loose_Ring2"))["scale"] = 1; },
                    "level 5 (index 4): loose object 'L5_Loose_Ring2' starts at scale (1, 1, 1) instead of 0"},
-        BrokenCase{"PositionAboveTheTarget",
-                   [](nlohmann::json& s) {
-                     // High above the orbit target: steeper than the rig's 55 degrees.
-                     (*findObject(s["objects"], "L1_Spot_Ball1"))["position"] = {3.2, 12.0, 0.0};
-                   },
-                   "level 1 (index 0): position 'L1_Spot_Ball1' cannot be aimed at from any camera angle within "
-                   "the rig's limits"},
+        BrokenCase{
+            "PositionAboveTheTarget",
+            [](nlohmann::json& s) {
+              // High above the orbit target: steeper than the rig's 55 degrees.
+              (*findObject(s["objects"], "L1_Spot_Ball1"))["position"] = {3.2, 12.0, 0.0};
+            },
+            "level 1 (index 0): position 'L1_Spot_Ball1' cannot be aimed at from any camera angle within "
+            "the rig's limits"},
         BrokenCase{"PositionHiddenBehindAWall",
                    [](nlohmann::json& s) {
                      // A solid wall all round the orbit target, between it and the spots.
                      auto& children = (*findObject(s["objects"], "Level1"))["children"];
-                     children.push_back({{"id", "Wall"},
-                                         {"position", {0.0, 1.0, 0.0}},
-                                         {"components", {{{"type", "SphereCollider"}, {"fields", {{"radius", 2.0}}}}}}});
+                     children.push_back(
+                         {{"id", "Wall"},
+                          {"position", {0.0, 1.0, 0.0}},
+                          {"components", {{{"type", "SphereCollider"}, {"fields", {{"radius", 2.0}}}}}}});
                    },
                    "level 1 (index 0): position 'L1_Spot_Crate1' cannot be aimed at"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
