@@ -9,6 +9,7 @@
 #include "engine/app/app_run.hpp"
 #include "engine/app/display_sdl.hpp"
 #include "engine/app/launch_options.hpp"
+#include "engine/app/showcase_parts.hpp"
 #include "engine/render/showcase.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/data_folder.hpp"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   eng::setWindowFactory(eng::sdlDisplayFactory());
   return eng::runApp(o, [autoplayGoal](eng::Engine& engine) {
     eng::registerShowcaseScene(engine);
+    eng::registerShowcaseParts();
     registerGameScenes(engine);
     if (autoplayGoal) installAutoplay(engine, *autoplayGoal);
   });
