@@ -16,6 +16,7 @@
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/progress/ovl_player_selection.hpp"
+#include "game/puzzle/puzzle_world.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "platform/native_services.hpp"
 
@@ -370,6 +371,44 @@ TEST(PlayerSelection, TheAuthoredPanelHasDistinctCharactersAndItsControls) {
   EXPECT_FALSE(selection->Players[1].PlayerObject->activeSelf());
   EXPECT_EQ(selection->PlayerName->text, selection->Players[0].PlayerName);
   eng::Resources::setRoot({});
+}
+
+// The whole way through the real gameplay scene, by taps: open the selection from
+// the menu, buy the second character, use it, go back and play; the gameplay view
+// then shows that character and no other.
+TEST(PlayerSelection, TheCharacterBoughtAndChosenIsTheOneShownInPlay) {
+  puzzle_testing::PuzzleWorld w([](SaveData& save) { save.Coins = 130; });
+  platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>());
+  auto tap = [&](const char* name) {
+    eng::SceneObject* o = w.engine->findObject(name);
+    ASSERT_NE(o, nullptr) << name << " is not shown";
+    w.frames(1);
+    const auto& r = o->getComponent<eng::UiLayout>()->screenRect();
+    w.tapAt({r.x + r.width / 2, r.y + r.height / 2});
+  };
+  tap("PlayerSelectionButton");
+  auto* selection = w.engine->findFirst<OVL_PlayerSelection>();
+  ASSERT_NE(selection, nullptr) << "the selection panel is open";
+  tap("NextPlayer");
+  ASSERT_EQ(selection->currentPlayer, 1);
+  tap("PurchaseButton");
+  EXPECT_EQ(SaveData::Instance->Coins, 30);
+  EXPECT_TRUE(SaveData::Instance->PlayersData.at(1).isUnlocked);
+  tap("ChooseButton");
+  EXPECT_EQ(GameManager::Instance().CurrentPlayer, 1);
+  tap("SelectionBack");
+  EXPECT_FALSE(w.engine->findFirst<OVL_PlayerSelection>()) << "back on the menu";
+  w.pressPlay();
+  w.frames(5);
+
+  auto& players = w.gamePlay().Players;
+  ASSERT_EQ(players.size(), selection->Players.size()) << "one gameplay character per selectable one";
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(players[i].PlayerObject);
+    EXPECT_EQ(players[i].PlayerObject->activeInHierarchy(), i == 1);
+  }
+  EXPECT_EQ(w.gamePlay().currentPlayerObj.get(), players[1].PlayerObject.get());
 }
 
 }  // namespace
