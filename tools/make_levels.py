@@ -392,18 +392,25 @@ def build():
            components=[image([0.45, 0.45, 0.50, 1], roundedRadius=45)],
            children=[ui("NextLevelText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("2", 44)])]),
         button("PauseButton", "II", [1, 0], [1, 0], [-80, 80], [110, 110], [0.15, 0.18, 0.28, 0.85]),
+        # A dark rim under the mark keeps it visible on snow and on night grass alike.
+        ui("CrosshairRim", [0.5, 0.5], [0.5, 0.5], [0, 0], [66, 66],
+           components=[image([0, 0, 0, 0.45], texture="Levels/UI/Crosshair")]),
         ui("Crosshair", [0.5, 0.5], [0.5, 0.5], [0, 0], [56, 56],
            components=[image([1, 1, 1, 0.55], texture="Levels/UI/Crosshair")]),
         ui("AimHint", [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 70], active=False,
            components=[image([0, 0, 0, 0.5], roundedRadius=20), ]),
-        ui("TapToPlay", [0.5, 1], [0.5, 1], [0, -345], [1300, 60], active=False,
-           components=[text("Drag to look around, then tap the object below to send it", 30,
-                            (1, 1, 1, 0.95))]),
-        ui("TrayLabel", [0.5, 1], [0.5, 1], [0, -285], [400, 40], active=False,
-           components=[text("Next object", 28, (1, 1, 1, 0.9))]),
+        ui("TapToPlay", [0.5, 1], [0.5, 1], [0, -345], [1060, 56], active=False,
+           components=[image([0, 0, 0, 0.45], roundedRadius=24)],
+           children=[ui("TapToPlayText", [0, 0], [1, 1], [0, 0], [0, 0],
+                        components=[text("Drag to look around, then tap the object below to send it", 30,
+                                         (1, 1, 1, 0.95))])]),
+        ui("TrayLabel", [0.5, 1], [0.5, 1], [0, -288], [240, 40], active=False,
+           components=[image([0, 0, 0, 0.45], roundedRadius=16)],
+           children=[ui("TrayLabelText", [0, 0], [1, 1], [0, 0], [0, 0],
+                        components=[text("Next object", 28, (1, 1, 1, 0.95))])]),
         ui("StartCounter", [0.5, 0.5], [0.5, 0.5], [0, -160], [300, 200], active=False,
            children=[ui("StartCounterText", [0, 0], [1, 1], [0, 0], [0, 0],
-                        components=[text("3", 150, (1, 1, 1, 1))])]),
+                        components=[text("3", 150, (1.0, 0.78, 0.15, 1))])]),
         ui("ScorePanel", [1, 0], [1, 0], [-300, 80], [200, 80], active=False,
            children=[ui("ScoreText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("0", 40)])]),
         ui("SubLevelPanel", [0.5, 0], [0.5, 0], [0, 150], [400, 60], active=False, children=[
@@ -413,7 +420,7 @@ def build():
                components=[image([1, 1, 1, 1], type="Filled", fillMethod="Horizontal", fillAmount=0)])]),
     ]
     # The hint's text is a child so the box stays readable on any scenery.
-    hud[6]["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
+    hud[7]["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
                              components=[text("Aim at a spot first: turn the view until the mark lights up", 30)])]
 
     pause = panel("PauseDialogue", "Paused", (1, 1, 1, 1), [
