@@ -135,9 +135,9 @@ TEST_F(DesktopNativeTest, ShareReportsCancelOrAnHonestCopyResult) {
   frame();
   ASSERT_TRUE(click("Copy"));
   ASSERT_EQ(results.size(), 2u);
-  // Done only when the content really reached the clipboard (none exists headless).
-  const bool copied = eng::desktop::clipboardText() == sheet.content();
-  EXPECT_EQ(results[1], static_cast<std::int32_t>(copied ? ShareResult::Done : ShareResult::Unknown));
+  // Headless the clipboard lives in the process: the copy succeeds and reads back.
+  EXPECT_EQ(eng::desktop::clipboardText(), sheet.content());
+  EXPECT_EQ(results[1], static_cast<std::int32_t>(ShareResult::Done));
 }
 
 TEST_F(DesktopNativeTest, PermissionIsAskedOnceAndRemembered) {

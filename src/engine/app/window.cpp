@@ -159,20 +159,31 @@ bool openUrl(std::string_view url) {
   return true;
 }
 
+namespace {
+// Without a window (headless runs, or a driver without a clipboard) the text is
+// kept for the process, so copy and paste still work between the game's screens.
+std::string& processClipboard() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
 std::optional<std::string> clipboardText() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return std::nullopt;
-  if (!SDL_HasClipboardText()) return std::nullopt;
-  char* t = SDL_GetClipboardText();
-  if (!t) return std::nullopt;
-  std::string s(t);
-  SDL_free(t);
-  if (s.empty()) return std::nullopt;
-  return s;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+    if (char* t = SDL_GetClipboardText()) {
+      std::string s(t);
+      SDL_free(t);
+      if (!s.empty()) return s;
+    }
+  }
+  if (processClipboard().empty()) return std::nullopt;
+  return processClipboard();
 }
 
 bool setClipboardText(const std::string& text) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  return SDL_SetClipboardText(text.c_str()) == 0;
+  processClipboard() = text;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+  return true;
 }
 
 }  // namespace desktop

@@ -69,8 +69,9 @@ namespace desktop {
 // anything else is refused with a log line. Opened with no shell in between.
 bool isOpenableUrl(std::string_view url);
 bool openUrl(std::string_view url);
-std::optional<std::string> clipboardText();  // nullopt when empty or unavailable
-bool setClipboardText(const std::string& text);
+// The system clipboard when a window exists; a clipboard of the process otherwise.
+std::optional<std::string> clipboardText();  // nullopt when empty
+bool setClipboardText(const std::string& text);  // true: the text can be pasted back
 }  // namespace desktop
 
 }  // namespace eng
