@@ -2,7 +2,11 @@
 // the autoplay bot through the real input path to a win or a loss, from the
 // level given with --level.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
 
 #include <cstdio>
 #include <sstream>
@@ -83,4 +87,44 @@ TEST(LevelCommands, OutOfRangeLevelAndUnknownGoalAreUsageErrors) {
     const BinaryRun r = runBinary(args);
     EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args[1] << "\n" << r.output;
   }
+}
+
+// A windowed run (offscreen driver) of the gameplay scene: the picture shows the
+// hearts and the tray camera's view of the offered object at the bottom.
+TEST(LevelCommands, TheGameplayPictureShowsHeartsAndTheTray) {
+  testing_support::TempDir shots;
+  const std::string shot = (shots.path() / "play.png").string();
+  const std::string command =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(PS_BINARY_PATH) + "' --data-dir '" +
+      (shots.path() / "data").string() +
+      "' --scene GamePlay --autoplay win --frames 80 --screenshot '70:" + shot + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* img = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(img, nullptr);
+  auto px = [&](int x, int y) {
+    const stbi_uc* p =
+        img + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // First heart, top left: red.
+  const auto heart = px(w * 60 / 1280, h * 60 / 720);
+  EXPECT_GT(heart[0], 180);
+  EXPECT_LT(heart[1], 110);
+  // The tray viewport (bottom centre) clears to its warm paper colour ...
+  const auto trayCorner = px(static_cast<int>(w * 0.40f), static_cast<int>(h * 0.955f));
+  EXPECT_NEAR(trayCorner[0], 250, 12);
+  EXPECT_NEAR(trayCorner[1], 242, 12);
+  EXPECT_NEAR(trayCorner[2], 224, 12);
+  // ... and shows something else in its middle: the tray and the offered object.
+  int differing = 0;
+  for (int y = static_cast<int>(h * 0.80f); y < static_cast<int>(h * 0.90f); ++y)
+    for (int x = static_cast<int>(w * 0.47f); x < static_cast<int>(w * 0.53f); ++x) {
+      const auto c = px(x, y);
+      differing +=
+          std::abs(c[0] - trayCorner[0]) + std::abs(c[1] - trayCorner[1]) + std::abs(c[2] - trayCorner[2]) >
+          60;
+    }
+  EXPECT_GT(differing, 100);
+  stbi_image_free(img);
 }
