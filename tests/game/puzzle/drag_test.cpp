@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "engine/render/outline.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "game/puzzle/camera_rotate.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
 #include "puzzle_world.hpp"
@@ -155,25 +158,54 @@ TEST_F(DragTest, StickRotationTurnsClampsThePitchAndWaitsWhileAnObjectFlies) {
   EXPECT_EQ(rig->object().transform().localRotation, before);
 }
 
-// A position missing from the list (an authoring slip the validator reports) must
-// not strand the object: it comes back, no heart is lost, picking goes on.
-TEST(DragFixture, APlacementOnAnUnlistedPositionReturnsTheObjectWithoutAHeart) {
+// Authoring slips the validator reports must not strand the object: it comes
+// back, no heart is lost and picking goes on.
+struct SlipCase {
+  const char* name;
+  std::function<void(nlohmann::json& manager, nlohmann::json& drag)> slip;
+  const char* aimAt;
+};
+
+class AuthoringSlip : public ::testing::TestWithParam<SlipCase> {};
+
+TEST_P(AuthoringSlip, ReturnsTheObjectWithoutAHeart) {
+  const SlipCase& c = GetParam();
   nlohmann::json scene = puzzle_testing::gamePlaySceneJson();
-  for (auto& o : scene["objects"])
-    if (o["id"] == "PuzzleManager") {
-      auto& list = o["components"][0]["fields"]["objectsPosition"][0]["levelObjects"];
-      list.erase(list.begin());  // the first crate spot is no longer listed
-    }
+  nlohmann::json* manager = nullptr;
+  nlohmann::json* drag = nullptr;
+  for (auto& o : scene["objects"]) {
+    if (o["id"] == "PuzzleManager") manager = &o["components"][0]["fields"];
+    if (o["id"] == "DragSystem") drag = &o["components"][0]["fields"];
+  }
+  ASSERT_TRUE(manager && drag);
+  c.slip(*manager, *drag);
   PuzzleWorld w({}, &scene);
   w.pressPlay();
   w.frames(70);
-  eng::SceneObject* unlisted = w.engine->findObject("L1_Spot_Crate1");
-  ASSERT_NE(unlisted, nullptr);
+  eng::SceneObject* spot = w.engine->findObject(c.aimAt);
+  ASSERT_NE(spot, nullptr);
   eng::SceneObject* head = w.drag().offeredObject();
   const glm::vec3 home = head->transform().position();
-  w.place(*unlisted);
+  w.place(*spot);
   EXPECT_EQ(w.manager().healthCounter, 0);
   EXPECT_TRUE(w.drag().pickEnabled);
   EXPECT_LT(glm::distance(head->transform().position(), home), 1e-3f);
   EXPECT_TRUE(head->activeSelf());
+  EXPECT_EQ(w.manager().score->text, "0 % !");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Puzzle, AuthoringSlip,
+    ::testing::Values(SlipCase{"PositionNotListed",
+                               [](nlohmann::json& manager, nlohmann::json&) {
+                                 auto& list = manager["objectsPosition"][0]["levelObjects"];
+                                 list.erase(list.begin());  // the first crate spot is no longer listed
+                               },
+                               "L1_Spot_Crate1"},
+                      SlipCase{"KindWithoutAnyPosition",
+                               [](nlohmann::json&, nlohmann::json& drag) {
+                                 drag["ObjectsList"][0]["levelObjects"][0]["dragableObjType"] =
+                                     4;  // no ring spot in level 1
+                               },
+                               "L1_Spot_Ball1"}),
+    [](const ::testing::TestParamInfo<SlipCase>& info) { return std::string(info.param.name); });

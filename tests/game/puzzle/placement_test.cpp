@@ -231,3 +231,11 @@ TEST(LevelWrap, DrawsEveryIndexAfterTheFifthLevel) {
   }
   EXPECT_EQ(drawn.size(), 5u);
 }
+
+TEST(SavedLevelIndex, OutsideTheAuthoredLevelsPlaysTheFirstWithAWarning) {
+  eng::LogCapture log;
+  PuzzleWorld w([](SaveData& s) { s.Level = 9; });
+  EXPECT_EQ(w.level(), 0);
+  EXPECT_TRUE(w.manager().allLevels[0]->activeSelf());
+  EXPECT_TRUE(log.contains("saved level index 9 is outside 0..4"));
+}
