@@ -212,12 +212,14 @@ TEST(Store, TheFirstStoreSurvivesSceneLoadsAndLaterCopiesGo) {
   s.w.addScene("WithStore", [](eng::Engine& e, eng::Scene& scene) { makeStore(e, &scene); });
   OVL_StoreManager* first = s.store;
   s.store->OpenStore(false);
+  s.store->CloseStore();
   s.w.engine->loadScene("WithStore");
   s.w.frames(2);
   ASSERT_EQ(OVL_StoreManager::Instance(), first);
   EXPECT_EQ(s.w.countObjects("Store"), 1);
   EXPECT_EQ(s.w.engine->findAll<OVL_StoreManager>(true).size(), 1u);
   s.save().Gems = 5;
+  s.store->OpenStore(false);
   s.itemButton(1).click();
   ASSERT_TRUE(s.native->pressAlertButton(0));
   EXPECT_EQ(SaveData::Instance->Coins, 60) << "the kept store still sells";
