@@ -1,0 +1,203 @@
+// Shared pieces of the whole-game benchmarks: the game set up as the binary sets
+// it up, a driver that keeps the autoplay bot playing level after level, the
+// process's resident memory, and running this benchmark again as a child process.
+#pragma once
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine_components.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/io/component_registry.hpp"
+#include "engine/io/scene_files.hpp"
+#include "engine/ui/button.hpp"
+#include "game/game_scenes.hpp"
+#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/puzzle/autoplay.hpp"
+#include "game/puzzle/manager.hpp"
+
+extern char** environ;
+
+namespace bench_support {
+
+// Registers what eng::runApp registers for the game binary, for in-process runs.
+inline void registerGame(eng::Engine& engine) {
+  eng::registerEngineComponents(eng::ComponentRegistry::global());
+  eng::SceneFiles::install(engine, eng::ComponentRegistry::global());
+  registerGameScenes(engine);
+}
+
+// Keeps the autoplay bot playing: a won level is followed by a tap on the win
+// panel's next-level button, a lost one by the retry, and the reloaded level gets
+// a fresh bot, so one run plays as many levels as it is given frames for.
+class PlayDriver : public eng::Component {
+ public:
+  AutoplayGoal goal = AutoplayGoal::Win;
+  int levelsWon = 0;
+  int levelsLost = 0;
+  int stopAfterLevels = -1;  // request the quit after this many endings; -1: never
+
+  // The bot is playing a level whose gameplay panel is up.
+  bool inPlay() const {
+    const AutoplayBot* bot = bot_.get();
+    auto* ui = Quorlin::Ovalon::OVL_InterfaceController::Instance();
+    return bot && !bot->finished() && Manager::Instance() && ui && ui->GamePlay &&
+           ui->GamePlay->activeInHierarchy();
+  }
+  // Consecutive in-play frames of the current level (0 outside play).
+  std::int64_t playFrames() const { return playFrames_; }
+  int levelsPlayed() const { return levelsWon + levelsLost; }
+
+ protected:
+  void onFrame() override {
+    playFrames_ = inPlay() ? playFrames_ + 1 : 0;
+    if (!bot_ && !ended_) {
+      // After a reload: wait until the old level's manager is gone.
+      if (Manager::Instance() && !oldManager_) bot_ = newBot();
+      return;
+    }
+    AutoplayBot* bot = bot_.get();
+    if (!bot || !bot->finished() || ended_) return;
+    Manager* m = Manager::Instance();
+    auto* gp = m ? m->gamePlay.get() : nullptr;
+    const bool won = gp && gp->GameWinDialogue && gp->GameWinDialogue->activeInHierarchy();
+    won ? ++levelsWon : ++levelsLost;
+    engine().destroy(&bot->object());
+    bot_.reset();
+    if (stopAfterLevels >= 0 && levelsPlayed() >= stopAfterLevels) {
+      ended_ = true;
+      engine().requestQuit(0);
+      return;
+    }
+    oldManager_ = m;
+    if (won && gp && gp->GameWinNextButton) {
+      if (auto* next = gp->GameWinNextButton->getComponent<eng::Button>()) next->click();
+    } else if (gp) {
+      gp->ReloadGame();
+    }
+  }
+
+ private:
+  eng::Ref<AutoplayBot> newBot() {
+    AutoplayBot* bot = installAutoplay(engine(), goal);
+    bot->quitWhenDone = false;
+    return bot;
+  }
+
+  eng::Ref<AutoplayBot> bot_;
+  eng::Ref<Manager> oldManager_;
+  std::int64_t playFrames_ = 0;
+  bool ended_ = false;
+};
+
+// Adds the driver (and the first bot) to the persistent scene.
+inline PlayDriver* installPlayDriver(eng::Engine& engine, AutoplayGoal goal) {
+  eng::SceneObject* o = engine.createObject("PlayDriver", &engine.persistentScene());
+  auto* driver = o->addComponent<PlayDriver>();
+  driver->goal = goal;
+  return driver;
+}
+
+// Resident memory now, in MiB (0 when /proc cannot be read).
+inline double residentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0.0;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Peak resident memory of this process so far, in MiB.
+inline double peakResidentMb() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+struct ChildResult {
+  int exitCode = -1;       // -1: did not start or was killed
+  double peakRssMb = 0.0;  // the child's own peak resident memory
+  std::string output;      // its standard output
+};
+
+// Runs this executable again with `args` (environment inherited plus `env`),
+// collecting its output and its peak resident memory.
+inline ChildResult runSelf(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  ChildResult r;
+  std::vector<std::string> all{"/proc/self/exe"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  envText.insert(envText.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  if (::pipe(out) != 0) return r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (failed != 0) {
+    ::close(out[0]);
+    return r;
+  }
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    r.output.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+  r.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return r;
+}
+
+// The value of "name=value" on a line of `text` (last occurrence).
+inline std::optional<std::string> field(const std::string& text, const std::string& name) {
+  std::optional<std::string> found;
+  const std::string key = name + "=";
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\n') continue;
+    const std::size_t end = text.find_first_of(" \n", at);
+    found =
+        text.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+  }
+  return found;
+}
+
+// Median and the given percentile of samples (sorted in place).
+inline double percentile(std::vector<double>& v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+inline double microsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace bench_support
