@@ -144,9 +144,12 @@ class NativeDialogHost : public eng::Component {
   }
 
   void onFrame() override {
-    std::deque<std::function<void()>> now;
-    now.swap(deferred_);
-    for (auto& fn : now) fn();
+    // An empty std::deque still allocates its map: build one only when needed.
+    if (!deferred_.empty()) {
+      std::deque<std::function<void()>> now;
+      now.swap(deferred_);
+      for (auto& fn : now) fn();
+    }
     if (!open_ && !queue_.empty()) {
       Dialogue d = std::move(queue_.front());
       queue_.pop_front();

@@ -28,16 +28,19 @@ class AnimatorSystem {
     std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
   }
   void step(const Time& t) {
-    // A copy: an event may enable or disable animators.
-    auto list = animators_;
-    for (auto& r : list)
+    // A copy: an event may enable or disable animators. The copy keeps its
+    // capacity between frames, so steady frames do not allocate.
+    stepping_.assign(animators_.begin(), animators_.end());
+    for (auto& r : stepping_)
       if (Animator* a = r.get())
         if (a->isLive()) a->advance(a->clock == AnimatorClock::Scaled ? t.deltaTime : t.unscaledDeltaTime);
+    stepping_.clear();
     std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
   }
 
  private:
   std::vector<Ref<Animator>> animators_;
+  std::vector<Ref<Animator>> stepping_;
 };
 
 }  // namespace
