@@ -16,6 +16,7 @@
 #include "game/kit/flow/OVL_GamePlay.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/kit/flow/ovl_main_menu.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"
@@ -133,7 +134,11 @@ void AutoplayBot::onFrame() {
 
   if (state_ == State::WaitMenu) {
     if (!m || !ui) return;
-    PuzzleControls::PlayGame();
+    // The menu's own play control when the scene has the menu controller.
+    if (auto* menu = engine().findFirst<Quorlin::Ovalon::OVL_MainMenu>())
+      menu->PlayGame();
+    else
+      PuzzleControls::PlayGame();
     state_ = State::WaitPlay;
     wait_ = 5;
     return;
