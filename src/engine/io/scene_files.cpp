@@ -3,6 +3,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/io/asset_overrides.hpp"
 #include "engine/io/resources.hpp"
 
 namespace eng {
@@ -137,7 +138,15 @@ class FileBuilder {
                      " (not registered with the component registry); component skipped");
     TypeDescription::Made made = registry_.create(type);
     FieldReader reader(registry_, objectContext + " component " + inQuotes(type), &refs_);
-    if (const auto it = desc.find("fields"); it != desc.end()) reader.readFields(*d, made.typed, *it);
+    if (const auto it = desc.find("fields"); it != desc.end() && !AssetOverrides::all().contains(type)) {
+      reader.readFields(*d, made.typed, *it);
+    } else if (AssetOverrides::all().contains(type)) {
+      // `--set Type.Field=VALUE` reaches the authored fields of a component type
+      // too, e.g. OVL_SplashScreen.WaitTime=0 for start-up measurements.
+      nlohmann::json fields = it != desc.end() ? *it : nlohmann::json::object();
+      AssetOverrides::applyTo(type, fields);
+      reader.readFields(*d, made.typed, fields);
+    }
     if (const auto it = desc.find("enabled"); it != desc.end()) {
       FieldReader::Segment s(reader, "enabled");
       bool enabled = true;
