@@ -145,6 +145,9 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
         faults.push_back(label + ": position " + quoted(p->name) + " starts with isPlacing set");
     }
     if (positions.empty()) faults.push_back(label + ": the position list is empty");
+    if (queue.empty())
+      faults.push_back(label +
+                       ": the object queue is empty, so the level is won as it loads, before play begins");
 
     for (std::size_t k = 0; k < queue.size(); ++k) {
       const eng::SceneObject* o = queue[k].dragableObj.get();

@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "DragableObject")["ObjectsList"][1]["levelObjects"][0]["dragableObjType"] = 4;
             },
             "level 2 (index 1): loose object 'L2_Loose_Drum1' is of kind 4, but no position of that kind"},
+        BrokenCase{"EmptyQueue",
+                   [](nlohmann::json& s) {
+                     fieldsOf(s, "DragSystem", "DragableObject")["ObjectsList"][3]["levelObjects"] =
+                         nlohmann::json::array();
+                   },
+                   "level 4 (index 3): the object queue is empty"},
         BrokenCase{
             "UnlistedPosition",
             [](nlohmann::json& s) {
