@@ -1,0 +1,99 @@
+// Start-up: from process start to the first rendered main-menu frame, the splash
+// wait set to 0 through --set, headless and through the offscreen GL driver.
+// Each sample is a fresh process (this executable again, running the game as the
+// binary does) with a fresh data folder; the parent takes the time just before
+// spawning it and the child prints the time once the frame with the main menu has
+// been drawn and presented. Prints startup_ms_headless and startup_ms_offscreen.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/app_run.hpp"
+#include "engine/app/display_sdl.hpp"
+#include "engine/app/launch_options.hpp"
+#include "engine/core/log.hpp"
+#include "game_run.hpp"
+
+namespace {
+
+constexpr int kSamples = 15;
+constexpr const char* kChildFlag = "--child";
+
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool menuShown(const eng::Engine& engine) {
+  auto* ui = Quorlin::Ovalon::OVL_InterfaceController::Instance();
+  return engine.activeSceneName() == "GamePlay" && ui && ui->MainMenu && ui->MainMenu->activeInHierarchy();
+}
+
+// The game as the binary runs it; quits at the frame after the first one that
+// drew the main menu (by then that frame has been presented).
+int child(bool headless, const std::string& dataDir) {
+  eng::LaunchOptions o;
+  o.headless = headless;
+  o.dataDir = dataDir;
+  o.sets = {"OVL_SplashScreen.WaitTime=0"};
+  o.frames = 10000;  // a safety net: a run that never shows the menu ends
+  eng::setWindowFactory(eng::sdlDisplayFactory());
+  bool drawn = false;
+  const int code = eng::runApp(o, [&drawn](eng::Engine& engine) {
+    registerGameScenes(engine);
+    // Hooked before the renderer is installed, so this runs just before it draws.
+    engine.hook(eng::FramePhase::Render, [&engine, &drawn] { drawn = drawn || menuShown(engine); });
+    engine.hook(eng::FramePhase::BeginFrame, [&engine, &drawn] {
+      if (!drawn || engine.quitRequested()) return;
+      std::printf("menu_frame_ns=%lld frame=%lld\n", static_cast<long long>(nowNs()),
+                  static_cast<long long>(engine.time().frameCount));
+      std::fflush(stdout);
+      engine.requestQuit(0);
+    });
+  });
+  return code;
+}
+
+// Median start-up in ms over kSamples fresh processes; negative when a run failed.
+double measure(const char* mode, const std::vector<std::string>& env, std::int64_t& frames) {
+  std::vector<double> ms;
+  const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/startup";
+  for (int i = 0; i < kSamples; ++i) {
+    std::filesystem::remove_all(data);  // a first start: no save file yet
+    const std::int64_t start = nowNs();
+    const auto r = bench_support::runSelf({kChildFlag, mode, data}, env);
+    const auto at = bench_support::field(r.output, "menu_frame_ns");
+    if (r.exitCode != 0 || !at) {
+      std::fprintf(stderr, "startup: the %s run failed (exit %d):\n%s\n", mode, r.exitCode, r.output.c_str());
+      return -1.0;
+    }
+    frames = std::stoll(bench_support::field(r.output, "frame").value_or("0"));
+    ms.push_back(static_cast<double>(std::stoll(*at) - start) / 1e6);
+  }
+  std::filesystem::remove_all(data);
+  const double median = bench_support::percentile(ms, 50);
+  std::printf(
+      "startup %s: median %.1f ms, min %.1f ms, max %.1f ms over %d processes; menu drawn in frame %lld\n",
+      mode, median, ms.front(), ms.back(), kSamples, static_cast<long long>(frames));
+  return median;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) {
+    eng::log::setEcho(false);  // stdout carries the result line only
+    return child(std::strcmp(argv[2], "headless") == 0, argv[3]);
+  }
+  std::int64_t frames = 0;
+  const double headless = measure("headless", {}, frames);
+  const double offscreen =
+      measure("offscreen", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, frames);
+  if (headless < 0 || offscreen < 0) return 1;
+  std::printf("startup_ms_headless=%.1f\n", headless);
+  std::printf("startup_ms_offscreen=%.1f\n", offscreen);
+  return 0;
+}
