@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +18,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
+#include "engine/physics/colliders.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/text.hpp"
@@ -28,8 +29,22 @@
 
 namespace {
 
-const std::regex kLine(
-    R"(bench frames=(\d+) mean_ms=(\d+\.\d{3}) median_ms=(\d+\.\d{3}) p99_ms=(\d+\.\d{3}) draw_calls=(\d+))");
+struct ParsedLine {
+  bench::FrameFigures figures;
+  int drawCalls = -1;
+};
+
+// The fields of a result line; nullopt unless the line is exactly what the scene
+// prints for them (same order, three decimals, nothing around it).
+std::optional<ParsedLine> parseLine(const std::string& line) {
+  ParsedLine p;
+  auto& f = p.figures;
+  if (std::sscanf(line.c_str(), "bench frames=%d mean_ms=%lf median_ms=%lf p99_ms=%lf draw_calls=%d",
+                  &f.frames, &f.meanMs, &f.medianMs, &f.p99Ms, &p.drawCalls) != 5)
+    return std::nullopt;
+  if (bench::benchLine(f, p.drawCalls) != line) return std::nullopt;
+  return p;
+}
 
 // ---- frame statistics ----------------------------------------------------------
 
@@ -69,7 +84,12 @@ TEST(BenchFrameFigures, MeanMedianAndNearestRankP99) {
 TEST(BenchFrameFigures, LineKeepsItsFieldOrderAndRoundsToThreeDecimals) {
   const std::string line = bench::benchLine({900, 1.23456, 1.2, 9.99999}, 99);
   EXPECT_EQ(line, "bench frames=900 mean_ms=1.235 median_ms=1.200 p99_ms=10.000 draw_calls=99");
-  EXPECT_TRUE(std::regex_match(line, kLine));
+  const auto parsed = parseLine(line);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->figures.frames, 900);
+  EXPECT_EQ(parsed->drawCalls, 99);
+  EXPECT_FALSE(parseLine(line + " "));
+  EXPECT_FALSE(parseLine("bench frames=900 mean_ms=1.2 median_ms=1.200 p99_ms=10.000 draw_calls=99"));
 }
 
 // ---- the scene in-process --------------------------------------------------------
@@ -103,10 +123,10 @@ TEST_F(BenchSceneFixture, ReportsOnceAfterTheWarmupAndTimedFramesThenQuits) {
   step();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(engine.quitRequested());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(reports[0], m, kLine)) << reports[0];
-  EXPECT_EQ(m[1], "4");
-  EXPECT_EQ(m[5], "0") << "no GL renderer in-process";
+  const auto parsed = parseLine(reports[0]);
+  ASSERT_TRUE(parsed) << reports[0];
+  EXPECT_EQ(parsed->figures.frames, 4);
+  EXPECT_EQ(parsed->drawCalls, 0) << "no GL renderer in-process";
   step(3);
   EXPECT_EQ(reports.size(), 1u) << "one line per run";
 }
@@ -143,14 +163,17 @@ TEST_F(BenchSceneFixture, CentreRayOverAFullOrbitLabelsWhatItHits) {
   ASSERT_NE(label, nullptr);
   std::set<std::string> hits;
   int misses = 0;
-  const std::regex hitLine(R"(Centre ray: (Cube|Sphere|Cylinder|Capsule) \d+)");
+  std::set<std::string> labels;  // one for each object the ray can hit
+  for (auto* box : engine.findAll<eng::BoxCollider>())
+    labels.insert(bench::BenchMeter::labelFor(&box->object().name));
+  ASSERT_EQ(labels.size(), 48u);
   for (int i = 0; i < 720; ++i) {  // 0.5 degrees a frame: one turn
     step();
     if (label->text == bench::BenchMeter::labelFor(nullptr)) {
       ++misses;
       continue;
     }
-    ASSERT_TRUE(std::regex_match(label->text, hitLine)) << label->text;
+    ASSERT_EQ(labels.count(label->text), 1u) << label->text;
     hits.insert(label->text);
   }
   // Looking down at the middle of the grid, the ray passes over several objects
@@ -240,14 +263,15 @@ TEST(BenchBinary, PrintsOneResultLineHeadlessAndThroughTheOffscreenDriver) {
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("bench", 0) == 0) resultLines.push_back(line);
     ASSERT_EQ(resultLines.size(), 1u) << r.output;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(resultLines[0], m, kLine)) << resultLines[0];
-    EXPECT_EQ(m[1], "900");
-    const double mean = std::stod(m[2]), median = std::stod(m[3]), p99 = std::stod(m[4]);
+    const auto parsed = parseLine(resultLines[0]);
+    ASSERT_TRUE(parsed) << resultLines[0];
+    EXPECT_EQ(parsed->figures.frames, 900);
+    const double mean = parsed->figures.meanMs, median = parsed->figures.medianMs,
+                 p99 = parsed->figures.p99Ms;
     EXPECT_GT(mean, 0.0);
     EXPECT_GT(median, 0.0);
     EXPECT_LE(median, p99);
-    const int drawCalls = std::stoi(m[5]);
+    const int drawCalls = parsed->drawCalls;
     if (!c.drawn) {
       EXPECT_EQ(drawCalls, 0);
       continue;
