@@ -68,6 +68,17 @@ TEST(LevelCommands, AutoplayWinsTheChosenLevelAndEndsTheRun) {
   EXPECT_EQ(r.output.find("ran 30000 frames"), std::string::npos) << r.output;
 }
 
+TEST(LevelCommands, AutoplayWinsFromTheSplashScreenThroughTheWholeShell) {
+  // The default first scene: splash, fader, the notification permission dialogue
+  // (answered by a tap), the main menu's play control, then the level.
+  const BinaryRun r = runBinary({"--headless", "--autoplay", "win", "--frames", "30000", "--strict"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const auto lines = linesStartingWith(r.output, "autoplay: ");
+  ASSERT_FALSE(lines.empty()) << r.output;
+  EXPECT_EQ(lines.back(), "autoplay: won level 0") << r.output;
+  EXPECT_EQ(linesStartingWith(r.output, "autoplay: placement ").size(), 4u) << r.output;
+}
+
 TEST(LevelCommands, AutoplayLosesWithThreeRefusedPlacements) {
   const BinaryRun r =
       runBinary({"--headless", "--scene", "GamePlay", "--autoplay", "lose", "--frames", "30000"});

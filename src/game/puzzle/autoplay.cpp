@@ -12,7 +12,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
 #include "game/kit/flow/OVL_GamePlay.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
@@ -95,6 +97,30 @@ void AutoplayBot::release(glm::vec2 at) {
   holding_ = false;
 }
 
+bool AutoplayBot::answerDialogue() {
+  eng::SceneObject* dialogue = engine().findObject(kDialogueName);
+  if (!dialogue) return false;
+  if (holding_) {
+    release(pointer_);
+    return true;
+  }
+  // The last button of a platform dialogue is its cancel: the neutral answer.
+  const auto buttons = dialogue->getComponentsInChildren<eng::Button>();
+  const auto* rect = buttons.empty() ? nullptr : buttons.back()->object().getComponent<eng::UiLayout>();
+  if (!rect || rect->screenRect().width <= 0.0f) return true;  // laid out next frame
+  const auto& r = rect->screenRect();
+  std::string title;
+  if (auto* t = dialogue->findDescendant("Title"))
+    if (auto* text = t->getComponent<eng::Text>()) title = text->text;
+  eng::log::info("autoplay: answering the dialogue '" + title + "' with its last button");
+  const glm::vec2 at{r.x + r.width / 2.0f, r.y + r.height / 2.0f};
+  press(at);
+  release(at);
+  wait_ = 2;
+  if (state_ != State::WaitPlay) state_ = State::Drag;  // whatever was under way starts over
+  return true;
+}
+
 void AutoplayBot::finish(bool won) {
   if (state_ == State::Judge) logPlacement();  // the ending came with the last judged placement
   const std::int32_t level = Quorlin::Ovalon::GameManager::Instance().CurrentLevel;
@@ -157,6 +183,7 @@ void AutoplayBot::onFrame() {
   }
   if (shown(gp->GameWinDialogue)) return finish(true);
   if (shown(gp->GameLooseDialogue)) return finish(false);
+  if (answerDialogue()) return;
 
   eng::Camera* cam = drag->mainCam.get();
   OrbitCam* orbit = cam ? cam->object().getComponent<OrbitCam>() : nullptr;

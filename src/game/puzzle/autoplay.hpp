@@ -49,6 +49,10 @@ class AutoplayBot : public eng::Component {
  private:
   enum class State { WaitMenu, WaitPlay, Drag, Settle, TapUp, Sent, Judge, Done };
 
+  // The platform's modal dialogue (alerts, permission requests) blocks the game
+  // below it; the bot answers it as a player would, with a tap.
+  static constexpr const char* kDialogueName = "NativeDialogue";
+  bool answerDialogue();  // true while a dialogue takes this frame
   bool wanted(const eng::SceneObject* position) const;
   const eng::SceneObject* predictedAim() const;  // the position the desired orbit pose aims at
   void feedMove(glm::vec2 to);
