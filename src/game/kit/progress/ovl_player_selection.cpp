@@ -45,7 +45,8 @@ void OVL_PlayerSelection::onDestroyed() {
   for (auto& b : bound_)
     if (auto* button = b.get()) button->onClick.removeAll(this);
   if (auto* purchase = PurchaseButton_Virtual.get()) purchase->onClick.removeAll(this);
-  if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.remove(this, &OVL_PlayerSelection::InitializeController);
+  if (GameManager* gm = GameManager::Existing())
+    gm->OnGameInitialized.remove(this, &OVL_PlayerSelection::InitializeController);
 }
 
 void OVL_PlayerSelection::onEnabled() {
@@ -218,7 +219,8 @@ void OVL_PlayerSelection::BackButton() {
   if (auto* ui = OVL_InterfaceController::Instance())
     ui->StartMainMenu(Generic::Scenes::PlayerSelection);
   else
-    eng::log::error("OVL_PlayerSelection: no OVL_InterfaceController in the scene to go back to the main menu");
+    eng::log::error(
+        "OVL_PlayerSelection: no OVL_InterfaceController in the scene to go back to the main menu");
 }
 
 void OVL_PlayerSelection::ButtonPressed() {

@@ -29,9 +29,11 @@ void OVL_StoreButton::Initialize(const VirtualItem& data) {
     icon->preserveAspect = true;
   }
   if (auto* price = UIReferences.Price.get()) price->text = std::to_string(data.ItemToUse.Amount);
-  if (auto* currency = UIReferences.PriceCurrency.get()) currency->text = CurrencyName(data.ItemToUse.Currency);
+  if (auto* currency = UIReferences.PriceCurrency.get())
+    currency->text = CurrencyName(data.ItemToUse.Currency);
   if (auto* reward = UIReferences.Reward.get())
-    reward->text = "+ " + std::to_string(data.ItemToGive.Amount) + " " + CurrencyName(data.ItemToGive.Currency);
+    reward->text =
+        "+ " + std::to_string(data.ItemToGive.Amount) + " " + CurrencyName(data.ItemToGive.Currency);
 }
 
 }  // namespace Quorlin::Ovalon

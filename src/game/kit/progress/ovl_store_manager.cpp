@@ -66,7 +66,8 @@ void OVL_StoreManager::Initialize() {
       continue;
     }
     if (auto* layout = made->getComponent<eng::UiLayout>())
-      layout->position += ButtonStep * (static_cast<float>(i) - 0.5f * static_cast<float>(VirtualItems.size() - 1));
+      layout->position +=
+          ButtonStep * (static_cast<float>(i) - 0.5f * static_cast<float>(VirtualItems.size() - 1));
     storeButton->Initialize(VirtualItems[i]);
     VirtualButtons.emplace_back(storeButton);
     if (auto* button = made->getComponentInChildren<eng::Button>(true)) {
@@ -113,10 +114,9 @@ void OVL_StoreManager::PurchaseVirtualItem() {
   else if (item.ItemToGive.Currency == CurrencyTypes::Coins)
     save->AddCoins(item.ItemToGive.Amount);
   if (auto* sfx = OVL_SFXController::Instance()) sfx->PlaySingleSFX(SoundType::VirtualItemPurchased);
-  ShowDismissPrompt(kPurchasedTitle, item.Name + " has been purchased and " +
-                                         std::to_string(item.ItemToGive.Amount) + " " +
-                                         CurrencyName(item.ItemToGive.Currency) +
-                                         " have been added to your inventory.");
+  ShowDismissPrompt(kPurchasedTitle,
+                    item.Name + " has been purchased and " + std::to_string(item.ItemToGive.Amount) + " " +
+                        CurrencyName(item.ItemToGive.Currency) + " have been added to your inventory.");
   UpdateCurrency();
 }
 
@@ -142,7 +142,8 @@ void OVL_StoreManager::ShowItemPurchasePrompt(const std::string& itemName, const
                                               CurrencyTypes currency) {
   platform::AlertDialog dialog;
   dialog.title = kConfirmTitle;
-  dialog.message = "Do you want to buy " + itemName + " for " + itemPrice + " " + CurrencyName(currency) + "?";
+  dialog.message =
+      "Do you want to buy " + itemName + " for " + itemPrice + " " + CurrencyName(currency) + "?";
   dialog.buttons.push_back({kPurchaseButton, [self = eng::Ref<OVL_StoreManager>(this)] {
                               if (auto* store = self.get()) store->PurchaseVirtualItem();
                             }});

@@ -38,7 +38,7 @@ class OVL_StoreManager : public eng::Component, public GameStoreAccess {
   static OVL_StoreManager* Instance() { return instance_.get(); }
 
   bool isInitialized = false;
-  std::vector<VirtualItem> VirtualItems;  // index = item id
+  std::vector<VirtualItem> VirtualItems;      // index = item id
   eng::ObjectTemplate VirtualButtonTemplate;  // carries an OVL_StoreButton and a Button
   eng::Ref<eng::SceneObject> VirtualButtonContainer;
   eng::Ref<eng::SceneObject> StorePanel;

@@ -16,8 +16,9 @@
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/progress/ovl_player_selection.hpp"
-#include "game/puzzle/puzzle_world.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "game/puzzle/puzzle_world.hpp"
 #include "platform/native_services.hpp"
 
 namespace {
@@ -59,8 +60,8 @@ struct SelectionWorld {
   eng::SceneObject* infoPanel = nullptr;
 
   explicit SelectionWorld(std::vector<Player> players) {
-    native = static_cast<platform::RecordingNativeServices*>(&platform::NativeServices::install(
-        *w.engine, std::make_unique<platform::RecordingNativeServices>()));
+    native = static_cast<platform::RecordingNativeServices*>(
+        &platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>()));
     eng::Engine& e = *w.engine;
     panel = e.createObject("PlayerSelection");
     panel->setActive(false);
@@ -118,7 +119,8 @@ struct SelectionWorld {
 };
 
 TEST(PlayerSelection, FirstOpeningWithAnEmptySaveUnlocksOnlyTheFirstAndSavesIt) {
-  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None),
+                    player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
                     player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3)});
   s.w.settings().TotalPlayers = 7;
   s.open();
@@ -175,7 +177,8 @@ TEST(PlayerSelection, BuyingACharacterForCoinsAtAndBelowItsPrice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.coins);
-    SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100)});
+    SelectionWorld s(
+        {player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100)});
     s.save().Coins = c.coins;
     s.open();
     s.next->click();
@@ -219,7 +222,8 @@ TEST(PlayerSelection, BuyingACharacterForCoinsAtAndBelowItsPrice) {
 }
 
 TEST(PlayerSelection, LevelBasedCharacterUnlocksAtItsLevelWithoutAPurchaseButton) {
-  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3)});
+  SelectionWorld s(
+      {player("Rosa", ItemPurchaseTypes::None), player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3)});
   s.save().Level = 2;
   s.open();
   s.next->click();
@@ -269,7 +273,8 @@ TEST(PlayerSelection, ASingleCharacterCannotStepEitherWay) {
 }
 
 TEST(PlayerSelection, WithoutLockingEveryCharacterCanBeChosenWithinTheList) {
-  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
+  SelectionWorld s({player("Rosa", ItemPurchaseTypes::None),
+                    player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
                     player("Cubo", ItemPurchaseTypes::LevelBased, 0, 9)});
   s.w.settings().LockPlayers = false;
   s.open();
@@ -309,8 +314,8 @@ TEST(PlayerSelection, AdsComeOnTheFirstOpeningThenEveryAdCounterOpenings) {
     SCOPED_TRACE(c.adCounter);
     SelectionWorld s({player("Rosa", ItemPurchaseTypes::None)});
     s.w.settings().EnableAdvertisements = true;
-    s.w.settings().AdPlacement = {{true, Quorlin::Shared::PlacementNames::PlayerSelection,
-                                   Quorlin::Shared::PlacementTypes::Network}};
+    s.w.settings().AdPlacement = {
+        {true, Quorlin::Shared::PlacementNames::PlayerSelection, Quorlin::Shared::PlacementTypes::Network}};
     auto* bsl = s.w.engine->createObject("Brisola")->addComponent<CountingBrisola>();
     bsl->IsInitialized = true;
     s.selection->AdCounter = c.adCounter;
@@ -392,6 +397,9 @@ TEST(PlayerSelection, TheCharacterBoughtAndChosenIsTheOneShownInPlay) {
   tap("NextPlayer");
   ASSERT_EQ(selection->currentPlayer, 1);
   tap("PurchaseButton");
+  auto* sfx = Quorlin::Ovalon::OVL_SFXController::Instance();
+  ASSERT_NE(sfx, nullptr);
+  EXPECT_EQ(sfx->SFXAudioSource->playingClip(), sfx->VirtualItemPurchase) << "the purchase sound";
   EXPECT_EQ(SaveData::Instance->Coins, 30);
   EXPECT_TRUE(SaveData::Instance->PlayersData.at(1).isUnlocked);
   tap("ChooseButton");

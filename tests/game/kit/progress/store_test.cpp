@@ -14,7 +14,9 @@
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/flow/ovl_main_menu.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/ovl_store_manager.hpp"
+#include "game/puzzle/puzzle_world.hpp"
 #include "platform/native_services.hpp"
 
 namespace {
@@ -75,8 +77,8 @@ struct StoreWorld {
 
   StoreWorld() {
     Quorlin::Ovalon::registerStoreComponents(w.registry);
-    native = static_cast<platform::RecordingNativeServices*>(&platform::NativeServices::install(
-        *w.engine, std::make_unique<platform::RecordingNativeServices>()));
+    native = static_cast<platform::RecordingNativeServices*>(
+        &platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>()));
     SaveData::Instance = std::make_shared<SaveData>();
     store = makeStore(*w.engine);
   }
@@ -246,8 +248,10 @@ TEST(Store, TheAuthoredStoreSellsGemsForCoinsAndCoinsForGems) {
   for (std::size_t i = 0; i < store->VirtualItems.size(); ++i) {
     const VirtualItem& v = store->VirtualItems[i];
     SCOPED_TRACE(v.Name);
-    gemsForCoins |= v.ItemToUse.Currency == CurrencyTypes::Coins && v.ItemToGive.Currency == CurrencyTypes::Gems;
-    coinsForGems |= v.ItemToUse.Currency == CurrencyTypes::Gems && v.ItemToGive.Currency == CurrencyTypes::Coins;
+    gemsForCoins |=
+        v.ItemToUse.Currency == CurrencyTypes::Coins && v.ItemToGive.Currency == CurrencyTypes::Gems;
+    coinsForGems |=
+        v.ItemToUse.Currency == CurrencyTypes::Gems && v.ItemToGive.Currency == CurrencyTypes::Coins;
     EXPECT_GT(v.ItemToUse.Amount, 0);
     EXPECT_GT(v.ItemToGive.Amount, 0);
     const OVL_StoreButton& b = *store->VirtualButtons[i];
@@ -270,6 +274,49 @@ TEST(Store, TheAuthoredStoreSellsGemsForCoinsAndCoinsForGems) {
   EXPECT_FALSE(store->StorePanel->activeSelf());
   EXPECT_TRUE(native->alerts.empty());
   eng::Resources::setRoot({});
+}
+
+// Through the real gameplay scene: the main menu's store control opens the store,
+// a card asks for confirmation, and the confirmed exchange is saved with its sound.
+TEST(Store, TheMenuOpensTheStoreOfTheGameplaySceneAndAConfirmedItemIsSaved) {
+  puzzle_testing::PuzzleWorld w([](SaveData& save) { save.Gems = 5; });
+  auto* native = static_cast<platform::RecordingNativeServices*>(
+      &platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>()));
+  auto tap = [&](eng::SceneObject* o) {
+    ASSERT_NE(o, nullptr);
+    w.frames(1);
+    const auto& r = o->getComponent<eng::UiLayout>()->screenRect();
+    w.tapAt({r.x + r.width / 2, r.y + r.height / 2});
+  };
+  OVL_StoreManager* store = OVL_StoreManager::Instance();
+  ASSERT_NE(store, nullptr);
+  EXPECT_FALSE(store->StorePanel->activeSelf());
+  tap(w.engine->findObject("GameStoreButton"));
+  ASSERT_TRUE(store->StorePanel->activeSelf()) << "the menu's store control opens it";
+  EXPECT_FLOAT_EQ(w.engine->time().timeScale, 1.0f);
+
+  // The first card paid in gems.
+  OVL_StoreButton* card = nullptr;
+  for (const auto& b : store->VirtualButtons)
+    if (b->Item.ItemToUse.Currency == CurrencyTypes::Gems && b->Item.ItemToUse.Amount <= 5) card = b.get();
+  ASSERT_NE(card, nullptr);
+  tap(&card->object());
+  ASSERT_EQ(native->alerts.size(), 1u);
+  EXPECT_EQ(native->alerts[0].title, "Confirm your purchase");
+  ASSERT_TRUE(native->pressAlertButton(0));
+  const std::int32_t gained = card->Item.ItemToGive.Amount;
+  EXPECT_EQ(SaveData::Instance->Gems, 5 - card->Item.ItemToUse.Amount);
+  EXPECT_EQ(SaveData::Instance->Coins, gained);
+  auto* sfx = Quorlin::Ovalon::OVL_SFXController::Instance();
+  ASSERT_NE(sfx, nullptr);
+  EXPECT_EQ(sfx->SFXAudioSource->playingClip(), sfx->VirtualItemPurchase);
+  const auto file = OVL_SaveSystem::Inspect(w.data.path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_TRUE(file.record);
+  EXPECT_EQ(file.record->Coins, gained);
+  EXPECT_EQ(store->Coins->text, std::to_string(gained));
+
+  tap(&store->CloseButton->object());
+  EXPECT_FALSE(store->StorePanel->activeSelf());
 }
 
 }  // namespace
