@@ -92,7 +92,10 @@ bool buildBenchScene(eng::Engine& e, eng::Scene& s) {
   floor->transform().localScale = {kFloorSize, 1.0f, kFloorSize};
   auto floorMaterial = eng::Material::make({0.82f, 0.82f, 0.78f, 1.0f});
   floorMaterial->gloss = 0.1f;
-  floor->addComponent<eng::MeshRenderer>(eng::Mesh::primitive(eng::PrimitiveShape::Plane), floorMaterial);
+  auto* floorRenderer =
+      floor->addComponent<eng::MeshRenderer>(eng::Mesh::primitive(eng::PrimitiveShape::Plane), floorMaterial);
+  // Nothing lies below the floor, so it only receives shadows (as the levels' floors do).
+  floorRenderer->castShadows = false;
 
   // One material per hue, shared, so the renderer can batch by material.
   std::array<std::shared_ptr<eng::Material>, kHues> hues;
