@@ -116,8 +116,17 @@ std::string script(const std::vector<std::string>& events) {
   return text + "]}";
 }
 
-// The green cylinder in the middle of the floor, below where the bursts fly.
-constexpr glm::vec2 kCylinder{640, 395};
+// A patch of the green cylinder's front, below where most of the bursts fly; a
+// faded particle may cross part of it, so checks take the patch's median.
+constexpr eng::UiRect kCylinder{615, 385, 50, 20};
+int medianGreen(const Shot& s) {
+  std::vector<int> g;
+  for (int y = static_cast<int>(kCylinder.y); y < kCylinder.y + kCylinder.height; ++y)
+    for (int x = static_cast<int>(kCylinder.x); x < kCylinder.x + kCylinder.width; ++x)
+      g.push_back(s.at(x, y).g);
+  std::nth_element(g.begin(), g.begin() + g.size() / 2, g.end());
+  return g[g.size() / 2];
+}
 const glm::ivec3 kSky = bytes({0.53f, 0.76f, 0.92f, 1});
 
 // ---- the binary ----------------------------------------------------------------
@@ -133,8 +142,9 @@ TEST(ShowcaseBinary, ShowsEveryPartAtItsPlace) {
   ASSERT_EQ(s.height, 720);
 
   EXPECT_TRUE(near(s.at(4, 4), kSky, 3)) << "clear colour in the corner: " << str(s.at(4, 4));
-  const glm::ivec3 cyl = s.at(kCylinder);
-  EXPECT_TRUE(cyl.g > 150 && cyl.g > cyl.r + 60 && cyl.g > cyl.b + 60) << "lit cylinder: " << str(cyl);
+  const auto litGreen = [](glm::ivec3 p) { return p.g > 150 && p.g > p.r + 60 && p.g > p.b + 60; };
+  EXPECT_GT(s.count(kCylinder, litGreen), kCylinder.width * kCylinder.height * 3 / 4)
+      << "lit cylinder, e.g. " << str(s.at(centre(kCylinder)));
 
   const glm::vec2 buttonEdge{sc::kButton.x + 12, centre(sc::kButton).y};
   EXPECT_TRUE(near(s.at(buttonEdge), bytes(sc::kButtonColour), 3)) << "button: " << str(s.at(buttonEdge));
@@ -159,13 +169,17 @@ TEST(ShowcaseBinary, ShowsEveryPartAtItsPlace) {
   // The video: colour bars, not the black frame behind it, and moving.
   const auto lit = [](glm::ivec3 p) { return std::max({p.r, p.g, p.b}) > 60; };
   EXPECT_GT(s.count(sc::kVideo, lit), sc::kVideo.width * sc::kVideo.height * 3 / 4);
-  const Shot& first = run.shots.front();
-  const Shot& last = run.shots.back();
-  int changed = 0;
-  for (int y = static_cast<int>(sc::kVideo.y); y < sc::kVideo.y + sc::kVideo.height; ++y)
-    for (int x = static_cast<int>(sc::kVideo.x); x < sc::kVideo.x + sc::kVideo.width; ++x)
-      changed += near(first.at(x, y), last.at(x, y), 24) ? 0 : 1;
-  EXPECT_GT(changed, 200) << "the video picture did not change between frame 10 and frame 100";
+  // Shots 15 frames apart never land a whole loop (3 s) apart, so each pair of
+  // neighbours should differ; a stalled decoder may repeat a picture now and then.
+  int moving = 0;
+  for (std::size_t i = 1; i < run.shots.size(); ++i) {
+    int changed = 0;
+    for (int y = static_cast<int>(sc::kVideo.y); y < sc::kVideo.y + sc::kVideo.height; ++y)
+      for (int x = static_cast<int>(sc::kVideo.x); x < sc::kVideo.x + sc::kVideo.width; ++x)
+        changed += near(run.shots[i - 1].at(x, y), run.shots[i].at(x, y), 24) ? 0 : 1;
+    moving += changed > 200 ? 1 : 0;
+  }
+  EXPECT_GE(moving, 4) << "the video picture changed between only " << moving << " of 6 pairs of shots";
 }
 
 TEST(ShowcaseBinary, ClicksAndTapsOnTheButtonStepTheSwatchAndAPressOffItDoesNot) {
@@ -202,9 +216,9 @@ TEST(ShowcaseBinary, SliderDraggedToItsStartPutsTheLightOut) {
                                             pointer("touchUp", 14, start)}));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_EQ(run.shots.size(), 2u) << run.output;
-  const glm::ivec3 before = run.shots[0].at(kCylinder);
-  const glm::ivec3 after = run.shots[1].at(kCylinder);
-  EXPECT_LT(after.g, before.g - 60) << "cylinder " << str(before) << " -> " << str(after);
+  const int before = medianGreen(run.shots[0]);
+  const int after = medianGreen(run.shots[1]);
+  EXPECT_LT(after, before - 60) << "cylinder green " << before << " -> " << after;
   EXPECT_TRUE(near(run.shots[1].at(4, 4), kSky, 3)) << "the sky is the camera's clear colour, not lit";
 }
 
