@@ -361,7 +361,7 @@ def build():
         comp("Camera", {"fieldOfView": 83.3, "nearClip": 0.1, "farClip": 20, "depth": 1,
                         "cullingMask": 1 << TRAY_LAYER, "clear": "Colour",
                         "backgroundColour": [0.98, 0.95, 0.88, 1],
-                        "viewport": {"x": 0.39, "y": 0.75, "width": 0.22, "height": 0.22}}),
+                        "viewport": {"x": 0.37, "y": 0.75, "width": 0.26, "height": 0.22}}),
         comp("OrbitCamMouse", {"MouseOrbitButton": 324, "LockCursorOnMouseDown": False}),
     ])
 
@@ -379,16 +379,17 @@ def build():
         hearts_bg.append(bg)
     hud = [
         ui("Hearts", [0, 0], [0, 0], [20, 20], [400, 140], pivot=[0, 0], children=heart_children),
-        ui("ProgressBack", [0.5, 0], [0.5, 0], [0, 70], [640, 44],
+        # Progress on a second row below hearts and pause, so a portrait screen fits it.
+        ui("ProgressBack", [0.5, 0], [0.5, 0], [0, 175], [640, 44],
            components=[image([0, 0, 0, 0.35], roundedRadius=18)], children=[
                ui("ProgressFill", [0, 0], [1, 1], [0, 0], [-8, -8],
                   components=[image([0.30, 0.80, 0.40, 1], type="Filled", fillMethod="Horizontal",
                                     fillOrigin="Left", fillAmount=0)]),
                ui("Score", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("0 % !", 30)])]),
-        ui("CurrentLevelBadge", [0.5, 0], [0.5, 0], [-380, 70], [90, 90],
+        ui("CurrentLevelBadge", [0.5, 0], [0.5, 0], [-380, 175], [90, 90],
            components=[image([0.20, 0.45, 0.85, 1], roundedRadius=45)],
            children=[ui("CurrentLevelText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("1", 44)])]),
-        ui("NextLevelBadge", [0.5, 0], [0.5, 0], [380, 70], [90, 90],
+        ui("NextLevelBadge", [0.5, 0], [0.5, 0], [380, 175], [90, 90],
            components=[image([0.45, 0.45, 0.50, 1], roundedRadius=45)],
            children=[ui("NextLevelText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("2", 44)])]),
         button("PauseButton", "II", [1, 0], [1, 0], [-80, 80], [110, 110], [0.15, 0.18, 0.28, 0.85]),
@@ -399,12 +400,13 @@ def build():
            components=[image([1, 1, 1, 0.55], texture="Levels/UI/Crosshair")]),
         ui("AimHint", [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 70], active=False,
            components=[image([0, 0, 0, 0.5], roundedRadius=20), ]),
-        ui("TapToPlay", [0.5, 1], [0.5, 1], [0, -345], [1060, 56], active=False,
+        # Anchored at the tray viewport's top edge (0.75 of the screen height).
+        ui("TapToPlay", [0.5, 0.75], [0.5, 0.75], [0, -92], [1060, 56], active=False,
            components=[image([0, 0, 0, 0.45], roundedRadius=24)],
            children=[ui("TapToPlayText", [0, 0], [1, 1], [0, 0], [0, 0],
                         components=[text("Drag to look around, then tap the object below to send it", 30,
                                          (1, 1, 1, 0.95))])]),
-        ui("TrayLabel", [0.5, 1], [0.5, 1], [0, -288], [240, 40], active=False,
+        ui("TrayLabel", [0.5, 0.75], [0.5, 0.75], [0, -30], [240, 40], active=False,
            components=[image([0, 0, 0, 0.45], roundedRadius=16)],
            children=[ui("TrayLabelText", [0, 0], [1, 1], [0, 0], [0, 0],
                         components=[text("Next object", 28, (1, 1, 1, 0.95))])]),
