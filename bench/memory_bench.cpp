@@ -1,0 +1,132 @@
+// Memory: peak resident memory of a full autoplay of the five levels (the bot
+// wins each and taps the next-level button), headless and through the offscreen
+// GL driver, each in a fresh process (this executable again, running the game as
+// the binary does). Prints peak_rss_mb_headless and peak_rss_mb_offscreen.
+//
+// Soak mode (scripts/soak): `--soak MINUTES` lets the bot play headless, without
+// a frame cap, for that many minutes of wall time and prints, once a minute, the
+// resident memory, the frames and levels so far and the frames over 16.7 ms.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/app/app_run.hpp"
+#include "engine/app/display_sdl.hpp"
+#include "engine/app/launch_options.hpp"
+#include "engine/core/log.hpp"
+#include "game_run.hpp"
+
+namespace {
+
+using namespace bench_support;
+
+constexpr int kLevels = 5;
+constexpr double kFrameBudgetUs = 1e6 / 60.0;
+
+std::string dataFolder(const char* name) {
+  const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/" + name;
+  std::filesystem::remove_all(data);
+  return data;
+}
+
+// The five levels, as the binary runs the game; prints what was played.
+int playLevels(bool headless) {
+  eng::LaunchOptions o;
+  o.headless = headless;
+  o.dataDir = dataFolder(headless ? "memory-headless" : "memory-offscreen");
+  o.frames = kLevels * AutoplayBot::kFrameBudget;
+  eng::setWindowFactory(eng::sdlDisplayFactory());
+  PlayDriver* driver = nullptr;
+  const int code = eng::runApp(o, [&driver](eng::Engine& engine) {
+    registerGameScenes(engine);
+    driver = installPlayDriver(engine, AutoplayGoal::Win);
+    driver->stopAfterLevels = kLevels;
+    // Offscreen runs would otherwise be paced to the game's 60 frames per second.
+    engine.hook(eng::FramePhase::BeginFrame, [&engine] { engine.time().uncapped = true; });
+  });
+  std::printf("levels_won=%d levels_lost=%d exit=%d\n", driver ? driver->levelsWon : 0,
+              driver ? driver->levelsLost : 0, code);
+  return code;
+}
+
+int soak(double minutes) {
+  eng::LaunchOptions o;
+  o.headless = true;
+  o.dataDir = dataFolder("soak");
+  PlayDriver* driver = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  double nextReportMin = 1.0;
+  std::int64_t frames = 0, slow = 0, slowThisMinute = 0;
+  double worstUs = 0.0;
+  const int code = eng::runApp(o, [&](eng::Engine& engine) {
+    registerGameScenes(engine);
+    driver = installPlayDriver(engine, AutoplayGoal::Win);
+    std::printf("minute=0 rss_mb=%.1f\n", residentMb());
+    std::fflush(stdout);
+    engine.hook(eng::FramePhase::BeginFrame, [&] {
+      const auto now = std::chrono::steady_clock::now();
+      const double us = std::chrono::duration<double, std::micro>(now - last).count();
+      last = now;
+      if (frames++ > 0) {  // the first frame's time is the start-up
+        if (us > kFrameBudgetUs) ++slow, ++slowThisMinute;
+        worstUs = std::max(worstUs, us);
+      }
+      const double elapsedMin = std::chrono::duration<double>(now - start).count() / 60.0;
+      if (elapsedMin < nextReportMin) return;
+      std::printf(
+          "minute=%.0f rss_mb=%.1f frames=%lld levels_won=%d levels_lost=%d slow_frames=%lld worst_ms=%.2f\n",
+          nextReportMin, residentMb(), static_cast<long long>(frames), driver->levelsWon, driver->levelsLost,
+          static_cast<long long>(slowThisMinute), worstUs / 1000.0);
+      std::fflush(stdout);
+      slowThisMinute = 0;
+      worstUs = 0.0;
+      nextReportMin += 1.0;
+      if (elapsedMin >= minutes) engine.requestQuit(0);
+    });
+  });
+  std::printf("soak_minutes=%.0f soak_frames=%lld soak_slow_frames=%lld soak_peak_rss_mb=%.1f exit=%d\n",
+              minutes, static_cast<long long>(frames), static_cast<long long>(slow), peakResidentMb(), code);
+  return code;
+}
+
+// Peak resident memory of one child run in MiB; negative when it failed.
+double measure(const char* mode, const std::vector<std::string>& env) {
+  const ChildResult r = runSelf({"--play", mode}, env);
+  const std::string won = field(r.output, "levels_won").value_or("0");
+  std::printf("memory %s: peak %.1f MiB over a run of %d levels (won %s, lost %s)\n", mode, r.peakRssMb,
+              kLevels, won.c_str(), field(r.output, "levels_lost").value_or("?").c_str());
+  if (r.exitCode != 0) {
+    std::fprintf(stderr, "memory: the %s run failed (exit %d):\n%s\n", mode, r.exitCode, r.output.c_str());
+    return -1.0;
+  }
+  if (won != std::to_string(kLevels))
+    std::fprintf(stderr, "memory: the bot did not win all %d levels in the %s run\n", kLevels, mode);
+  return r.peakRssMb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--play") == 0) {
+    eng::log::setEcho(false);
+    return playLevels(std::strcmp(argv[2], "headless") == 0);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) {
+    eng::log::setEcho(false);
+    const double minutes = std::atof(argv[2]);
+    if (minutes <= 0) {
+      std::fprintf(stderr, "--soak takes the minutes to play, e.g. --soak 30\n");
+      return 2;
+    }
+    return soak(minutes);
+  }
+  const double headless = measure("headless", {});
+  const double offscreen = measure("offscreen", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+  if (headless < 0 || offscreen < 0) return 1;
+  std::printf("peak_rss_mb_headless=%.1f\n", headless);
+  std::printf("peak_rss_mb_offscreen=%.1f\n", offscreen);
+  return 0;
+}
