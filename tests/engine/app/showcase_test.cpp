@@ -25,6 +25,7 @@
 #include "engine/render/showcase.hpp"
 #include "engine/ui/raw_image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/video/video_player.hpp"
 #include "support/temp_dir.hpp"
@@ -281,6 +282,51 @@ TEST_F(ShowcaseScene, SliderSetsTheLightAndItsLabelAlongTheTrack) {
     EXPECT_NEAR(light->intensity, c.intensity, 1e-3f);
     EXPECT_EQ(label->text, c.text);
   }
+}
+
+TEST_F(ShowcaseScene, BarFitsLandscapePortraitAndWideScreensWithoutOverlaps) {
+  load();
+  const char* parts[] = {"Video", "Button", "Status", "Swatch", "Radial Fill", "Light Label", "Light Slider"};
+  const struct {
+    glm::vec2 screen;
+    float scale;  // the bar follows the screen's width
+  } cases[] = {{{1280, 720}, 1.0f}, {{720, 1280}, 0.5625f}, {{2400, 1080}, 1.875f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+    ui->setScreenSize(c.screen);
+    eng::UiDrawList list;
+    ui->buildDrawList(list);
+    const eng::UiRect bar = on<eng::UiLayout>("Bar")->screenRect();
+    EXPECT_NEAR(bar.y + bar.height, c.screen.y - (sc::kReference.y - sc::kBar.y - sc::kBar.height) * c.scale,
+                0.5f)
+        << "the bar sits at the bottom";
+    std::vector<eng::UiRect> rects;
+    for (const char* name : parts) {
+      SCOPED_TRACE(name);
+      const eng::UiRect r = on<eng::UiLayout>(name)->screenRect();
+      EXPECT_GE(r.x, bar.x);
+      EXPECT_GE(r.y, bar.y);
+      EXPECT_LE(r.x + r.width, bar.x + bar.width + 0.5f);
+      EXPECT_LE(r.y + r.height, bar.y + bar.height + 0.5f);
+      for (const eng::UiRect& o : rects)
+        EXPECT_FALSE(r.x < o.x + o.width && o.x < r.x + r.width && r.y < o.y + o.height &&
+                     o.y < r.y + r.height)
+            << "overlaps an earlier part";
+      rects.push_back(r);
+    }
+    EXPECT_NEAR(on<eng::UiLayout>("Video")->screenRect().width, sc::kVideo.width * c.scale, 0.5f);
+    EXPECT_LE(bar.x + bar.width, c.screen.x);
+    EXPECT_GE(bar.x, 0.0f);
+  }
+  ui->setScreenSize(sc::kReference);
+  eng::UiDrawList list;
+  ui->buildDrawList(list);
+  const eng::UiRect button = on<eng::UiLayout>("Button")->screenRect();
+  EXPECT_EQ(button.x, sc::kButton.x) << "the constants the screenshots are read at";
+  EXPECT_EQ(button.y, sc::kButton.y);
+  const eng::UiRect track = on<eng::UiLayout>("Light Slider")->screenRect();
+  EXPECT_EQ(track.x, sc::kSliderTrack.x);
+  EXPECT_EQ(track.y, sc::kSliderTrack.y);
 }
 
 TEST_F(ShowcaseScene, VideoKeepsFeedingOneTextureAfterTheClipLoops) {
