@@ -36,7 +36,7 @@ int playLevels(bool headless) {
   eng::LaunchOptions o;
   o.headless = headless;
   o.dataDir = dataFolder(headless ? "memory-headless" : "memory-offscreen");
-  o.frames = kLevels * AutoplayBot::kFrameBudget;
+  o.frames = kLevels * 10000;  // a level takes the bot far fewer; a stuck bot ends the run
   eng::setWindowFactory(eng::sdlDisplayFactory());
   PlayDriver* driver = nullptr;
   const int code = eng::runApp(o, [&driver](eng::Engine& engine) {
