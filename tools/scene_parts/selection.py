@@ -153,7 +153,7 @@ def selection_panel():
         "PlayerInfoObject": "PlayerInfo", "PlayerInfoText": "PlayerInfoText", "CoinsAmount": "SelectionCoinsAmount",
         "PurchaseButton_Virtual": "PurchaseButton", "PurchaseAmount_Virtual": "PurchaseAmount",
         "NextPlayer": "NextPlayer", "PreviousPlayer": "PreviousPlayer", "ChoosePlayer": "ChoosePlayer",
-        "BackControl": "SelectionBack", "ChosenMark": "ChosenMark", "AdCounter": 3})], controls + preview_stage(), active=False)
+        "BackControl": "SelectionBack", "ChosenMark": "ChosenMark", "PreviewSway": 25, "AdCounter": 3})], controls + preview_stage(), active=False)
 
 
 def gameplay_characters():

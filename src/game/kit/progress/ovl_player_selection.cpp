@@ -2,6 +2,7 @@
 // the panel refresh, unlock rules, coin purchases and the chosen character.
 #include "game/kit/progress/ovl_player_selection.hpp"
 
+#include <cmath>
 #include <typeindex>
 
 #include "engine/core/engine.hpp"
@@ -39,6 +40,22 @@ void OVL_PlayerSelection::onCreated() {
   bind(NextPlayer.get(), &OVL_PlayerSelection::SelectNext);
   bind(ChooseButton(), &OVL_PlayerSelection::SelectPlayer);
   bind(BackControl.get(), &OVL_PlayerSelection::BackButton);
+  for (const auto& p : Players)
+    previewAngles_.push_back(p.PlayerObject ? p.PlayerObject->transform().localEulerAngles()
+                                            : glm::vec3(0.0f));
+}
+
+void OVL_PlayerSelection::onFrame() {
+  if (PreviewSway == 0.0f || currentPlayer < 0 || static_cast<std::size_t>(currentPlayer) >= Players.size())
+    return;
+  const auto index = static_cast<std::size_t>(currentPlayer);
+  eng::SceneObject* preview = Players[index].PlayerObject.get();
+  if (!preview || index >= previewAngles_.size()) return;
+  constexpr double kPeriodSeconds = 4.0;
+  const double phase = time().unscaledTime * 2.0 * 3.14159265358979 / kPeriodSeconds;
+  glm::vec3 angles = previewAngles_[index];
+  angles.y += PreviewSway * static_cast<float>(std::sin(phase));
+  preview->transform().setLocalEulerAngles(angles);
 }
 
 void OVL_PlayerSelection::onDestroyed() {
@@ -270,6 +287,7 @@ void registerPlayerSelectionComponents(eng::ComponentRegistry& registry) {
       .field("ChoosePlayer", &OVL_PlayerSelection::ChoosePlayer)
       .field("BackControl", &OVL_PlayerSelection::BackControl)
       .field("ChosenMark", &OVL_PlayerSelection::ChosenMark)
+      .field("PreviewSway", &OVL_PlayerSelection::PreviewSway)
       .field("AdCounter", &OVL_PlayerSelection::AdCounter);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
@@ -53,6 +55,9 @@ class OVL_PlayerSelection : public eng::Component {
   // Optional mark shown in place of the choose button while the shown character is
   // the one in use.
   eng::Ref<eng::SceneObject> ChosenMark;
+  // The shown preview turns gently to and fro by this many degrees (0: still), on
+  // the real clock, so a paused game does not freeze it.
+  float PreviewSway = 0.0f;
   std::int32_t AdCounter = 3;  // an ad every AdCounter openings, from the first
   std::int32_t currentPlayer = 0;
   std::int32_t currentCounter = 0;
@@ -67,6 +72,7 @@ class OVL_PlayerSelection : public eng::Component {
  protected:
   void onCreated() override;
   void onEnabled() override;
+  void onFrame() override;
   void onDestroyed() override;
 
  private:
@@ -84,6 +90,7 @@ class OVL_PlayerSelection : public eng::Component {
   eng::Button* ChooseButton() const;
 
   std::vector<eng::Ref<eng::Button>> bound_;
+  std::vector<glm::vec3> previewAngles_;  // each preview's authored rotation
 };
 
 // Registers OVL_PlayerSelection and its PlayerAttributes record.
