@@ -3,6 +3,7 @@
 #include "engine/app/showcase_parts.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <numbers>
