@@ -10,6 +10,7 @@
 #include "engine/render/outline.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/puzzle/camera_rotate.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
 #include "puzzle_world.hpp"
@@ -209,3 +210,23 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "L1_Spot_Ball1"}),
     [](const ::testing::TestParamInfo<SlipCase>& info) { return std::string(info.param.name); });
+
+TEST(PlayFromTheMenu, EnablesDraggingTurningAndTheHintsAndShowsTheGameplayPanel) {
+  PuzzleWorld w;
+  w.frames(2);
+  auto* mouse = w.drag().mainCam->object().getComponent<OrbitCamMouse>();
+  auto* ui = Quorlin::Ovalon::OVL_InterfaceController::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_FALSE(w.drag().isLive()) << "no picking while the menu is up";
+  EXPECT_FALSE(mouse->enabled());
+  for (const auto& hint : w.manager().tapToPlayUI) EXPECT_FALSE(hint->activeSelf());
+  EXPECT_FALSE(ui->GamePlay->activeSelf());
+
+  w.pressPlay();
+  w.frames(2);
+  EXPECT_TRUE(w.drag().isLive());
+  EXPECT_TRUE(mouse->enabled());
+  for (const auto& hint : w.manager().tapToPlayUI) EXPECT_TRUE(hint->activeSelf());
+  EXPECT_TRUE(ui->GamePlay->activeSelf());
+  EXPECT_FALSE(ui->MainMenu->activeSelf());
+}
