@@ -4,6 +4,10 @@ levels, and the small UI images it uses (resources/Levels/UI/*.png).
 
 Run from the repository root:  python3 tools/make_levels.py
 The output is committed; edit the tables below and run again.
+
+Sections: tables (layers, kinds, levels) | small helpers | images | world
+(scenery, positions, loose objects, effects) | build() (cameras, tray, HUD and
+panels, the puzzle's components, the shell's panels from tools/scene_parts).
 """
 import json
 import math
