@@ -1,0 +1,422 @@
+// Render frame: the gameplay scene in play (the autoplay bot playing) through the
+// offscreen GL driver at 1280x720: ms per frame, draw calls per frame, and the
+// ratio to a bare loop that draws the same meshes with the same shaders and no
+// engine (the engine's overhead). The bare loop replays one captured frame: the
+// shadow pass, every camera's lit draws into the multisampled buffer, the resolve
+// and the UI triangles, straight GL calls from flat arrays.
+// Prints render_frame_ms, draw_calls, bare_frame_ms and render_overhead_ratio.
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/app/display_sdl.hpp"
+#include "engine/app/runner.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl_program.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/ui_draw_list.hpp"
+#include "game_run.hpp"
+
+namespace {
+
+using namespace bench_support;
+
+constexpr int kWarmupFrames = 60;  // per level, after play begins
+constexpr std::size_t kFrames = 600;
+constexpr int kBareFrames = 600;
+constexpr std::int64_t kFrameLimit = 20000;
+constexpr int kShadowSize = 2048;  // the renderer's default
+
+struct BareDraw {
+  eng::Mesh* mesh;
+  glm::vec4 colour;
+  unsigned texture;  // 0: the white texture
+  float unlit, gloss, specular, receive;
+  glm::mat4 model;
+  glm::mat3 normal;
+  bool castShadows, transparent;
+};
+struct BareCamera {
+  glm::mat4 viewProjection;
+  glm::vec3 eye;
+  glm::ivec4 viewport;  // GL origin (bottom left)
+  glm::vec4 clearColour;
+  bool clearColourAndDepth;
+  std::vector<BareDraw> draws;
+};
+// One frame of the scene as flat arrays, drawn without the engine.
+class BareLoop {
+ public:
+  bool init(glm::ivec2 screen, int samples) {
+    screen_ = screen;
+    if (!lit_.build("bare lit", eng::shaders::kLitVertex, eng::shaders::kLitFragment) ||
+        !depth_.build("bare depth", eng::shaders::kDepthVertex, eng::shaders::kDepthFragment) ||
+        !ui_.build("bare ui", eng::shaders::kUiVertex, eng::shaders::kUiFragment))
+      return false;
+    glUseProgram(lit_.id());
+    glUniform1i(lit_.uniform("uTexture"), 0);
+    glUniform1i(lit_.uniform("uShadowMap"), 1);
+    glUseProgram(ui_.id());
+    glUniform1i(ui_.uniform("uTexture"), 0);
+    glUseProgram(0);
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+
+    glGenRenderbuffers(1, &msaaColour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColour_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, screen.x, screen.y);
+    glGenRenderbuffers(1, &msaaDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, screen.x, screen.y);
+    glGenFramebuffers(1, &msaaFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(eng::UiVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(eng::UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(eng::UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(eng::UiVertex, colour)));
+    glBindVertexArray(0);
+    return complete;
+  }
+
+  // Takes the scene as the renderer would draw it now.
+  void capture(eng::Engine& engine) {
+    cameras_.clear();
+    casters_.clear();
+    const eng::Light* light = engine.findFirst<eng::Light>();
+    toLight_ = glm::vec3(0, 1, 0);
+    lightColour_ = glm::vec3(0);
+    ambient_ = glm::vec3(0.4f);
+    if (light) {
+      const glm::vec3 f = light->object().transform().forward();
+      toLight_ = glm::dot(f, f) > 0 ? -glm::normalize(f) : glm::vec3(0, 1, 0);
+      lightColour_ = light->colour * light->intensity;
+      ambient_ = light->ambientColour;
+      shadowStrength_ = light->shadowStrength;
+    }
+    std::vector<BareDraw> all;
+    std::vector<int> layers;
+    for (auto* r : engine.findAll<eng::MeshRenderer>()) {
+      if (!r->mesh || r->mesh->indices.empty()) continue;
+      const glm::mat4 model = r->object().transform().worldMatrix();
+      const eng::Material* m = r->material.get();
+      eng::Texture* tex = m && m->texture && !m->texture->released() ? m->texture.get() : nullptr;
+      BareDraw d{r->mesh.get(),
+                 m ? m->colour : glm::vec4(1.0f),
+                 tex ? tex->glName() : 0u,
+                 m && m->unlit ? 1.0f : 0.0f,
+                 m ? m->gloss : 0.3f,
+                 m ? m->specular : 0.0f,
+                 r->receiveShadows ? 1.0f : 0.0f,
+                 model,
+                 glm::transpose(glm::inverse(glm::mat3(model))),
+                 r->castShadows,
+                 m && m->transparent()};
+      all.push_back(d);
+      layers.push_back(r->object().layer);
+      if (d.castShadows && !d.transparent && d.unlit == 0.0f) casters_.push_back(d);
+    }
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const BareDraw& d : all) {
+      lo = glm::min(lo, glm::vec3(d.model[3]));
+      hi = glm::max(hi, glm::vec3(d.model[3]));
+    }
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+    const float radius = std::max(1.0f, glm::length(hi - lo) * 0.5f + 2.0f);
+    lightVp_ = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f) *
+               glm::lookAt(centre + toLight_ * radius * 2.0f, centre, glm::vec3(0, 0, 1));
+
+    for (auto* cam : engine.findAll<eng::Camera>()) {
+      if (cam->targetTexture) continue;
+      const glm::vec4 r = cam->pixelRect();
+      BareCamera c;
+      c.viewProjection = cam->viewProjection();
+      c.eye = cam->object().transform().position();
+      const int h = static_cast<int>(r.w);
+      c.viewport = {static_cast<int>(r.x), screen_.y - static_cast<int>(r.y) - h, static_cast<int>(r.z), h};
+      c.clearColour = cam->backgroundColour;
+      c.clearColourAndDepth = cam->clear == eng::CameraClear::Colour;
+      for (std::size_t i = 0; i < all.size(); ++i)
+        if (cam->sees(layers[i])) c.draws.push_back(all[i]);
+      // Opaque first, transparent after (order within each as gathered).
+      std::stable_partition(c.draws.begin(), c.draws.end(), [](const BareDraw& d) { return !d.transparent; });
+      cameras_.push_back(std::move(c));
+    }
+    const eng::UiDrawList& ui = eng::UiDrawList::of(engine);
+    uiVertices_ = ui.vertices();
+    uiBatches_.clear();
+    for (const auto& b : ui.batches()) {
+      eng::Texture* t = b.texture && !b.texture->released() ? b.texture.get() : nullptr;
+      uiBatches_.push_back({t ? t->glName() : 0u, b.firstVertex, b.vertexCount});
+    }
+  }
+
+  int drawCalls() const {
+    std::size_t n = casters_.size() + uiBatches_.size();
+    for (const auto& c : cameras_) n += c.draws.size();
+    return static_cast<int>(n);
+  }
+
+  void frame() {
+    // Shadow map.
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_.id());
+    glUniformMatrix4fv(depth_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
+    const int depthModel = depth_.uniform("uModel");
+    for (const BareDraw& d : casters_) {
+      d.mesh->bind();
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(d.model));
+      glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Cameras into the multisampled buffer.
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glClearColor(0, 0, 0, 1);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glUseProgram(lit_.id());
+    const int uModel = lit_.uniform("uModel"), uNormal = lit_.uniform("uNormalMatrix"),
+              uColour = lit_.uniform("uColour"), uHasTex = lit_.uniform("uHasTexture"),
+              uUnlit = lit_.uniform("uUnlit"), uGloss = lit_.uniform("uGloss"),
+              uSpec = lit_.uniform("uSpecular"), uShadowOn = lit_.uniform("uShadowOn");
+    glUniform3fv(lit_.uniform("uToLight"), 1, glm::value_ptr(toLight_));
+    glUniform3fv(lit_.uniform("uLightColour"), 1, glm::value_ptr(lightColour_));
+    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(ambient_));
+    glUniformMatrix4fv(lit_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
+    glUniform1f(lit_.uniform("uShadowStrength"), shadowStrength_);
+    glUniform1f(lit_.uniform("uShadowTexel"), 1.0f / kShadowSize);
+    for (const BareCamera& c : cameras_) {
+      glViewport(c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w);
+      glScissor(c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w);
+      glEnable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glClearColor(c.clearColour.r, c.clearColour.g, c.clearColour.b, c.clearColour.a);
+      glClear(c.clearColourAndDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                                    : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CW);
+      glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(c.viewProjection));
+      glUniform3fv(lit_.uniform("uEye"), 1, glm::value_ptr(c.eye));
+      bool blending = false;
+      for (const BareDraw& d : c.draws) {
+        if (d.transparent && !blending) {
+          glEnable(GL_BLEND);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+          glDepthMask(GL_FALSE);
+          blending = true;
+        }
+        glUniform4fv(uColour, 1, glm::value_ptr(d.colour));
+        glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture : white_);
+        glUniform1f(uHasTex, d.texture ? 1.0f : 0.0f);
+        glUniform1f(uUnlit, d.unlit);
+        glUniform1f(uGloss, d.gloss);
+        glUniform1f(uSpec, d.specular);
+        glUniform1f(uShadowOn, d.receive);
+        d.mesh->bind();
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d.model));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(d.normal));
+        glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+      }
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBlitFramebuffer(0, 0, screen_.x, screen_.y, 0, 0, screen_.x, screen_.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // UI triangles, uploaded each frame as the renderer does.
+    glViewport(0, 0, screen_.x, screen_.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui_.id());
+    glUniform2f(ui_.uniform("uScreen"), static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+    glUniform1f(ui_.uniform("uFlipV"), 0.0f);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(eng::UiVertex)),
+                 uiVertices_.data(), GL_DYNAMIC_DRAW);
+    for (const UiBatch& b : uiBatches_) {
+      glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+  }
+
+ private:
+  struct UiBatch {
+    unsigned texture;
+    std::uint32_t first, count;
+  };
+  glm::ivec2 screen_{0};
+  eng::GlProgram lit_, depth_, ui_;
+  unsigned shadowTex_ = 0, shadowFbo_ = 0, msaaColour_ = 0, msaaDepth_ = 0, msaaFbo_ = 0, white_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0;
+  std::vector<BareCamera> cameras_;
+  std::vector<BareDraw> casters_;
+  std::vector<eng::UiVertex> uiVertices_;
+  std::vector<UiBatch> uiBatches_;
+  glm::vec3 toLight_{0, 1, 0}, lightColour_{0}, ambient_{0.4f};
+  float shadowStrength_ = 0.0f;
+  glm::mat4 lightVp_{1.0f};
+};
+
+}  // namespace
+
+int main() {
+  eng::log::setEcho(false);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/render";
+  std::filesystem::remove_all(data);
+  eng::DataFolder::setOverride(data);
+
+  eng::Engine engine;
+  eng::Input::install(engine);
+  registerGame(engine);
+  eng::WindowOptions wo;
+  wo.width = 1280;
+  wo.height = 720;
+  wo.vsync = false;
+  wo.hidden = true;
+  wo.resizable = false;
+  wo.videoDriver = "offscreen";
+  auto display = eng::SdlDisplay::open(engine, wo);
+  if (!display) {
+    std::fprintf(stderr, "render_frame: no GL window (the offscreen video driver is needed)\n");
+    return 1;
+  }
+  eng::SdlDisplay& window = *display;
+  const glm::ivec2 screen = window.size();
+  eng::RunnerOptions ro;
+  ro.headless = false;
+  eng::Runner runner(engine, ro);
+  runner.setDisplay(std::move(display));
+  PlayDriver* driver = installPlayDriver(engine, AutoplayGoal::Win);
+  // Measured without the frame cap (the splash asks for 60 frames per second).
+  engine.hook(eng::FramePhase::BeginFrame, [&engine] { engine.time().uncapped = true; });
+  if (!engine.loadSceneNow("SplashScreen")) {
+    std::fprintf(stderr, "render_frame: the splash scene did not load\n");
+    return 1;
+  }
+
+  std::vector<double> us;
+  double drawCalls = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
+  BareLoop bare;
+  bool captured = false;
+  for (std::int64_t f = 0; us.size() < kFrames && f < kFrameLimit && !runner.finished(); ++f) {
+    const bool timed = driver->inPlay() && driver->playFrames() >= kWarmupFrames;
+    const auto start = std::chrono::steady_clock::now();
+    runner.step();
+    glFinish();  // the frame's GL work counts to the frame that issued it
+    const double took = microsSince(start);
+    if (timed && driver->inPlay()) {
+      us.push_back(took);
+      const eng::RenderStats& st = window.renderer().stats();
+      drawCalls += st.drawCalls;
+      objects += st.objectsDrawn;
+      casters += st.shadowCasters;
+      uiBatches += st.uiBatches;
+      cameras += st.cameras;
+      if (!captured && us.size() == kFrames / 2) {
+        bare.init(screen, window.renderer().msaaSamples());
+        bare.capture(engine);
+        captured = true;
+      }
+    }
+  }
+  if (us.size() < kFrames || !captured) {
+    std::fprintf(stderr, "render_frame: only %zu frames of play\n", us.size());
+    return 1;
+  }
+  std::vector<double> bareUs;
+  for (int i = 0; i < kBareFrames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    bare.frame();
+    window.endFrame();
+    glFinish();
+    bareUs.push_back(microsSince(start));
+  }
+  const double frames = static_cast<double>(us.size());
+  const double median = percentile(us, 50) / 1000.0;
+  const double bareMedian = percentile(bareUs, 50) / 1000.0;
+  std::printf("render frame: %zu frames of play at %dx%d, MSAA %d; bare loop %d draws per frame\n", us.size(),
+              screen.x, screen.y, window.renderer().msaaSamples(), bare.drawCalls());
+  std::printf("per frame: %.1f cameras, %.1f objects drawn, %.1f shadow casters, %.1f UI batches\n",
+              cameras / frames, objects / frames, casters / frames, uiBatches / frames);
+  std::printf("render_frame_ms=%.2f\n", median);
+  std::printf("render_frame_p99_ms=%.2f\n", percentile(us, 99) / 1000.0);
+  std::printf("draw_calls=%.1f\n", drawCalls / frames);
+  std::printf("bare_frame_ms=%.2f\n", bareMedian);
+  std::printf("render_overhead_ratio=%.3f\n", median / bareMedian);
+  // The renderer's GL objects go while the window's context still exists.
+  eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
+  std::filesystem::remove_all(data);
+  return 0;
+}
