@@ -508,7 +508,8 @@ def build():
         comp("OVL_InterfaceController", {"MainMenu": "MainMenu", "PlayerSelection": "PlayerSelection",
                                          "GamePlay": "GamePlay"})])
     sfx = obj("SFXController", components=[
-        comp("MusicSource", {"loop": True}), comp("EffectsSource"),
+        # The music source starts the menu loop itself; the kit only cross-fades to gameplay.
+        comp("MusicSource", {"loop": True, "clip": "Sounds/MenuMusic", "playOnStart": True}), comp("EffectsSource"),
         comp("OVL_SFXController", {
             "SplashScreen": "Sounds/Splash", "MenusMusic": "Sounds/MenuMusic", "GamePlayMusic": "Sounds/GamePlayMusic",
             "LevelComplete": "Sounds/LevelComplete", "LevelFailed": "Sounds/LevelFailed",

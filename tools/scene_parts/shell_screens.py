@@ -133,7 +133,9 @@ def sfx_controller():
               "ButtonPress": "ButtonPress", "VirtualItemPurchase": "ItemPurchase"}
     fields = {k: "Sounds/" + v for k, v in sounds.items()}
     fields.update({"BGAudioSource": "SFXController", "SFXAudioSource": "SFXController"})
-    return obj("SFXController", [comp("MusicSource", {"loop": True}), comp("EffectsSource"),
+    # The music source starts the menu loop itself; the kit only cross-fades to gameplay.
+    music = {"loop": True, "clip": "Sounds/MenuMusic", "playOnStart": True}
+    return obj("SFXController", [comp("MusicSource", music), comp("EffectsSource"),
                                  comp("OVL_SFXController", fields)])
 
 
