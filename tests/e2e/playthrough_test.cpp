@@ -1,0 +1,182 @@
+// End-to-end playthrough with the real game binary (offscreen video driver or
+// headless, dummy audio, a fresh data folder per run): splash to main menu, the
+// autoplay bot winning every authored level and losing one, with the log, the
+// save file (through --inspect-save) and pixels of screenshots checked.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error together
+};
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+RunResult run(const std::vector<std::string>& args, bool offscreen) {
+  std::string command = std::string("SDL_AUDIODRIVER=dummy ") +
+                        (offscreen ? "SDL_VIDEODRIVER=offscreen " : "") + quoted(PS_BINARY_PATH);
+  for (const auto& a : args) command += " " + quoted(a);
+  command += " 2>&1";
+  RunResult r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// A run of the game in `data`, the splash wait at 0 so the menu comes at once.
+RunResult play(const testing_support::TempDir& data, std::vector<std::string> args, bool offscreen) {
+  args.insert(args.begin(), {"--data-dir", data.path().string(), "--set", "OVL_SplashScreen.WaitTime=0"});
+  return run(args, offscreen);
+}
+
+// The save file's state line: "ok Level=0 LevelDisplay=1 ..." when its digest holds.
+std::string inspectSave(const testing_support::TempDir& data) {
+  return run({"--inspect-save", (data / "SavedGame.json").string()}, false).output;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+class Screenshot {
+ public:
+  explicit Screenshot(const std::filesystem::path& file) {
+    pixels_ = stbi_load(file.string().c_str(), &width_, &height_, nullptr, 3);
+  }
+  ~Screenshot() { stbi_image_free(pixels_); }
+  Screenshot(const Screenshot&) = delete;
+  Screenshot& operator=(const Screenshot&) = delete;
+  bool loaded() const { return pixels_ != nullptr; }
+  int width() const { return width_; }
+  Rgb at(int x, int y) const {
+    const unsigned char* p = pixels_ + (static_cast<std::size_t>(y) * width_ + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+
+ private:
+  unsigned char* pixels_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+std::string describe(Rgb c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+TEST(Playthrough, FreshStartGoesFromTheSplashToTheMainMenuAndCreatesTheSaveFile) {
+  testing_support::TempDir data;
+  const auto menuShot = data / "menu.png";
+  const auto r =
+      play(data, {"--frames", "150", "--strict", "--screenshot", "140:" + menuShot.string()}, true);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("starting scene 'SplashScreen'"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ran 150 frames, last scene 'GamePlay', 0 errors"), std::string::npos) << r.output;
+  EXPECT_EQ(inspectSave(data).rfind("ok ", 0), 0u);
+  EXPECT_NE(inspectSave(data).find("Level=0 LevelDisplay=1 SubLevel=0 Coins=0"), std::string::npos);
+
+  // First start: the menu is up behind the notification question (a white card
+  // in the middle), with the orange store button in the top right corner.
+  Screenshot menu(menuShot);
+  ASSERT_TRUE(menu.loaded());
+  ASSERT_EQ(menu.width(), 1280);
+  const Rgb card = menu.at(640, 300);
+  EXPECT_GT(std::min({card.r, card.g, card.b}), 230) << describe(card);
+  const Rgb store = menu.at(1150, 70);
+  EXPECT_GT(store.r, store.b + 60) << describe(store);
+}
+
+TEST(Playthrough, TheSplashWaitsItsAuthoredTimeUnlessSetToZero) {
+  struct Case {
+    std::vector<std::string> extra;
+    const char* sceneAtFrame100;
+  };
+  const std::vector<Case> cases = {
+      {{}, "SplashScreen"},  // three seconds: 180 frames
+      {{"--set", "OVL_SplashScreen.WaitTime=0"}, "GamePlay"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir data;
+    std::vector<std::string> args = {"--headless", "--frames", "100", "--data-dir", data.path().string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = run(args, false);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("last scene '") + c.sceneAtFrame100 + "'"), std::string::npos)
+        << r.output;
+  }
+}
+
+TEST(Playthrough, TheBotWinsTheFirstLevelWithHeartsAndProgressBarOnScreen) {
+  testing_support::TempDir data;
+  const auto playShot = data / "play.png";
+  const auto r =
+      play(data, {"--autoplay", "win", "--strict", "--screenshot", "90:" + playShot.string()}, true);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(count(r.output, "): placed; hearts lost 0 of 3"), 4u) << r.output;
+  EXPECT_NE(r.output.find("progress 100 % !"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("autoplay: won level 0"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("refused, a heart lost"), std::string::npos) << r.output;
+  // The level index advances only with the win panel's next-level button.
+  const std::string save = inspectSave(data);
+  EXPECT_EQ(save.rfind("ok ", 0), 0u) << save;
+  EXPECT_NE(save.find("Level=0 LevelDisplay=1"), std::string::npos) << save;
+
+  // Early in play: three full (red) hearts top left, the progress bar still empty.
+  Screenshot shot(playShot);
+  ASSERT_TRUE(shot.loaded());
+  for (int x : {60, 133, 206}) {
+    const Rgb heart = shot.at(x, 60);
+    EXPECT_GT(heart.r, 180) << "heart at x=" << x << " " << describe(heart);
+    EXPECT_LT(heart.g, 110) << "heart at x=" << x << " " << describe(heart);
+  }
+  const Rgb bar = shot.at(470, 116);  // left end of the bar: green once anything is placed
+  EXPECT_LT(bar.g, bar.b + 20) << describe(bar);
+}
+
+TEST(Playthrough, TheBotWinsEveryAuthoredLevel) {
+  for (const char* level : {"0", "1", "2", "3", "4"}) {
+    testing_support::TempDir data;
+    const auto r = play(data, {"--headless", "--level", level, "--autoplay", "win", "--strict"}, false);
+    EXPECT_EQ(r.exitCode, 0) << "level " << level << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("autoplay: won level ") + level), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("refused, a heart lost"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("progress 100 % !"), std::string::npos) << r.output;
+  }
+}
+
+TEST(Playthrough, TheBotLosesALevelOnTheThirdHeartAndTheSaveKeepsItsPlace) {
+  testing_support::TempDir data;
+  const auto r = play(data, {"--headless", "--autoplay", "lose", "--strict"}, false);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(count(r.output, "refused, a heart lost"), 3u) << r.output;
+  EXPECT_NE(r.output.find("hearts lost 3 of 3"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("autoplay: lost level 0"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("): placed"), std::string::npos) << r.output;
+  const std::string save = inspectSave(data);
+  EXPECT_EQ(save.rfind("ok ", 0), 0u) << save;
+  EXPECT_NE(save.find("Level=0 LevelDisplay=1"), std::string::npos) << save;
+}
+
+}  // namespace
