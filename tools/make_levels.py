@@ -361,7 +361,9 @@ def build():
     tray = obj("Tray", position=TRAY_ORIGIN, layer=TRAY_LAYER, children=[
         shape("TrayPlate", "RoundedBox", [0.93, 0.91, 0.86, 1], (0, -0.1, 0), [2.6, 0.2, 2.0], layer=TRAY_LAYER),
         obj("TrayLight", position=(0, 0, 0))] + loose_sets)
-    tray_cam = obj("TrayCamera", position=(tx, ty + 1.6, tz - 2.2), rotation=[32, 0, 0], components=[
+    # Off on the menus: it draws the tray's framed box, which only play needs. It is
+    # one of the tap-to-play objects, so starting play shows it with the hints.
+    tray_cam = obj("TrayCamera", position=(tx, ty + 1.6, tz - 2.2), rotation=[32, 0, 0], active=False, components=[
         comp("Camera", {"fieldOfView": 83.3, "nearClip": 0.1, "farClip": 20, "depth": 1,
                         "cullingMask": 1 << TRAY_LAYER, "clear": "Colour",
                         "backgroundColour": [0.98, 0.95, 0.88, 1],
@@ -497,7 +499,7 @@ def build():
             "levelWinEffect": [{"effect": "WinConfetti"}], "objDragable": "DragSystem",
             "allLevels": [s["id"] for s in sceneries], "levelDragable": [l["id"] for l in loose_sets],
             "healthHeart": hearts, "healthHeartBg": hearts_bg, "progressFill": "ProgressFill",
-            "tapToPlayUI": ["TapToPlay", "TrayLabel"], "gamePlay": "GamePlay",
+            "tapToPlayUI": ["TapToPlay", "TrayLabel", "TrayCamera"], "gamePlay": "GamePlay",
             "currentLevelText": "CurrentLevelText", "NextLevelText": "NextLevelText"}),
         comp("PuzzleControls", {"nextLevelButtons": ["WinNextButton"],
                                 "pauseButtons": ["PauseButton"], "resumeButtons": ["ResumeButton"],
