@@ -1,16 +1,13 @@
 // The bench scene: the result line of the real binary (headless and through the
 // offscreen GL driver), its frame statistics, and the scene it drives in-process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +22,7 @@
 #include "game/bench/bench_meter.hpp"
 #include "game/bench/bench_scene.hpp"
 #include "game/bench/frame_figures.hpp"
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -209,59 +207,32 @@ TEST_F(BenchSceneFixture, AsksTheWindowForUncappedFramesAndGivesThemBack) {
 
 // ---- the real binary ---------------------------------------------------------------
 
-struct GameRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-GameRun runGame(const std::vector<std::string>& args, const std::string& environment) {
-  testing_support::TempDir data;
-  std::string command =
-      environment + " " + quoted(PS_BINARY_PATH) + " --data-dir " + quoted(data.path().string());
-  for (const auto& a : args) command += " " + quoted(a);
-  command += " 2>&1";
-  GameRun r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 TEST(BenchBinary, PrintsOneResultLineHeadlessAndThroughTheOffscreenDriver) {
   testing_support::TempDir dir;
   const std::string shot = (dir / "frame61.png").string();
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    const char* environment;
+    std::vector<std::string> environment;
     bool drawn;
   };
   const Case cases[] = {
-      {"headless", {"--headless"}, "SDL_AUDIODRIVER=dummy", false},
-      {"offscreen", {"--screenshot", "61:" + shot}, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", true},
+      {"headless", {"--headless"}, {"SDL_AUDIODRIVER=dummy"}, false},
+      {"offscreen",
+       {"--screenshot", "61:" + shot},
+       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto args = c.args;
     args.insert(args.end(), {"--scene", bench::kBenchScene, "--strict"});
-    const GameRun r = runGame(args, c.environment);
+    const auto r = testing_support::runBinary(args, c.environment);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     // No --frames: the scene ends the run itself, after warm-up and timed frames.
     EXPECT_NE(r.output.find("ran 960 frames, last scene 'Bench', 0 errors"), std::string::npos) << r.output;
 
-    std::vector<std::string> resultLines;
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("bench", 0) == 0) resultLines.push_back(line);
+    const auto resultLines = testing_support::linesStartingWith(r.output, "bench");
     ASSERT_EQ(resultLines.size(), 1u) << r.output;
     const auto parsed = parseLine(resultLines[0]);
     ASSERT_TRUE(parsed) << resultLines[0];

@@ -1,11 +1,9 @@
 // The real game binary, run headless: exit codes and log of the command-line
 // contract (frame budget, strict mode, malformed options, input scripts).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,40 +11,16 @@
 #include <vector>
 
 #include "engine/io/files.hpp"
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error together
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs the binary with a fresh data folder, so no run sees another's files.
-RunResult runGame(const std::vector<std::string>& args, const std::string& environment = "") {
-  testing_support::TempDir data;
-  std::string command =
-      environment + " " + quoted(PS_BINARY_PATH) + " --data-dir " + quoted(data.path().string());
-  for (const auto& a : args) command += " " + quoted(a);
-  command += " 2>&1";
-  RunResult r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+// Each run gets a fresh data folder, so no run sees another's files.
+using testing_support::runBinary;
 
 TEST(GameBinary, HeadlessEmptySceneRunsTheFrameBudgetAndExitsZero) {
-  const auto r = runGame({"--headless", "--frames", "120", "--scene", "Empty", "--strict", "--seed", "7"});
+  const auto r = runBinary({"--headless", "--frames", "120", "--scene", "Empty", "--strict", "--seed", "7"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("starting scene 'Empty' (headless, 120 frames, strict)"), std::string::npos)
       << r.output;
@@ -57,12 +31,12 @@ TEST(GameBinary, HeadlessEmptySceneRunsTheFrameBudgetAndExitsZero) {
 }
 
 TEST(GameBinary, UnknownSceneFallsBackAndFailsOnlyWhenStrict) {
-  const auto lenient = runGame({"--headless", "--frames", "5", "--scene", "NoSuchScene"});
+  const auto lenient = runBinary({"--headless", "--frames", "5", "--scene", "NoSuchScene"});
   EXPECT_EQ(lenient.exitCode, 0) << lenient.output;
   EXPECT_NE(lenient.output.find("Scene 'NoSuchScene' does not exist"), std::string::npos) << lenient.output;
   EXPECT_NE(lenient.output.find("ran 5 frames, last scene 'Empty'"), std::string::npos) << lenient.output;
 
-  const auto strict = runGame({"--headless", "--frames", "5", "--scene", "NoSuchScene", "--strict"});
+  const auto strict = runBinary({"--headless", "--frames", "5", "--scene", "NoSuchScene", "--strict"});
   EXPECT_NE(strict.exitCode, 0) << strict.output;
   EXPECT_NE(strict.output.find("[error] Scene 'NoSuchScene' does not exist"), std::string::npos)
       << strict.output;
@@ -85,7 +59,7 @@ TEST(GameBinary, MalformedOptionsExitTwoWithAClearMessage) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
     auto args = c.args;
     args.insert(args.end(), {"--headless", "--frames", "2", "--scene", "Empty"});
-    const auto r = runGame(args);
+    const auto r = runBinary(args);
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("starting scene"), std::string::npos) << "refused runs start nothing\n"
@@ -99,14 +73,14 @@ TEST(GameBinary, WellFormedSetAndScriptRun) {
       {"frame": 2, "type": "touchDown", "x": 100, "y": 100},
       {"frame": 3, "type": "touchUp", "x": 100, "y": 100},
       {"time": 0.1, "type": "keyDown", "key": "f"}]})"));
-  const auto r = runGame({"--headless", "--frames", "10", "--scene", "Empty", "--strict", "--set",
-                          "OVLSettings.EnableLogs=true", "--script", (dir / "replay.json").string(),
-                          "--backend", "http://127.0.0.1:9"});
+  const auto r = runBinary({"--headless", "--frames", "10", "--scene", "Empty", "--strict", "--set",
+                            "OVLSettings.EnableLogs=true", "--script", (dir / "replay.json").string(),
+                            "--backend", "http://127.0.0.1:9"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("script '"), std::string::npos) << r.output;
 
   ASSERT_TRUE(eng::files::writeAtomic(dir / "bad.json", R"({"events": [{"frame": 2, "type": "tap"}]})"));
-  const auto bad = runGame({"--headless", "--frames", "10", "--script", (dir / "bad.json").string()});
+  const auto bad = runBinary({"--headless", "--frames", "10", "--script", (dir / "bad.json").string()});
   EXPECT_EQ(bad.exitCode, 2) << bad.output;
   EXPECT_NE(bad.output.find("event 0 field \"type\" has unknown value \"tap\""), std::string::npos)
       << bad.output;
@@ -128,9 +102,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::filesy
 TEST(GameBinary, ScreenshotsAreWrittenForTheRequestedFramesWithTheOffscreenDriver) {
   testing_support::TempDir dir;
   const auto r =
-      runGame({"--frames", "4", "--scene", "Empty", "--strict", "--screenshot",
-               "2:" + (dir / "two.png").string(), "--screenshot", "4:" + (dir / "four.png").string()},
-              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+      runBinary({"--frames", "4", "--scene", "Empty", "--strict", "--screenshot",
+                 "2:" + (dir / "two.png").string(), "--screenshot", "4:" + (dir / "four.png").string()},
+                {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* name : {"two.png", "four.png"}) {
     SCOPED_TRACE(name);
@@ -142,14 +116,14 @@ TEST(GameBinary, ScreenshotsAreWrittenForTheRequestedFramesWithTheOffscreenDrive
 }
 
 TEST(GameBinary, WindowThatCannotOpenEndsTheRunWithCodeThree) {
-  const auto r = runGame({"--frames", "3", "--scene", "Empty"}, "SDL_VIDEODRIVER=nosuchdriver");
+  const auto r = runBinary({"--frames", "3", "--scene", "Empty"}, {"SDL_VIDEODRIVER=nosuchdriver"});
   EXPECT_EQ(r.exitCode, 3) << r.output;
   EXPECT_NE(r.output.find("The game window could not open"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("ran 3 frames"), std::string::npos) << r.output;
 }
 
 TEST(GameBinary, HelpListsEveryOption) {
-  const auto r = runGame({"--help"});
+  const auto r = runBinary({"--help"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* option : {"--headless", "--frames", "--script", "--screenshot", "--data-dir", "--scene",
                              "--set", "--seed", "--backend", "--probe", "--region", "--strict"})

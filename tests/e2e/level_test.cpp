@@ -3,47 +3,23 @@
 // level given with --level.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdlib>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-struct BinaryRun {
-  int exitCode = -1;
-  std::string output;
-};
+using testing_support::BinaryRun;
+using testing_support::linesStartingWith;
 
 BinaryRun runBinary(const std::vector<std::string>& args) {
-  testing_support::TempDir data;
-  std::string command =
-      "SDL_AUDIODRIVER=dummy '" + std::string(PS_BINARY_PATH) + "' --data-dir '" + data.path().string() + "'";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  BinaryRun r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) out.push_back(line);
-  return out;
+  return testing_support::runBinary(args, {"SDL_AUDIODRIVER=dummy"});
 }
 
 }  // namespace
@@ -105,11 +81,10 @@ TEST(LevelCommands, OutOfRangeLevelAndUnknownGoalAreUsageErrors) {
 TEST(LevelCommands, TheGameplayPictureShowsHeartsAndTheTray) {
   testing_support::TempDir shots;
   const std::string shot = (shots.path() / "play.png").string();
-  const std::string command =
-      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(PS_BINARY_PATH) + "' --data-dir '" +
-      (shots.path() / "data").string() +
-      "' --scene GamePlay --autoplay win --frames 80 --screenshot '70:" + shot + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const BinaryRun run = testing_support::runBinary(
+      {"--scene", "GamePlay", "--autoplay", "win", "--frames", "80", "--screenshot", "70:" + shot},
+      {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, shots.path() / "data");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   int w = 0, h = 0, n = 0;
   stbi_uc* img = stbi_load(shot.c_str(), &w, &h, &n, 4);
   ASSERT_NE(img, nullptr);

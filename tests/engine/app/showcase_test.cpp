@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +26,7 @@
 #include "engine/ui/ui_layout.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/video/video_player.hpp"
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -76,23 +75,21 @@ struct BinaryRun {
 
 BinaryRun runShowcase(const testing_support::TempDir& dir, const std::vector<int>& frames,
                       const std::string& script = "") {
-  std::ostringstream cmd;
-  cmd << "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" << PS_BINARY_PATH
-      << "' --scene Showcase --strict --data-dir '" << (dir / "data").string() << "' --frames "
-      << *std::max_element(frames.begin(), frames.end());
+  std::vector<std::string> args = {"--scene", "Showcase", "--strict", "--frames",
+                                   std::to_string(*std::max_element(frames.begin(), frames.end()))};
   for (int f : frames)
-    cmd << " --screenshot " << f << ":'" << (dir / ("shot" + std::to_string(f) + ".png")).string() << "'";
+    args.insert(args.end(), {"--screenshot", std::to_string(f) + ":" +
+                                                 (dir / ("shot" + std::to_string(f) + ".png")).string()});
   if (!script.empty()) {
     std::ofstream(dir / "script.json") << script;
-    cmd << " --script '" << (dir / "script.json").string() << "'";
+    args.insert(args.end(), {"--script", (dir / "script.json").string()});
   }
-  const auto log = dir / "run.log";
-  cmd << " >'" << log.string() << "' 2>&1";
+  const auto result = testing_support::runBinary(
+      args, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+      dir / "data");
   BinaryRun run;
-  const int status = std::system(cmd.str().c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log);
-  run.output.assign(std::istreambuf_iterator<char>(in), {});
+  run.exitCode = result.exitCode;
+  run.output = result.output;
   for (int f : frames) {
     Shot s;
     int n = 0;

@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/ui_draw_list.hpp"
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -236,11 +237,10 @@ namespace {
 TEST(GameBinary, WritesAScreenshotOfTheShowcaseWithTheOffscreenDriver) {
   testing_support::TempDir dir;
   const auto shot = dir / "showcase.png";
-  const std::string cmd =
-      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 '" + std::string(PS_BINARY_PATH) +
-      "' --scene Showcase --frames 12 --strict --data-dir '" + (dir / "data").string() +
-      "' --screenshot '12:" + shot.string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see the run's log";
+  const auto run = testing_support::runBinary(
+      {"--scene", "Showcase", "--frames", "12", "--strict", "--screenshot", "12:" + shot.string()},
+      {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"}, dir / "data");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   int w = 0, h = 0, n = 0;
   stbi_uc* img = stbi_load(shot.c_str(), &w, &h, &n, 4);
   ASSERT_NE(img, nullptr);
