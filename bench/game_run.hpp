@@ -51,6 +51,7 @@ class PlayDriver : public eng::Component {
   int levelsWon = 0;
   int levelsLost = 0;
   int stopAfterLevels = -1;  // request the quit after this many endings; -1: never
+  int retaps = 0;            // taps repeated because the first left the level running
 
   // The bot is playing a level whose gameplay panel is up.
   bool inPlay() const {
@@ -67,16 +68,25 @@ class PlayDriver : public eng::Component {
   void onFrame() override {
     playFrames_ = inPlay() ? playFrames_ + 1 : 0;
     if (!bot_ && !ended_) {
-      // After a reload: wait until the old level's manager is gone.
-      if (Manager::Instance() && !oldManager_) bot_ = newBot();
+      // After an ending: wait until the old level's manager is gone. A tap that
+      // came too early for the panel's button (not interactable yet) is repeated,
+      // as a player would tap again.
+      if (oldManager_) {
+        if (++waitFrames_ % kRetapFrames == 0) {
+          ++retaps;
+          leaveLevel();
+        }
+        return;
+      }
+      if (Manager::Instance()) bot_ = newBot();
       return;
     }
     AutoplayBot* bot = bot_.get();
     if (!bot || !bot->finished() || ended_) return;
     Manager* m = Manager::Instance();
     auto* gp = m ? m->gamePlay.get() : nullptr;
-    const bool won = gp && gp->GameWinDialogue && gp->GameWinDialogue->activeInHierarchy();
-    won ? ++levelsWon : ++levelsLost;
+    lastWon_ = gp && gp->GameWinDialogue && gp->GameWinDialogue->activeInHierarchy();
+    lastWon_ ? ++levelsWon : ++levelsLost;
     engine().destroy(&bot->object());
     bot_.reset();
     if (stopAfterLevels >= 0 && levelsPlayed() >= stopAfterLevels) {
@@ -85,14 +95,25 @@ class PlayDriver : public eng::Component {
       return;
     }
     oldManager_ = m;
-    if (won && gp && gp->GameWinNextButton) {
+    waitFrames_ = 0;
+    leaveLevel();
+  }
+
+ private:
+  static constexpr int kRetapFrames = 30;
+
+  // The win panel's next-level button after a win, the retry after a loss.
+  void leaveLevel() {
+    Manager* m = oldManager_.get();
+    auto* gp = m ? m->gamePlay.get() : nullptr;
+    if (!gp) return;
+    if (lastWon_ && gp->GameWinNextButton) {
       if (auto* next = gp->GameWinNextButton->getComponent<eng::Button>()) next->click();
-    } else if (gp) {
+    } else if (!lastWon_ && waitFrames_ == 0) {
       gp->ReloadGame();
     }
   }
 
- private:
   eng::Ref<AutoplayBot> newBot() {
     AutoplayBot* bot = installAutoplay(engine(), goal);
     bot->quitWhenDone = false;
@@ -102,6 +123,8 @@ class PlayDriver : public eng::Component {
   eng::Ref<AutoplayBot> bot_;
   eng::Ref<Manager> oldManager_;
   std::int64_t playFrames_ = 0;
+  int waitFrames_ = 0;
+  bool lastWon_ = false;
   bool ended_ = false;
 };
 

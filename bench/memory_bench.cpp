@@ -77,9 +77,10 @@ int soak(double minutes) {
       const double elapsedMin = std::chrono::duration<double>(now - start).count() / 60.0;
       if (elapsedMin < nextReportMin) return;
       std::printf(
-          "minute=%.0f rss_mb=%.1f frames=%lld levels_won=%d levels_lost=%d slow_frames=%lld worst_ms=%.2f\n",
+          "minute=%.0f rss_mb=%.1f frames=%lld levels_won=%d levels_lost=%d retaps=%d slow_frames=%lld "
+          "worst_ms=%.2f\n",
           nextReportMin, residentMb(), static_cast<long long>(frames), driver->levelsWon, driver->levelsLost,
-          static_cast<long long>(slowThisMinute), worstUs / 1000.0);
+          driver->retaps, static_cast<long long>(slowThisMinute), worstUs / 1000.0);
       std::fflush(stdout);
       slowThisMinute = 0;
       worstUs = 0.0;
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     return playLevels(std::strcmp(argv[2], "headless") == 0);
   }
   if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) {
-    eng::log::setEcho(false);
+    eng::log::setEcho(std::getenv("BENCH_ECHO") != nullptr);  // the game's log, to see where a soak stalled
     const double minutes = std::atof(argv[2]);
     if (minutes <= 0) {
       std::fprintf(stderr, "--soak takes the minutes to play, e.g. --soak 30\n");
