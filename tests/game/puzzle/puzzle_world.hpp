@@ -1,10 +1,9 @@
 // A headless engine with the game's registry that loads the real gameplay scene
-// file, with a temporary data folder and fresh kit globals; plus the helpers the
-// puzzle tests share: aiming the orbit camera at a position and tapping the tray.
+// file, on the kit test world (temporary data folder, fresh kit globals); plus the
+// helpers the puzzle tests share: aiming the orbit camera and tapping the tray.
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,37 +14,21 @@
 
 #include "engine/app/engine_components.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/io/component_registry.hpp"
-#include "engine/io/data_folder.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_files.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_layout.hpp"
-#include "game/ads/mediation/bsl_settings.hpp"
 #include "game/game_components.hpp"
 #include "game/kit/flow/OVL_GamePlay.hpp"
-#include "game/kit/flow/game_manager.hpp"
-#include "game/kit/progress/ovl_settings.hpp"
-#include "game/kit/progress/save_data.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"
-#include "game/shared/shared_utils.hpp"
-#include "support/temp_dir.hpp"
+#include "support/kit_world.hpp"
 
 namespace puzzle_testing {
-
-inline void resetKitGlobals() {
-  Quorlin::Ovalon::GameManager::ResetInstance();
-  Quorlin::Ovalon::SaveData::Instance.reset();
-  Quorlin::Ovalon::OVLSettings::ResetInstance();
-  Quorlin::Brisola::BSLSettings::ResetInstance();
-  Quorlin::Shared::SharedUtils::ResetToDefaults();
-  Manager::startLevelOverride.reset();
-}
 
 // The real scene file as JSON, for fixtures that break one thing in it.
 inline nlohmann::json gamePlaySceneJson() {
@@ -53,23 +36,17 @@ inline nlohmann::json gamePlaySceneJson() {
       eng::files::readText(std::string(PS_SOURCE_DIR) + "/resources/scenes/GamePlay.json").value_or("{}"));
 }
 
-class PuzzleWorld {
+class PuzzleWorld : public testing_support::KitWorld {
  public:
-  static constexpr double kStep = 1.0 / 60.0;
-
   // `save` runs on the fresh save record before the scene loads (level index ...).
   // `beforeLoad` runs on the engine before the scene loads (e.g. to add the bot).
   explicit PuzzleWorld(const std::function<void(Quorlin::Ovalon::SaveData&)>& save = {},
                        const nlohmann::json* sceneOverride = nullptr,
-                       const std::function<void(eng::Engine&)>& beforeLoad = {}) {
-    eng::log::setEcho(false);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    resetKitGlobals();
-    eng::DataFolder::setOverride(data.path());
-    Quorlin::Ovalon::OVLSettings::instance = std::make_unique<Quorlin::Ovalon::OVLSettings>();
+                       const std::function<void(eng::Engine&)>& beforeLoad = {})
+      : KitWorld(3000) {
+    Manager::startLevelOverride.reset();
     // Panel swaps at once: the fader's timing is not what these tests are about.
-    Quorlin::Ovalon::OVLSettings::instance->FadeTransition = false;
-    Quorlin::Brisola::BSLSettings::instance = std::make_unique<Quorlin::Brisola::BSLSettings>();
+    settings().FadeTransition = false;
     eng::registerEngineComponents(registry);
     registerGameComponents(registry);
     engine = std::make_unique<eng::Engine>();
@@ -90,21 +67,7 @@ class PuzzleWorld {
   }
   ~PuzzleWorld() {
     engine.reset();
-    resetKitGlobals();
-    eng::DataFolder::setOverride({});
-  }
-  PuzzleWorld(const PuzzleWorld&) = delete;
-  PuzzleWorld& operator=(const PuzzleWorld&) = delete;
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(kStep);
-  }
-  bool runUntil(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      engine->frame(kStep);
-    }
-    return done();
+    Manager::startLevelOverride.reset();
   }
 
   Manager& manager() { return *Manager::Instance(); }
@@ -163,12 +126,10 @@ class PuzzleWorld {
     frames(60);
   }
 
-  testing_support::TempDir data;
   // The game's own registry, as the binary uses it. (A registry per world would be
   // cleaner, but the engine's registration remembers registries by address, and a
   // new one can reuse a freed one's address.)
   eng::ComponentRegistry& registry = eng::ComponentRegistry::global();
-  std::unique_ptr<eng::Engine> engine;
   eng::Input* input = nullptr;
 };
 
