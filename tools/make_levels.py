@@ -12,14 +12,15 @@ panels, the puzzle's components, the shell's panels from tools/scene_parts).
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
-# The character selection panel, the characters' gameplay form and the virtual store.
+# The character selection panel, the characters' gameplay form, the virtual store
+# and the shared scene-file building blocks.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "scene_parts"))
 import selection  # noqa: E402
 import store  # noqa: E402
+import ui_kit  # noqa: E402
+from ui_kit import comp, image, text, write_json  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENE_PATH = os.path.join(ROOT, "resources", "scenes", "GamePlay.json")
@@ -77,15 +78,8 @@ def mat(colour, gloss=0.3, specular=0.25, unlit=False):
     return m
 
 
-def comp(type_, fields=None, enabled=True):
-    c = {"type": type_}
-    if not enabled:
-        c["enabled"] = False
-    if fields:
-        c["fields"] = fields
-    return c
-
-
+# The gameplay scene's own object and UI forms: tags, rounded positions and the key
+# order of the stored scene (ui_kit's forms order the keys differently).
 def obj(id_, name=None, position=None, rotation=None, scale=None, components=None, children=None,
         tag=None, layer=None, active=True):
     o = {"id": id_, "name": name or id_}
@@ -123,18 +117,6 @@ def ui(id_, anchor_min, anchor_max, position, size, pivot=None, components=None,
                children=children)
 
 
-def image(colour, raycast=False, **extra):
-    f = {"color": colour, "raycastTarget": raycast}
-    f.update(extra)
-    return comp("Image", f)
-
-
-def text(value, size, colour=(1, 1, 1, 1), bold=True, **extra):
-    f = {"text": value, "fontSize": size, "bold": bold, "color": list(colour), "raycastTarget": False}
-    f.update(extra)
-    return comp("Text", f)
-
-
 def button(id_, label, anchor_min, anchor_max, position, size, colour, active=True):
     return ui(id_, anchor_min, anchor_max, position, size, active=active,
               components=[image(colour, raycast=True, roundedRadius=24), comp("Button")],
@@ -156,17 +138,9 @@ def panel(id_, title, title_colour, buttons, extra=None, active=False):
 
 
 def write_png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(max(0, min(255, int(round(c * 255)))) for c in pixel(x, y)))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    """pixel(x, y) -> (r, g, b, a) floats in 0..1."""
+    ui_kit.write_png(path, width, height,
+                     lambda x, y: bytes(max(0, min(255, int(round(c * 255)))) for c in pixel(x, y)))
 
 
 def coverage(inside, x, y, size, samples=4):
@@ -523,10 +497,7 @@ def build():
 
     scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
              [player, sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
-    os.makedirs(os.path.dirname(SCENE_PATH), exist_ok=True)
-    with open(SCENE_PATH, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
+    write_json(SCENE_PATH, scene)
 
 
 if __name__ == "__main__":

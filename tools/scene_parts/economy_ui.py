@@ -1,16 +1,13 @@
-"""Shared helpers of the character selection and store generators: scene-file
-objects, UI elements and a small PNG writer for the currency icons."""
-import json
+"""Shared parts of the character selection and store generators: their colours,
+3D meshes and the currency icons (the UI building blocks are in ui_kit)."""
 import math
 import os
-import struct
-import zlib
+
+from ui_kit import comp, obj, write_png
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PANELS = os.path.join(ROOT, "resources", "Quorlin", "Panels")
-REFERENCE = [1920, 1080]
 
-WHITE = [1, 1, 1, 1]
 INK = [0.13, 0.13, 0.18, 1]
 GOLD = [1.0, 0.86, 0.36, 1]
 PANEL = [0.12, 0.14, 0.22, 0.96]
@@ -24,98 +21,13 @@ COIN_ICON = "Quorlin/Panels/StoreIcons/Coin"
 GEM_ICON = "Quorlin/Panels/StoreIcons/Gem"
 
 
-def comp(type_, fields=None):
-    c = {"type": type_}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def obj(id_, components=None, children=None, active=True, position=None, rotation=None, scale=None,
-        layer=None):
-    o = {"id": id_, "name": id_}
-    if not active:
-        o["active"] = False
-    if layer is not None:
-        o["layer"] = layer
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = scale if isinstance(scale, (int, float)) else list(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ui(id_, anchor_min, anchor_max, position, size, components=None, children=None, active=True, pivot=None):
-    layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
-    if pivot:
-        layout["pivot"] = pivot
-    return obj(id_, [comp("UiLayout", layout)] + (components or []), children, active)
-
-
-def fill(id_, components=None, children=None, active=True):
-    return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], components, children, active)
-
-
-def image(colour, raycast=False, **extra):
-    f = {"color": colour, "raycastTarget": raycast}
-    f.update(extra)
-    return comp("Image", f)
-
-
-def text(value, size, colour=WHITE, bold=True, **extra):
-    f = {"text": value, "fontSize": size, "bold": bold, "color": colour, "raycastTarget": False}
-    f.update(extra)
-    return comp("Text", f)
-
-
-def canvas(sort_order):
-    return [comp("Canvas", {"referenceResolution": REFERENCE, "matchWidthOrHeight": 0.5, "sortOrder": sort_order}),
-            comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})]
-
-
-def button(id_, label, anchor, position, size, colour, font=44, radius=None, extra_children=None, active=True):
-    radius = size[1] / 2 if radius is None else radius
-    return ui(id_, anchor, anchor, position, size,
-              [image(colour, raycast=True, roundedRadius=radius), comp("Button")],
-              ([fill(id_ + "Label", [text(label, font)])] if label else []) + (extra_children or []), active)
-
-
 def mesh(id_, shape, colour, position, scale, rotation=None, layer=None, gloss=0.4, specular=0.3):
     return obj(id_, [comp("MeshRenderer", {"mesh": shape, "material": {"colour": colour, "gloss": gloss,
                                                                         "specular": specular}})],
                position=position, rotation=rotation, scale=scale, layer=layer)
 
 
-def write_json(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
 # ---- icons ---------------------------------------------------------------------
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a) bytes; 4x supersampled by the callers' shapes."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
 
 def supersampled(shade, size, samples=4):
     """Averages shade(u, v) -> (r, g, b, a) floats over a grid in each pixel (u, v in 0..1)."""

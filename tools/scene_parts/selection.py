@@ -14,8 +14,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from economy_ui import (BLUE, COIN_ICON, GOLD, GREEN, ORANGE, PANELS, SLATE, WHITE, button, canvas, comp, fill,
-                        image, mesh, obj, text, ui, write_json)
+from economy_ui import BLUE, COIN_ICON, GOLD, GREEN, ORANGE, PANELS, SLATE, mesh
+from ui_kit import WHITE, button, canvas, comp, fill, image, obj, text, ui, write_json
 
 SELECTION_PATH = os.path.join(PANELS, "PlayerSelection.json")
 

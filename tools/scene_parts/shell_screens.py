@@ -7,20 +7,21 @@ generator embeds as its "MainMenu" panel.
 Run from the repository root:  python3 tools/scene_parts/shell_screens.py
 The output is committed; edit the layout below and run again.
 """
-import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ui_kit  # noqa: E402
+from ui_kit import WHITE, canvas, comp, fill, image, obj, text, ui, write_json  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SPLASH_PATH = os.path.join(ROOT, "resources", "scenes", "SplashScreen.json")
 LOADING_PATH = os.path.join(ROOT, "resources", "scenes", "LoadingScreen.json")
 MENU_PATH = os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")
 
-REFERENCE = [1920, 1080]
-
 # Colours (straight RGBA).
 NIGHT = [0.07, 0.06, 0.14, 1]
 INK = [0.12, 0.12, 0.16, 1]
-WHITE = [1, 1, 1, 1]
 GOLD = [1.0, 0.86, 0.36, 1]
 PANEL = [0.12, 0.14, 0.22, 0.96]
 GREEN = [0.25, 0.65, 0.35, 1]
@@ -39,58 +40,9 @@ REMINDERS = [
 ]
 
 
-def comp(type_, fields=None, enabled=True):
-    c = {"type": type_}
-    if not enabled:
-        c["enabled"] = False
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def obj(id_, components=None, children=None, active=True, name=None):
-    o = {"id": id_, "name": name or id_}
-    if not active:
-        o["active"] = False
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ui(id_, anchor_min, anchor_max, position, size, components=None, children=None, active=True, pivot=None):
-    layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
-    if pivot:
-        layout["pivot"] = pivot
-    return obj(id_, [comp("UiLayout", layout)] + (components or []), children, active)
-
-
-def fill(id_, components=None, children=None, active=True):
-    return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], components, children, active)
-
-
-def image(colour, raycast=False, **extra):
-    f = {"color": colour, "raycastTarget": raycast}
-    f.update(extra)
-    return comp("Image", f)
-
-
-def text(value, size, colour=WHITE, bold=True, **extra):
-    f = {"text": value, "fontSize": size, "bold": bold, "color": colour, "raycastTarget": False}
-    f.update(extra)
-    return comp("Text", f)
-
-
-def canvas(sort_order):
-    return [comp("Canvas", {"referenceResolution": REFERENCE, "matchWidthOrHeight": 0.5, "sortOrder": sort_order}),
-            comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})]
-
-
-def button(id_, label, anchor, position, size, colour, font=44, radius=24):
-    return ui(id_, anchor, anchor, position, size,
-              [image(colour, raycast=True, roundedRadius=radius), comp("Button")],
-              [fill(id_ + "Label", [text(label, font)])])
+def button(*args, radius=24, **kwargs):
+    """The shell's buttons: always labelled, corners of 24 unless given."""
+    return ui_kit.button(*args, radius=radius, **kwargs)
 
 
 def container(id_, anchor, position, size, label, colour, font=34):
@@ -228,14 +180,7 @@ def main_menu():
     return {"object": menu}
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
 if __name__ == "__main__":
-    write(SPLASH_PATH, splash_scene())
-    write(LOADING_PATH, loading_scene())
-    write(MENU_PATH, main_menu())
+    write_json(SPLASH_PATH, splash_scene())
+    write_json(LOADING_PATH, loading_scene())
+    write_json(MENU_PATH, main_menu())

@@ -9,8 +9,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from economy_ui import (CARD, COIN_ICON, GEM_ICON, GOLD, INK, ORANGE, PANEL, PANELS, SLATE, WHITE, button,
-                        canvas, comp, fill, image, obj, text, ui, write_icons, write_json)
+from economy_ui import CARD, COIN_ICON, GEM_ICON, GOLD, INK, ORANGE, PANEL, PANELS, SLATE, write_icons
+from ui_kit import WHITE, button, canvas, comp, fill, image, obj, text, ui, write_json
 
 STORE_PATH = os.path.join(PANELS, "Store.json")
 BUTTON_PATH = os.path.join(PANELS, "StoreButton.json")

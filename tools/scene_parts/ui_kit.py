@@ -1,0 +1,97 @@
+"""Scene-file building blocks the generators share: components, objects, UI
+elements on a 1920x1080 reference canvas, and the JSON and PNG writers."""
+import json
+import os
+import struct
+import zlib
+
+REFERENCE = [1920, 1080]
+WHITE = [1, 1, 1, 1]
+
+
+def comp(type_, fields=None, enabled=True):
+    c = {"type": type_}
+    if not enabled:
+        c["enabled"] = False
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def obj(id_, components=None, children=None, active=True, position=None, rotation=None, scale=None,
+        layer=None):
+    o = {"id": id_, "name": id_}
+    if not active:
+        o["active"] = False
+    if layer is not None:
+        o["layer"] = layer
+    if position is not None:
+        o["position"] = list(position)
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = scale if isinstance(scale, (int, float)) else list(scale)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def ui(id_, anchor_min, anchor_max, position, size, components=None, children=None, active=True, pivot=None):
+    layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
+    if pivot:
+        layout["pivot"] = pivot
+    return obj(id_, [comp("UiLayout", layout)] + (components or []), children, active)
+
+
+def fill(id_, components=None, children=None, active=True):
+    return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], components, children, active)
+
+
+def image(colour, raycast=False, **extra):
+    f = {"color": colour, "raycastTarget": raycast}
+    f.update(extra)
+    return comp("Image", f)
+
+
+def text(value, size, colour=WHITE, bold=True, **extra):
+    f = {"text": value, "fontSize": size, "bold": bold, "color": list(colour), "raycastTarget": False}
+    f.update(extra)
+    return comp("Text", f)
+
+
+def canvas(sort_order):
+    return [comp("Canvas", {"referenceResolution": REFERENCE, "matchWidthOrHeight": 0.5, "sortOrder": sort_order}),
+            comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})]
+
+
+def button(id_, label, anchor, position, size, colour, font=44, radius=None, extra_children=None, active=True):
+    """A rounded button (a pill unless `radius` is given) with an optional label."""
+    radius = size[1] / 2 if radius is None else radius
+    return ui(id_, anchor, anchor, position, size,
+              [image(colour, raycast=True, roundedRadius=radius), comp("Button")],
+              ([fill(id_ + "Label", [text(label, font)])] if label else []) + (extra_children or []), active)
+
+
+def write_json(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def write_png(path, width, height, pixel):
+    """An RGBA PNG; pixel(x, y) -> four bytes (0..255)."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
