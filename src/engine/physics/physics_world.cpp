@@ -205,7 +205,7 @@ void PhysicsWorld::detach(Collider& c, bool notify) {
 
   if (!notify) return;
   for (const Contact& k : ended)
-    if (k.trigger && k.other) notifyExit(*k.trigger, *k.other);
+    if (k.trigger && k.other) notifyContact(*k.trigger, *k.other, &TriggerListener::onTriggerExit);
   if (wasHovered)
     notifyListeners<PointerExitListener>(c.object(), [](PointerExitListener& l) { l.onPointerExit(); });
 }
@@ -349,31 +349,21 @@ void PhysicsWorld::updateTriggers() {
 
   // Listeners may move, disable or destroy colliders: every pair is checked again.
   for (const Contact& k : left)
-    if (k.trigger && k.other) notifyExit(*k.trigger, *k.other);
+    if (k.trigger && k.other) notifyContact(*k.trigger, *k.other, &TriggerListener::onTriggerExit);
   for (const Contact& k : entered)
-    if (k.trigger && k.other) notifyEnter(*k.trigger, *k.other);
+    if (k.trigger && k.other) notifyContact(*k.trigger, *k.other, &TriggerListener::onTriggerEnter);
 }
 
-void PhysicsWorld::notifyEnter(Collider& trigger, Collider& other) {
+void PhysicsWorld::notifyContact(Collider& trigger, Collider& other,
+                                 void (TriggerListener::*hook)(Collider&)) {
   Ref<Collider> t(&trigger), o(&other);
   notifyListeners<TriggerListener>(trigger.object(), [&](TriggerListener& l) {
-    if (o) l.onTriggerEnter(*o);
+    if (o) (l.*hook)(*o);
   });
   // A trigger touching a trigger hears of it through its own pair.
   if (o && t && !o->isTrigger)
     notifyListeners<TriggerListener>(o->object(), [&](TriggerListener& l) {
-      if (t) l.onTriggerEnter(*t);
-    });
-}
-
-void PhysicsWorld::notifyExit(Collider& trigger, Collider& other) {
-  Ref<Collider> t(&trigger), o(&other);
-  notifyListeners<TriggerListener>(trigger.object(), [&](TriggerListener& l) {
-    if (o) l.onTriggerExit(*o);
-  });
-  if (o && t && !o->isTrigger)
-    notifyListeners<TriggerListener>(o->object(), [&](TriggerListener& l) {
-      if (t) l.onTriggerExit(*t);
+      if (t) (l.*hook)(*t);
     });
 }
 

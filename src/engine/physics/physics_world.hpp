@@ -26,6 +26,7 @@ namespace eng {
 class Engine;
 class SceneObject;
 class Transform;
+class TriggerListener;
 
 // Layer masks: bit n stands for SceneObject::layer n (0..31).
 constexpr std::uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
@@ -108,8 +109,9 @@ class PhysicsWorld {
   void updatePointer();
   // Finite reach that covers every collider from `origin` (keeps Bullet's fractions precise).
   float reachFrom(const glm::vec3& origin) const;
-  void notifyEnter(Collider& trigger, Collider& other);
-  void notifyExit(Collider& trigger, Collider& other);
+  // Calls `hook` (enter or exit) on the trigger's listeners and, when `other` is no
+  // trigger, on other's listeners with the trigger.
+  void notifyContact(Collider& trigger, Collider& other, void (TriggerListener::*hook)(Collider&));
 
   Engine& engine_;
   std::unique_ptr<Bullet> bullet_;
