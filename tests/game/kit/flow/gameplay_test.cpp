@@ -34,6 +34,7 @@
 #include "game/puzzle/orbit_cam_mouse.hpp"
 #include "game/shared/shared_utils.hpp"
 #include "platform/native_services.hpp"
+#include "support/kit_world.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -74,11 +75,9 @@ struct RecordingBrisola : Quorlin::Brisola::Brisola {
 struct GamePlayTest : ::testing::Test {
   void SetUp() override {
     eng::log::setEcho(false);
-    SharedUtils::ResetToDefaults();
+    testing_support::resetKitGlobals();
     SharedUtils::EnableLogs = true;  // the facade's placement lines tell which placement was offered
     eng::DataFolder::setOverride(dir.path());
-    GameManager::ResetInstance();
-    SaveData::Instance.reset();
     OVLSettings::instance = std::make_unique<OVLSettings>();
     auto& s = *OVLSettings::instance;
     s.EnableAdvertisements = true;
@@ -134,11 +133,8 @@ struct GamePlayTest : ::testing::Test {
   }
 
   void TearDown() override {
-    GameManager::ResetInstance();
-    SaveData::Instance.reset();
-    OVLSettings::ResetInstance();
+    testing_support::resetKitGlobals();
     eng::DataFolder::setOverride({});
-    SharedUtils::ResetToDefaults();
   }
 
   // Shows the gameplay panel: the controller prepares a level.

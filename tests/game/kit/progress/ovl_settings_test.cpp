@@ -12,6 +12,7 @@
 #include "game/ads/mediation/bsl_settings.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/shared/shared_utils.hpp"
+#include "support/kit_world.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -35,9 +36,7 @@ struct OVLSettingsTest : ::testing::Test {
   }
   void TearDown() override { reset(); }
   static void reset() {
-    OVLSettings::ResetInstance();
-    BSLSettings::ResetInstance();
-    SharedUtils::ResetToDefaults();
+    testing_support::resetKitGlobals();
     eng::Resources::setRoot({});
     eng::AssetOverrides::clear();
   }
