@@ -37,6 +37,17 @@ Collider* colliderOf(const btCollisionObject* o) {
   return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
 }
 
+// The closest hit of a ray or sweep callback that ran over `length` world units.
+template <typename Callback>
+RaycastHit closestHit(const Callback& cb, const btCollisionObject* object, float length) {
+  RaycastHit hit;
+  hit.collider = colliderOf(object);
+  hit.point = toGlm(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * length;
+  return hit;
+}
+
 bool accepts(const Collider* c, std::uint32_t layerMask, TriggerQuery triggers) {
   if (!c) return false;
   if (triggers == TriggerQuery::Ignore && c->isTrigger) return false;
@@ -274,12 +285,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistanc
   RayCallback cb(from, to, layerMask, triggers);
   bullet_->world.rayTest(from, to, cb);
   if (!cb.hasHit()) return std::nullopt;
-  RaycastHit hit;
-  hit.collider = colliderOf(cb.m_collisionObject);
-  hit.point = toGlm(cb.m_hitPointWorld);
-  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-  hit.distance = cb.m_closestHitFraction * length;
-  return hit;
+  return closestHit(cb, cb.m_collisionObject, length);
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius,
@@ -304,12 +310,7 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, floa
   SweepCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers, scratchColliders_);
   bullet_->world.convexSweepTest(&sphere, from, to, cb);
   if (!cb.hasHit()) return std::nullopt;
-  RaycastHit hit;
-  hit.collider = colliderOf(cb.m_hitCollisionObject);
-  hit.point = toGlm(cb.m_hitPointWorld);
-  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-  hit.distance = cb.m_closestHitFraction * length;
-  return hit;
+  return closestHit(cb, cb.m_hitCollisionObject, length);
 }
 
 // ---- per frame -----------------------------------------------------------------
