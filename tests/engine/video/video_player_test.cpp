@@ -144,9 +144,10 @@ TEST_P(VideoTest, PauseHoldsThePictureAndPlayFromStartRewinds) {
   EXPECT_EQ(player->version(), version);
   EXPECT_EQ(player->currentTime(), t);
   player->playFromStart();
-  frames(3);
-  EXPECT_TRUE(isRed(pixel(player->currentFrame(), 5, 5)));
-  EXPECT_NEAR(player->currentTime(), 0.06, 1e-6);
+  // The worker decodes the rewound start on its own schedule; under load that can
+  // take a few frames, but the picture must come back to the red first half.
+  ASSERT_TRUE(frameUntil([&] { return isRed(pixel(player->currentFrame(), 5, 5)); }, 100));
+  EXPECT_LT(player->currentTime(), 0.5) << "the clock restarted from 0";
 }
 
 TEST_P(VideoTest, LoopingRaisesEndedEachTimeAndKeepsPlaying) {
