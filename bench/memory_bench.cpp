@@ -6,6 +6,9 @@
 // Soak mode (scripts/soak): `--soak MINUTES` lets the bot play headless, without
 // a frame cap, for that many minutes of wall time and prints, once a minute, the
 // resident memory, the frames and levels so far and the frames over 16.7 ms.
+#include <epoxy/gl.h>
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +47,23 @@ int playLevels(bool headless) {
     driver = installPlayDriver(engine, AutoplayGoal::Win);
     driver->stopAfterLevels = kLevels;
     // Offscreen runs would otherwise be paced to the game's 60 frames per second.
-    engine.hook(eng::FramePhase::BeginFrame, [&engine] { engine.time().uncapped = true; });
+    // BENCH_PACED=1 keeps that pacing (to compare).
+    if (!std::getenv("BENCH_PACED"))
+      engine.hook(eng::FramePhase::BeginFrame, [&engine] { engine.time().uncapped = true; });
+    // Without vsync or pacing nothing bounds the frames the GL driver has in flight,
+    // and llvmpipe then holds about 1.5 GB of queued frames: finish each frame, as
+    // a vsync'd phone would wait. BENCH_UNTHROTTLED=1 leaves that out (to see it).
+    if (!headless && !std::getenv("BENCH_UNTHROTTLED"))
+      engine.hook(eng::FramePhase::EndFrame, [] { glFinish(); });
+    // Memory after each level: growth from level to level points at what is kept.
+    engine.hook(eng::FramePhase::EndFrame, [&driver, reported = 0]() mutable {
+      if (!driver || driver->levelsPlayed() == reported) return;
+      reported = driver->levelsPlayed();
+      const struct mallinfo2 heap = ::mallinfo2();
+      std::printf("after_level=%d rss_mb=%.1f heap_in_use_mb=%.1f\n", reported, residentMb(),
+                  static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
+      std::fflush(stdout);
+    });
   });
   std::printf("levels_won=%d levels_lost=%d exit=%d\n", driver ? driver->levelsWon : 0,
               driver ? driver->levelsLost : 0, code);
@@ -60,6 +79,7 @@ int soak(double minutes) {
   auto last = start;
   double nextReportMin = 1.0;
   std::int64_t frames = 0, slow = 0, slowThisMinute = 0;
+  int levelsAtLastReport = 0;
   double worstUs = 0.0;
   const int code = eng::runApp(o, [&](eng::Engine& engine) {
     registerGameScenes(engine);
@@ -81,6 +101,17 @@ int soak(double minutes) {
           "worst_ms=%.2f\n",
           nextReportMin, residentMb(), static_cast<long long>(frames), driver->levelsWon, driver->levelsLost,
           driver->retaps, static_cast<long long>(slowThisMinute), worstUs / 1000.0);
+      if (driver->levelsPlayed() == levelsAtLastReport) {
+        // No level ended this minute: say where the game stands.
+        auto* ui = Quorlin::Ovalon::OVL_InterfaceController::Instance();
+        std::printf(
+            "stalled: scene '%s', time scale %.2f, manager %s, in play %s, menu %s, gameplay panel %s\n",
+            engine.activeSceneName().c_str(), engine.time().timeScale, Manager::Instance() ? "yes" : "no",
+            driver->inPlay() ? "yes" : "no",
+            ui && ui->MainMenu && ui->MainMenu->activeInHierarchy() ? "up" : "down",
+            ui && ui->GamePlay && ui->GamePlay->activeInHierarchy() ? "up" : "down");
+      }
+      levelsAtLastReport = driver->levelsPlayed();
       std::fflush(stdout);
       slowThisMinute = 0;
       worstUs = 0.0;
@@ -97,6 +128,9 @@ int soak(double minutes) {
 double measure(const char* mode, const std::vector<std::string>& env) {
   const ChildResult r = runSelf({"--play", mode}, env);
   const std::string won = field(r.output, "levels_won").value_or("0");
+  for (std::size_t at = r.output.find("after_level="); at != std::string::npos;
+       at = r.output.find("after_level=", at + 1))
+    std::printf("memory %s: %s\n", mode, r.output.substr(at, r.output.find('\n', at) - at).c_str());
   std::printf("memory %s: peak %.1f MiB over a run of %d levels (won %s, lost %s)\n", mode, r.peakRssMb,
               kLevels, won.c_str(), field(r.output, "levels_lost").value_or("?").c_str());
   if (r.exitCode != 0) {
