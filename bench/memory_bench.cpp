@@ -42,7 +42,7 @@ int playLevels(bool headless) {
   o.frames = kLevels * 10000;  // a level takes the bot far fewer; a stuck bot ends the run
   eng::setWindowFactory(eng::sdlDisplayFactory());
   PlayDriver* driver = nullptr;
-  const int code = eng::runApp(o, [&driver](eng::Engine& engine) {
+  const int code = eng::runApp(o, [&driver, headless](eng::Engine& engine) {
     registerGameScenes(engine);
     driver = installPlayDriver(engine, AutoplayGoal::Win);
     driver->stopAfterLevels = kLevels;
