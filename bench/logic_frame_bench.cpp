@@ -3,6 +3,7 @@
 // allocations per frame once a level has played its first 60 frames.
 // Prints name=value lines (logic_frame_median_us, logic_frame_p99_us,
 // logic_allocs_per_frame) and, per level, where the allocating frames were.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -53,6 +54,7 @@ int main() {
   std::vector<double> us;
   us.reserve(kFrames + 64);
   long long allocations = 0;
+  double outsidePlayMaxUs = 0.0;  // scene loads between levels, menu, panels
   std::int64_t allocatingFrames = 0;
   for (std::int64_t f = 0; us.size() < kFrames && f < kFrameLimit; ++f) {
     const bool timed = driver->inPlay() && driver->playFrames() >= kWarmupFrames;
@@ -64,6 +66,7 @@ int main() {
     gTimedFrame = false;
     const long long made = allocationCount() - before;
     // Only frames that were in play from start to end count (not a level's last).
+    if (!driver->inPlay() && f > 0) outsidePlayMaxUs = std::max(outsidePlayMaxUs, took);
     if (timed && driver->inPlay()) {
       us.push_back(took);
       allocations += made;
@@ -83,6 +86,7 @@ int main() {
   std::printf("logic_frame_p99_us=%.1f\n", percentile(us, 99));
   std::printf("logic_frame_max_us=%.1f\n", us.back());
   std::printf("logic_allocs_per_frame=%.2f\n", static_cast<double>(allocations) / frames);
+  std::printf("logic_frame_outside_play_max_us=%.1f\n", outsidePlayMaxUs);
   std::filesystem::remove_all(data);
   return 0;
 }
