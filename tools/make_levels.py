@@ -103,9 +103,12 @@ def obj(id_, name=None, position=None, rotation=None, scale=None, components=Non
 
 
 def shape(id_, mesh, colour, position, scale, rotation=None, shadows=True, layer=None, **m):
+    # The tray sits far below the level: as a caster it would stretch the light's
+    # shadow box over both and coarsen every shadow of the level.
+    casts = shadows and layer != TRAY_LAYER
     return obj(id_, position=position, scale=scale, rotation=rotation, layer=layer,
                components=[comp("MeshRenderer", {"mesh": mesh, "material": mat(colour, **m),
-                                                 "castShadows": shadows})])
+                                                 "castShadows": casts})])
 
 
 def ui(id_, anchor_min, anchor_max, position, size, pivot=None, components=None, children=None,
@@ -227,14 +230,16 @@ def decorations(theme, level_id, sky):
     return out
 
 
-def kind_renderer(kind, faint=False):
+def kind_renderer(kind, faint=False, casts=True):
     k = KINDS[kind]
     if faint:
         colour = k["colour"][:3] + [0.28]
         return comp("MeshRenderer", {"mesh": k["mesh"], "material": mat(colour, unlit=True), "castShadows": False,
                                      "receiveShadows": False})
-    return comp("MeshRenderer", {"mesh": k["mesh"], "material": mat(k["colour"], gloss=0.5, specular=0.35)},
-                enabled=True)
+    fields = {"mesh": k["mesh"], "material": mat(k["colour"], gloss=0.5, specular=0.35)}
+    if not casts:
+        fields["castShadows"] = False
+    return comp("MeshRenderer", fields, enabled=True)
 
 
 def build_level(index, level):
@@ -275,7 +280,7 @@ def build_level(index, level):
         oid = f"L{n}_Loose_{KINDS[kind]['name']}{counts[kind]}"
         # Not yet on offer: zero scale, so it is neither seen nor hit by a tap.
         loose.append(obj(oid, position=(0, 0.6, 0), scale=0, tag="Objects", layer=TRAY_LAYER,
-                         components=[kind_renderer(kind), comp("BoxCollider")]))
+                         components=[kind_renderer(kind, casts=False), comp("BoxCollider")]))
         queue.append({"dragableObj": oid, "dragableObjType": kind, "isPlacing": False})
 
     scenery = obj(level_id, active=False, children=children)

@@ -230,6 +230,9 @@ void GlRenderer::gather(Engine& engine) {
           const bool visible = mr->isLive();
           if (!visible && !outline) continue;
           const glm::mat4 model = o->transform().worldMatrix();
+          // A zero scale (objects waiting their turn) covers no pixel and casts no
+          // shadow: drawing it would only cost a call.
+          if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;
           items_.push_back({mr->mesh.get(), mr->material ? mr->material.get() : &defaultMaterial(), outline,
                             model, glm::transpose(glm::inverse(glm::mat3(model))), o->layer,
                             mr->castShadows && visible, mr->receiveShadows, visible, 0.0f});
