@@ -29,6 +29,7 @@
 #include "game/kit/flow/OVL_GamePlay.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/puzzle/autoplay.hpp"
+#include "game/puzzle/autoplay_plan.hpp"
 #include "game/puzzle/manager.hpp"
 
 extern char** environ;
@@ -42,98 +43,15 @@ inline void registerGame(eng::Engine& engine) {
   registerGameScenes(engine);
 }
 
-// Keeps the autoplay bot playing: a won level is followed by a tap on the win
-// panel's next-level button, a lost one by the retry, and the reloaded level gets
-// a fresh bot, so one run plays as many levels as it is given frames for.
-class PlayDriver : public eng::Component {
- public:
-  AutoplayGoal goal = AutoplayGoal::Win;
-  int levelsWon = 0;
-  int levelsLost = 0;
-  int stopAfterLevels = -1;  // request the quit after this many endings; -1: never
-  int retaps = 0;            // taps repeated because the first left the level running
-
-  // The bot is playing a level whose gameplay panel is up.
-  bool inPlay() const {
-    const AutoplayBot* bot = bot_.get();
-    auto* ui = Quorlin::Ovalon::OVL_InterfaceController::Instance();
-    return bot && !bot->finished() && Manager::Instance() && ui && ui->GamePlay &&
-           ui->GamePlay->activeInHierarchy();
-  }
-  // Consecutive in-play frames of the current level (0 outside play).
-  std::int64_t playFrames() const { return playFrames_; }
-  int levelsPlayed() const { return levelsWon + levelsLost; }
-
- protected:
-  void onFrame() override {
-    playFrames_ = inPlay() ? playFrames_ + 1 : 0;
-    if (!bot_ && !ended_) {
-      // After an ending: wait until the old level's manager is gone. A tap that
-      // came too early for the panel's button (not interactable yet) is repeated,
-      // as a player would tap again.
-      if (oldManager_) {
-        if (++waitFrames_ % kRetapFrames == 0) {
-          ++retaps;
-          leaveLevel();
-        }
-        return;
-      }
-      if (Manager::Instance()) bot_ = newBot();
-      return;
-    }
-    AutoplayBot* bot = bot_.get();
-    if (!bot || !bot->finished() || ended_) return;
-    Manager* m = Manager::Instance();
-    auto* gp = m ? m->gamePlay.get() : nullptr;
-    lastWon_ = gp && gp->GameWinDialogue && gp->GameWinDialogue->activeInHierarchy();
-    lastWon_ ? ++levelsWon : ++levelsLost;
-    engine().destroy(&bot->object());
-    bot_.reset();
-    if (stopAfterLevels >= 0 && levelsPlayed() >= stopAfterLevels) {
-      ended_ = true;
-      engine().requestQuit(0);
-      return;
-    }
-    oldManager_ = m;
-    waitFrames_ = 0;
-    leaveLevel();
-  }
-
- private:
-  static constexpr int kRetapFrames = 30;
-
-  // The win panel's next-level button after a win, the retry after a loss.
-  void leaveLevel() {
-    Manager* m = oldManager_.get();
-    auto* gp = m ? m->gamePlay.get() : nullptr;
-    if (!gp) return;
-    if (lastWon_ && gp->GameWinNextButton) {
-      if (auto* next = gp->GameWinNextButton->getComponent<eng::Button>()) next->click();
-    } else if (!lastWon_ && waitFrames_ == 0) {
-      gp->ReloadGame();
-    }
-  }
-
-  eng::Ref<AutoplayBot> newBot() {
-    AutoplayBot* bot = installAutoplay(engine(), goal);
-    bot->quitWhenDone = false;
-    return bot;
-  }
-
-  eng::Ref<AutoplayBot> bot_;
-  eng::Ref<Manager> oldManager_;
-  std::int64_t playFrames_ = 0;
-  int waitFrames_ = 0;
-  bool lastWon_ = false;
-  bool ended_ = false;
-};
+// Keeps the autoplay bot playing level after level (the game's own plan, endless):
+// a won level is followed by a tap on the win panel's next-level button, a lost
+// one by the retry, so one run plays as many levels as it is given frames for.
+using PlayDriver = AutoplayPlan;
 
 // Adds the driver (and the first bot) to the persistent scene.
 inline PlayDriver* installPlayDriver(eng::Engine& engine, AutoplayGoal goal) {
-  eng::SceneObject* o = engine.createObject("PlayDriver", &engine.persistentScene());
-  auto* driver = o->addComponent<PlayDriver>();
-  driver->goal = goal;
-  return driver;
+  return installAutoplayPlan(engine, {goal == AutoplayGoal::Win ? AutoplayStep::Win : AutoplayStep::Lose},
+                             /*endless=*/true);
 }
 
 // Resident memory now, in MiB (0 when /proc cannot be read).

@@ -16,6 +16,7 @@
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
 #include "game/puzzle/autoplay.hpp"
+#include "game/puzzle/autoplay_plan.hpp"
 #include "game/puzzle/level_validator.hpp"
 #include "game/puzzle/manager.hpp"
 
@@ -54,8 +55,14 @@ int main(int argc, char** argv) {
                "check the levels of the gameplay scene, print one line per fault, exit 0 (sound) or 1");
   auto* levelOption = app.add_option("--level", startLevel, "start play at level index N, 0 to 4 (QA)")
                           ->check(CLI::Range(0, 4));
-  app.add_option("--autoplay", autoplay, "a bot plays the level to its win or loss panel: win|lose")
-      ->check(CLI::IsMember({"win", "lose"}));
+  app.add_option("--autoplay", autoplay,
+                 "a bot plays the level to its win or loss panel: win|lose, or a plan of several "
+                 "levels such as win,win,lose,menu")
+      ->check([](const std::string& text) {
+        return parseAutoplayPlan(text) ? std::string()
+                                       : std::string("expected win, lose, or a comma-separated plan of "
+                                                     "win/lose steps, optionally ended by menu");
+      });
 
   try {
     app.parse(argc, argv);
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
   if (validateLevels) return runValidateLevels();
   if (*levelOption) Manager::startLevelOverride = startLevel;
   const auto autoplayGoal = parseAutoplayGoal(autoplay);
+  const auto autoplayPlan = autoplayGoal ? std::nullopt : parseAutoplayPlan(autoplay);
   if (frames >= 0) o.frames = frames;
   if (*seedOption) o.seed = seed;
   o.sceneGiven = scene->count() > 0;
@@ -88,10 +96,11 @@ int main(int argc, char** argv) {
     o.screenshots.push_back(*shot);
   }
   eng::setWindowFactory(eng::sdlDisplayFactory());
-  return eng::runApp(o, [autoplayGoal](eng::Engine& engine) {
+  return eng::runApp(o, [autoplayGoal, autoplayPlan](eng::Engine& engine) {
     eng::registerShowcaseScene(engine);
     eng::registerShowcaseParts();
     registerGameScenes(engine);
     if (autoplayGoal) installAutoplay(engine, *autoplayGoal);
+    if (autoplayPlan) installAutoplayPlan(engine, *autoplayPlan);
   });
 }

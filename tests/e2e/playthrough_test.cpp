@@ -1,16 +1,19 @@
 // End-to-end playthrough with the real game binary (offscreen video driver or
 // headless, dummy audio, a fresh data folder per run): splash to main menu, the
-// autoplay bot winning every authored level and losing one, with the log, the
-// save file (through --inspect-save) and pixels of screenshots checked.
+// autoplay bot winning every authored level and losing one, a plan playing the
+// whole journey back to the menu, with the log, the save file (through
+// --inspect-save) and pixels of screenshots checked.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -177,6 +180,93 @@ TEST(Playthrough, TheBotLosesALevelOnTheThirdHeartAndTheSaveKeepsItsPlace) {
   const std::string save = inspectSave(data);
   EXPECT_EQ(save.rfind("ok ", 0), 0u) << save;
   EXPECT_NE(save.find("Level=0 LevelDisplay=1"), std::string::npos) << save;
+}
+
+// The plan's account of the journey: endings, steps, taps and its closing lines
+// (placements and dialogue answers left out).
+std::vector<std::string> planLines(const std::string& output) {
+  std::vector<std::string> kept;
+  for (const std::string& line : testing_support::linesStartingWith(output, "autoplay: "))
+    for (const char* prefix : {"autoplay: won ", "autoplay: lost ", "autoplay: step ", "autoplay: tapping ",
+                               "autoplay: back ", "autoplay: plan ", "autoplay: no ", "autoplay: the plan "})
+      if (line.rfind(prefix, 0) == 0) {
+        kept.push_back(line);
+        break;
+      }
+  return kept;
+}
+
+// The integer after "name=" in the save's state line; -1 when absent.
+int saveField(const std::string& save, const std::string& name) {
+  const std::string key = " " + name + "=";
+  const auto at = save.find(key);
+  return at == std::string::npos ? -1 : std::atoi(save.c_str() + at + key.size());
+}
+
+TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthAndLeavesThroughTheMenu) {
+  testing_support::TempDir data;
+  const auto r = play(data, {"--headless", "--autoplay", "win,win,win,win,win,lose,menu", "--strict"}, false);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+
+  // Five wins through the next-level button: the sixth level is the first one
+  // again by index but shown as 6, lost, and left through its panel's menu button.
+  std::vector<std::string> expected;
+  for (int level = 0; level < 5; ++level) {
+    expected.push_back("autoplay: won level " + std::to_string(level));
+    expected.push_back("autoplay: step " + std::to_string(level + 1) +
+                       " of 7 (win) ended on the level shown as " + std::to_string(level + 1));
+    expected.push_back("autoplay: tapping WinNextButton");
+  }
+  expected.insert(expected.end(),
+                  {"autoplay: lost level 0", "autoplay: step 6 of 7 (lose) ended on the level shown as 6",
+                   "autoplay: tapping LossMenuButton", "autoplay: back at the menu", "autoplay: plan done"});
+  EXPECT_EQ(planLines(r.output), expected) << r.output;
+  const auto all = testing_support::linesStartingWith(r.output, "autoplay: ");
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back(), "autoplay: plan done");
+
+  // Every placement of the five wins was taken; the loss was three refusals.
+  EXPECT_EQ(count(r.output, "progress 100 % !"), 5u) << r.output;
+  EXPECT_EQ(count(r.output, "refused, a heart lost"), 3u) << r.output;
+  EXPECT_NE(r.output.find("hearts lost 3 of 3"), std::string::npos) << r.output;
+
+  // The loss does not advance: the save is at the sixth level to play.
+  const std::string save = inspectSave(data);
+  EXPECT_EQ(save.rfind("ok ", 0), 0u) << save;
+  const int level = saveField(save, "Level");
+  EXPECT_GE(level, 0) << save;
+  EXPECT_LE(level, 4) << save;
+  EXPECT_EQ(saveField(save, "LevelDisplay"), 6) << save;
+}
+
+TEST(Playthrough, APlanLeavesALossThroughRetryAndAWinThroughTheMenu) {
+  testing_support::TempDir data;
+  const auto r = play(data, {"--headless", "--autoplay", "lose,win,menu", "--strict"}, false);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::string> expected = {"autoplay: lost level 0",
+                                             "autoplay: step 1 of 3 (lose) ended on the level shown as 1",
+                                             "autoplay: tapping RetryButton",
+                                             "autoplay: won level 0",
+                                             "autoplay: step 2 of 3 (win) ended on the level shown as 1",
+                                             "autoplay: tapping WinMenuButton",
+                                             "autoplay: back at the menu",
+                                             "autoplay: plan done"};
+  EXPECT_EQ(planLines(r.output), expected) << r.output;
+  // Leaving a win through the menu does not move on to the next level.
+  const std::string save = inspectSave(data);
+  EXPECT_NE(save.find("Level=0 LevelDisplay=1"), std::string::npos) << save;
+}
+
+TEST(Playthrough, AMalformedPlanIsRefusedBeforeAnythingRuns) {
+  for (const char* plan : {"win,,lose", "menu", "win,menu,win", "draw"}) {
+    testing_support::TempDir data;
+    const auto r = play(data, {"--headless", "--autoplay", plan}, false);
+    EXPECT_NE(r.exitCode, 0) << plan << "\n" << r.output;
+    EXPECT_NE(r.output.find("--autoplay"), std::string::npos) << plan << "\n" << r.output;
+    EXPECT_TRUE(testing_support::linesStartingWith(r.output, "autoplay: ").empty()) << plan << "\n"
+                                                                                    << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data / "SavedGame.json")) << plan;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// Autoplay plan (QA and benchmarks): keeps the autoplay bot playing level after
+// level, leaving each ending the way a player would: the win panel's next-level
+// button, the loss panel's retry, or either panel's menu button at the end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+#include "game/puzzle/autoplay.hpp"
+
+class Manager;
+
+enum class AutoplayStep { Win, Lose, Menu };
+
+// "win,win,lose,menu": one or more of win/lose, optionally ended by one menu.
+// nullopt for an empty step, an unknown word, or menu anywhere but last or first.
+std::optional<std::vector<AutoplayStep>> parseAutoplayPlan(std::string_view text);
+
+class AutoplayPlan : public eng::Component {
+ public:
+  std::vector<AutoplayStep> steps{AutoplayStep::Win};
+  // Play the steps over and over (benchmarks); outcomes are counted, not judged.
+  bool endless = false;
+  int stopAfterLevels = -1;  // request the quit (exit 0) after this many endings; -1: never
+
+  int levelsWon = 0;
+  int levelsLost = 0;
+  int retaps = 0;  // taps repeated because the first left the level running
+
+  // The bot is playing a level whose gameplay panel is up.
+  bool inPlay() const;
+  // Consecutive in-play frames of the current level (0 outside play).
+  std::int64_t playFrames() const { return playFrames_; }
+  int levelsPlayed() const { return levelsWon + levelsLost; }
+  bool done() const { return ended_; }
+
+ protected:
+  void onFrame() override;
+
+ private:
+  static constexpr int kRetapFrames = 30;
+  enum class Leave { Next, Retry, Menu };
+
+  AutoplayStep stepAt(std::size_t i) const;
+  bool moreLevels() const;  // a win/lose step follows the one just played
+  void levelEnded();
+  void leaveLevel();
+  void end(int exitCode);
+
+  eng::Ref<AutoplayBot> bot_;
+  eng::Ref<Manager> oldManager_;
+  std::size_t step_ = 0;  // index of the level step being played
+  std::int64_t playFrames_ = 0;
+  int waitFrames_ = 0;
+  bool lastWon_ = false;
+  Leave leave_ = Leave::Next;
+  bool toMenu_ = false;  // waiting for the main menu after a menu step
+  bool ended_ = false;
+};
+
+// Adds the plan (and through it the first bot) to the engine's persistent scene.
+AutoplayPlan* installAutoplayPlan(eng::Engine& engine, std::vector<AutoplayStep> steps, bool endless = false);
