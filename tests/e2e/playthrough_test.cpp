@@ -5,11 +5,11 @@
 // --inspect-save) and pixels of screenshots checked.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,36 +18,19 @@
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error together
-};
+using RunResult = testing_support::BinaryRun;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-RunResult run(const std::vector<std::string>& args, bool offscreen) {
-  std::string command = std::string("SDL_AUDIODRIVER=dummy ") +
-                        (offscreen ? "SDL_VIDEODRIVER=offscreen " : "") + quoted(PS_BINARY_PATH);
-  for (const auto& a : args) command += " " + quoted(a);
-  command += " 2>&1";
-  RunResult r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+RunResult run(const std::vector<std::string>& args, bool offscreen,
+              const std::optional<std::filesystem::path>& dataDir = std::nullopt) {
+  std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
+  if (offscreen) env.push_back("SDL_VIDEODRIVER=offscreen");
+  return testing_support::runBinary(args, env, dataDir);
 }
 
 // A run of the game in `data`, the splash wait at 0 so the menu comes at once.
 RunResult play(const testing_support::TempDir& data, std::vector<std::string> args, bool offscreen) {
-  args.insert(args.begin(), {"--data-dir", data.path().string(), "--set", "OVL_SplashScreen.WaitTime=0"});
-  return run(args, offscreen);
+  args.insert(args.begin(), {"--set", "OVL_SplashScreen.WaitTime=0"});
+  return run(args, offscreen, data.path());
 }
 
 // The save file's state line: "ok Level=0 LevelDisplay=1 ..." when its digest holds.
@@ -122,9 +105,9 @@ TEST(Playthrough, TheSplashWaitsItsAuthoredTimeUnlessSetToZero) {
   };
   for (const Case& c : cases) {
     testing_support::TempDir data;
-    std::vector<std::string> args = {"--headless", "--frames", "100", "--data-dir", data.path().string()};
+    std::vector<std::string> args = {"--headless", "--frames", "100"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const auto r = run(args, false);
+    const auto r = run(args, false, data.path());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find(std::string("last scene '") + c.sceneAtFrame100 + "'"), std::string::npos)
         << r.output;
