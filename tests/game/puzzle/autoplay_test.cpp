@@ -20,6 +20,9 @@ struct BotCase {
   const char* lastLine;
 };
 
+// Printed in test names and failures instead of the record's raw bytes.
+void PrintTo(const BotCase& c, std::ostream* os) { *os << c.lastLine; }
+
 class Autoplay : public ::testing::TestWithParam<BotCase> {};
 
 }  // namespace

@@ -167,6 +167,8 @@ struct SlipCase {
   const char* aimAt;
 };
 
+void PrintTo(const SlipCase& c, std::ostream* os) { *os << c.name; }
+
 class AuthoringSlip : public ::testing::TestWithParam<SlipCase> {};
 
 TEST_P(AuthoringSlip, ReturnsTheObjectWithoutAHeart) {

@@ -156,6 +156,10 @@ struct ProgressCase {
   float fill;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+  *os << c.filled << " of " << c.positions << " filled";
+}
+
 class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(ProgressText, IsTheShareOfFilledPositionsInSinglePrecision) {
@@ -185,6 +189,8 @@ struct AdvanceCase {
   std::int32_t from;
   std::uint64_t seed;
 };
+
+void PrintTo(const AdvanceCase& c, std::ostream* os) { *os << "from index " << c.from; }
 
 class LevelAdvance : public ::testing::TestWithParam<AdvanceCase> {};
 

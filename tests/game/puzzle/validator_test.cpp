@@ -49,6 +49,8 @@ struct BrokenCase {
   const char* expected;  // part of the fault line
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class BrokenLevel : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenLevel, IsReportedWithAClearLine) {
