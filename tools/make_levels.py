@@ -498,10 +498,9 @@ def build():
             "positionFalse": "Sounds/PositionFalse", "ButtonPress": "Sounds/ButtonPress",
             "VirtualItemPurchase": "Sounds/ItemPurchase", "BGAudioSource": "SFXController",
             "SFXAudioSource": "SFXController"})])
-    player = obj("PuzzlePlayer", position=ORBIT_TARGET)
 
     scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
-             [player, sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
+             [sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
     write_json(SCENE_PATH, scene)
 
 
