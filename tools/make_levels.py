@@ -450,17 +450,6 @@ def build():
             "ReviveButton": "ReviveButton", "ReviveFill": "ReviveRing", "dragableScript": "DragSystem"}),
     ], children=hud + [pause, win, loss, exit_dialogue] + selection.gameplay_characters())
 
-    main_menu = obj("MainMenu", components=[
-        comp("Canvas", {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 20}),
-        comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}),
-    ], children=[
-        ui("MenuBackdrop", [0, 0], [1, 1], [0, 0], [0, 0], components=[image([0.08, 0.10, 0.20, 0.55], raycast=True)]),
-        ui("MenuTitle", [0.5, 0.5], [0.5, 0.5], [0, -220], [1400, 200],
-           components=[text("Perfect Spot", 140, (1.0, 0.92, 0.55, 1))]),
-        ui("MenuSubtitle", [0.5, 0.5], [0.5, 0.5], [0, -80], [1400, 80],
-           components=[text("Find the perfect spot for every piece", 44, (1, 1, 1, 0.9), bold=False)]),
-        button("PlayButton", "Play", [0.5, 0.5], [0.5, 0.5], [0, 110], [460, 140], [0.25, 0.65, 0.35, 1]),
-    ])
     # The main menu panel is generated with the other shell screens
     # (tools/scene_parts/shell_screens.py); its controller binds the play button.
     with open(os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")) as f:
