@@ -156,7 +156,7 @@ TEST(Clipboard, RoundTripsTextWhileVideoRuns) {
   o.videoDriver = "offscreen";
   auto w = eng::Window::open(o);
   ASSERT_NE(w, nullptr);
-  if (!eng::desktop::setClipboardText("share me")) GTEST_SKIP() << "this video driver has no clipboard";
+  ASSERT_TRUE(eng::desktop::setClipboardText("share me"));
   EXPECT_EQ(eng::desktop::clipboardText().value_or(""), "share me");
 }
 

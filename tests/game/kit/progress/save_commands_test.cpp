@@ -1,56 +1,43 @@
 // The game binary's save-file commands (--new-save, --inspect-save), run as a
-// player or QA would run them. Skipped until the binary offers the options.
+// player or QA would run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/io/files.hpp"
+#include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-struct CommandResult {
-  int code = -1;
-  std::string out;
-};
-
-CommandResult run(const std::string& args) {
-  CommandResult r;
-  const std::string command = std::string("'") + PS_BINARY_PATH + "' " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// --inspect-save prints one line and nothing else: the merged output is that line.
+testing_support::BinaryRun inspect(const std::filesystem::path& file) {
+  return testing_support::runBinary({"--inspect-save", file.string()});
 }
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+int newSave(const std::filesystem::path& dataDir) {
+  return testing_support::runBinary({"--new-save"}, {}, dataDir).exitCode;
+}
 
 TEST(SaveCommands, NewSaveThenInspectOverTamperedAndBrokenFiles) {
-  if (run("--help").out.find("--inspect-save") == std::string::npos)
-    GTEST_SKIP() << "the binary does not offer --inspect-save yet";
   testing_support::TempDir dir;
   const auto file = dir / "SavedGame.json";
 
-  CommandResult missing = run("--inspect-save " + quoted(file));
-  EXPECT_EQ(missing.code, 3);
-  EXPECT_EQ(missing.out, "missing\n");
+  const auto missing = inspect(file);
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_EQ(missing.output, "missing\n");
 
-  ASSERT_EQ(run("--data-dir " + quoted(dir.path()) + " --new-save").code, 0);
+  ASSERT_EQ(newSave(dir.path()), 0);
   ASSERT_TRUE(eng::files::exists(file));
-  CommandResult ok = run("--inspect-save " + quoted(file));
-  EXPECT_EQ(ok.code, 0);
-  EXPECT_TRUE(ok.out.starts_with("ok ")) << ok.out;
-  EXPECT_NE(ok.out.find("LevelDisplay=1"), std::string::npos) << ok.out;
-  EXPECT_EQ(ok.out.find('\n'), ok.out.size() - 1) << "exactly one line: " << ok.out;
+  const auto ok = inspect(file);
+  EXPECT_EQ(ok.exitCode, 0);
+  EXPECT_TRUE(ok.output.starts_with("ok ")) << ok.output;
+  EXPECT_NE(ok.output.find("LevelDisplay=1"), std::string::npos) << ok.output;
+  EXPECT_EQ(ok.output.find('\n'), ok.output.size() - 1) << "exactly one line: " << ok.output;
 
   const std::string good = eng::files::readText(file).value_or("");
   struct Case {
@@ -90,15 +77,15 @@ TEST(SaveCommands, NewSaveThenInspectOverTamperedAndBrokenFiles) {
     SCOPED_TRACE(c.name);
     const std::string edited = c.edit(nlohmann::ordered_json::parse(good));
     ASSERT_TRUE(eng::files::writeAtomic(file, edited));
-    CommandResult inspected = run("--inspect-save " + quoted(file));
-    EXPECT_EQ(inspected.code, c.code);
-    EXPECT_EQ(inspected.out.substr(0, inspected.out.find_first_of(" \n")), c.word) << inspected.out;
+    const auto inspected = inspect(file);
+    EXPECT_EQ(inspected.exitCode, c.code);
+    EXPECT_EQ(inspected.output.substr(0, inspected.output.find_first_of(" \n")), c.word) << inspected.output;
     EXPECT_EQ(eng::files::readText(file).value_or(""), edited) << "inspecting never changes the file";
   }
 
   // The start-up load repairs the broken file and keeps the original beside it.
-  ASSERT_EQ(run("--data-dir " + quoted(dir.path()) + " --new-save").code, 0);
-  EXPECT_EQ(run("--inspect-save " + quoted(file)).code, 0);
+  ASSERT_EQ(newSave(dir.path()), 0);
+  EXPECT_EQ(inspect(file).exitCode, 0);
   EXPECT_TRUE(eng::files::exists(dir / "SavedGame.json.corrupt"));
 }
 
