@@ -3,15 +3,20 @@
 // ratio to a bare loop that draws the same meshes with the same shaders and no
 // engine (the engine's overhead). The bare loop replays one captured frame: the
 // shadow pass, every camera's lit draws into the multisampled buffer, the resolve
-// and the UI triangles, straight GL calls from flat arrays.
+// and the UI triangles, straight GL calls from flat arrays. Like the renderer it
+// draws each run of equal mesh and look as one instanced call, with the instance
+// data uploaded every frame.
 // Prints render_frame_ms, draw_calls, bare_frame_ms and render_overhead_ratio.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -49,14 +54,47 @@ struct BareDraw {
   glm::mat3 normal;
   bool castShadows, transparent;
 };
+// Per instance, as the lit and depth shaders read it (locations 4-11).
+struct BareInstance {
+  glm::mat4 model;
+  glm::mat3 normal;
+  glm::vec4 colour;
+};
+// One instanced call: `count` instances from `first` of the pass's instances.
+struct BareRun {
+  BareDraw look;  // mesh and material values of the run
+  std::uint32_t first, count;
+};
+struct BarePass {
+  std::vector<BareInstance> instances;
+  std::vector<BareRun> runs;
+};
 struct BareCamera {
   glm::mat4 viewProjection;
   glm::vec3 eye;
   glm::ivec4 viewport;  // GL origin (bottom left)
   glm::vec4 clearColour;
   bool clearColourAndDepth;
-  std::vector<BareDraw> draws;
+  BarePass pass;
 };
+
+bool sameRun(const BareDraw& a, const BareDraw& b, bool depthOnly) {
+  if (depthOnly) return a.mesh == b.mesh;
+  return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss &&
+         a.specular == b.specular && a.receive == b.receive && a.transparent == b.transparent;
+}
+
+// Groups draws (already in drawing order) into runs of equal mesh and look.
+BarePass makePass(const std::vector<BareDraw>& draws, bool depthOnly) {
+  BarePass p;
+  for (const BareDraw& d : draws) {
+    if (p.runs.empty() || !sameRun(p.runs.back().look, d, depthOnly))
+      p.runs.push_back({d, static_cast<std::uint32_t>(p.instances.size()), 0});
+    ++p.runs.back().count;
+    p.instances.push_back({d.model, d.normal, d.colour});
+  }
+  return p;
+}
 // One frame of the scene as flat arrays, drawn without the engine.
 class BareLoop {
  public:
@@ -108,6 +146,7 @@ class BareLoop {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
@@ -129,7 +168,7 @@ class BareLoop {
   // Takes the scene as the renderer would draw it now.
   void capture(eng::Engine& engine) {
     cameras_.clear();
-    casters_.clear();
+    casters_ = {};
     const eng::Light* light = engine.findFirst<eng::Light>();
     toLight_ = glm::vec3(0, 1, 0);
     lightColour_ = glm::vec3(0);
@@ -141,11 +180,12 @@ class BareLoop {
       ambient_ = light->ambientColour;
       shadowStrength_ = light->shadowStrength;
     }
-    std::vector<BareDraw> all;
+    std::vector<BareDraw> all, casters;
     std::vector<int> layers;
     for (auto* r : engine.findAll<eng::MeshRenderer>()) {
-      if (!r->mesh || r->mesh->indices.empty()) continue;
+      if (!r->mesh || r->mesh->indices.empty() || !r->isLive()) continue;
       const glm::mat4 model = r->object().transform().worldMatrix();
+      if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // not on offer yet
       const eng::Material* m = r->material.get();
       eng::Texture* tex = m && m->texture && !m->texture->released() ? m->texture.get() : nullptr;
       BareDraw d{r->mesh.get(),
@@ -161,8 +201,11 @@ class BareLoop {
                  m && m->transparent()};
       all.push_back(d);
       layers.push_back(r->object().layer);
-      if (d.castShadows && !d.transparent && d.unlit == 0.0f) casters_.push_back(d);
+      if (d.castShadows && !d.transparent && d.unlit == 0.0f) casters.push_back(d);
     }
+    std::stable_sort(casters.begin(), casters.end(),
+                     [](const BareDraw& a, const BareDraw& b) { return a.mesh < b.mesh; });
+    casters_ = makePass(casters, /*depthOnly=*/true);
     glm::vec3 lo(1e9f), hi(-1e9f);
     for (const BareDraw& d : all) {
       lo = glm::min(lo, glm::vec3(d.model[3]));
@@ -183,10 +226,17 @@ class BareLoop {
       c.viewport = {static_cast<int>(r.x), screen_.y - static_cast<int>(r.y) - h, static_cast<int>(r.z), h};
       c.clearColour = cam->backgroundColour;
       c.clearColourAndDepth = cam->clear == eng::CameraClear::Colour;
+      std::vector<BareDraw> draws;
       for (std::size_t i = 0; i < all.size(); ++i)
-        if (cam->sees(layers[i])) c.draws.push_back(all[i]);
-      // Opaque first, transparent after (order within each as gathered).
-      std::stable_partition(c.draws.begin(), c.draws.end(), [](const BareDraw& d) { return !d.transparent; });
+        if (cam->sees(layers[i])) draws.push_back(all[i]);
+      // Opaque first, grouped by look and mesh; transparent after, as gathered.
+      std::stable_sort(draws.begin(), draws.end(), [](const BareDraw& a, const BareDraw& b) {
+        if (a.transparent != b.transparent) return b.transparent;
+        if (a.transparent) return false;
+        return std::tie(a.texture, a.unlit, a.gloss, a.specular, a.mesh, a.receive) <
+               std::tie(b.texture, b.unlit, b.gloss, b.specular, b.mesh, b.receive);
+      });
+      c.pass = makePass(draws, /*depthOnly=*/false);
       cameras_.push_back(std::move(c));
     }
     const eng::UiDrawList& ui = eng::UiDrawList::of(engine);
@@ -199,8 +249,8 @@ class BareLoop {
   }
 
   int drawCalls() const {
-    std::size_t n = casters_.size() + uiBatches_.size();
-    for (const auto& c : cameras_) n += c.draws.size();
+    std::size_t n = casters_.runs.size() + uiBatches_.size();
+    for (const auto& c : cameras_) n += c.pass.runs.size();
     return static_cast<int>(n);
   }
 
@@ -219,12 +269,8 @@ class BareLoop {
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depth_.id());
     glUniformMatrix4fv(depth_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
-    const int depthModel = depth_.uniform("uModel");
-    for (const BareDraw& d : casters_) {
-      d.mesh->bind();
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(d.model));
-      glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
-    }
+    upload(casters_);
+    for (const BareRun& r : casters_.runs) drawRun(r);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
@@ -235,8 +281,7 @@ class BareLoop {
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glUseProgram(lit_.id());
-    const int uModel = lit_.uniform("uModel"), uNormal = lit_.uniform("uNormalMatrix"),
-              uColour = lit_.uniform("uColour"), uHasTex = lit_.uniform("uHasTexture"),
+    const int uHasTex = lit_.uniform("uHasTexture"),
               uUnlit = lit_.uniform("uUnlit"), uGloss = lit_.uniform("uGloss"),
               uSpec = lit_.uniform("uSpecular"), uShadowOn = lit_.uniform("uShadowOn");
     glUniform3fv(lit_.uniform("uToLight"), 1, glm::value_ptr(toLight_));
@@ -260,24 +305,22 @@ class BareLoop {
       glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(c.viewProjection));
       glUniform3fv(lit_.uniform("uEye"), 1, glm::value_ptr(c.eye));
       bool blending = false;
-      for (const BareDraw& d : c.draws) {
+      upload(c.pass);
+      for (const BareRun& r : c.pass.runs) {
+        const BareDraw& d = r.look;
         if (d.transparent && !blending) {
           glEnable(GL_BLEND);
           glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
           glDepthMask(GL_FALSE);
           blending = true;
         }
-        glUniform4fv(uColour, 1, glm::value_ptr(d.colour));
         glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture : white_);
         glUniform1f(uHasTex, d.texture ? 1.0f : 0.0f);
         glUniform1f(uUnlit, d.unlit);
         glUniform1f(uGloss, d.gloss);
         glUniform1f(uSpec, d.specular);
         glUniform1f(uShadowOn, d.receive);
-        d.mesh->bind();
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d.model));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(d.normal));
-        glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        drawRun(r);
       }
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
@@ -311,6 +354,28 @@ class BareLoop {
   }
 
  private:
+  void upload(const BarePass& p) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.instances.size() * sizeof(BareInstance)),
+                 p.instances.data(), GL_STREAM_DRAW);
+  }
+  void drawRun(const BareRun& r) {
+    r.look.mesh->bind();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(BareInstance));
+    const std::size_t base = r.first * sizeof(BareInstance);
+    auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
+      glEnableVertexAttribArray(location);
+      glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offset));
+      glVertexAttribDivisor(location, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) attribute(4 + c, 4, c * 4 * sizeof(float));
+    for (GLuint c = 0; c < 3; ++c) attribute(8 + c, 3, (16 + c * 3) * sizeof(float));
+    attribute(11, 4, (16 + 9) * sizeof(float));
+    glDrawElementsInstanced(GL_TRIANGLES, r.look.mesh->indexCount(), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(r.count));
+  }
+
   struct UiBatch {
     unsigned texture;
     std::uint32_t first, count;
@@ -318,9 +383,9 @@ class BareLoop {
   glm::ivec2 screen_{0};
   eng::GlProgram lit_, depth_, ui_;
   unsigned shadowTex_ = 0, shadowFbo_ = 0, msaaColour_ = 0, msaaDepth_ = 0, msaaFbo_ = 0, white_ = 0;
-  unsigned uiVao_ = 0, uiVbo_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0, instanceVbo_ = 0;
   std::vector<BareCamera> cameras_;
-  std::vector<BareDraw> casters_;
+  BarePass casters_;
   std::vector<eng::UiVertex> uiVertices_;
   std::vector<UiBatch> uiBatches_;
   glm::vec3 toLight_{0, 1, 0}, lightColour_{0}, ambient_{0.4f};

@@ -247,8 +247,11 @@ TEST(BenchBinary, PrintsOneResultLineHeadlessAndThroughTheOffscreenDriver) {
       EXPECT_EQ(drawCalls, 0);
       continue;
     }
-    // At least the shadow pass and the camera pass of the 48 objects and the floor.
-    EXPECT_GE(drawCalls, 2 * 49);
+    // Drawn by mesh, not by object: in the shadow pass and the camera pass one
+    // instanced draw for each of the four shapes (and at most the floor and the
+    // UI text on top), not one for each of the 48 objects.
+    EXPECT_GE(drawCalls, 2 * 4);
+    EXPECT_LE(drawCalls, 2 * 5 + 2);
 
     // Full resolution, and the sky above the floor's far edge in the top corner.
     const auto bytes = eng::files::readBytes(shot);

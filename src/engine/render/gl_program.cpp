@@ -69,24 +69,30 @@ int GlProgram::uniform(const char* name) const { return glGetUniformLocation(id_
 
 namespace shaders {
 
+// Per-instance attributes (locations 4..11) carry what differs between the
+// copies of one instanced draw: where each is and its colour. See
+// GlRenderer::drawInstances for the layout.
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aColour;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec4 vColour;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
   vShadow = uLightViewProjection * world;
+  vColour = aColour;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -98,7 +104,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
-uniform vec4 uColour;
+in vec4 vColour;
 uniform sampler2D uTexture;
 uniform float uHasTexture;
 uniform float uUnlit;
@@ -131,7 +137,7 @@ float shadowFactor(float ndotl) {
 }
 
 void main() {
-  vec4 base = uColour;
+  vec4 base = vColour;
   if (uHasTexture > 0.5) base *= texture(uTexture, vUv);
   if (uUnlit > 0.5) {
     fragColour = base;
@@ -152,9 +158,9 @@ void main() {
 
 const char* const kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
 uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 
 const char* const kDepthFragment = R"(#version 300 es

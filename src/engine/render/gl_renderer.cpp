@@ -1,7 +1,7 @@
 // GlRenderer: the frame passes (see gl_renderer.hpp for their order).
 //
 // Sections: [set-up]  [gathering]  [shadow pass]  [cameras]  [outlines]
-//           [particles]  [overlay]  [state cache]
+//           [particles]  [overlay]  [instancing]  [state cache]
 #include "engine/render/gl_renderer.hpp"
 
 #include <epoxy/gl.h>
@@ -36,6 +36,11 @@ Material& defaultMaterial() {
   return m;
 }
 
+// Equal looks share the lit shader's material uniforms (colour is per instance).
+bool sameLook(const Material& a, const Material& b) {
+  return a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss && a.specular == b.specular;
+}
+
 bool flat(const Mesh& m) {
   glm::vec3 e = m.boundsMax() - m.boundsMin();
   return std::min({e.x, e.y, e.z}) < 1e-4f;
@@ -64,10 +69,9 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
       !ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment))
     return false;
   auto& L = litU_;
-  L = {lit_.uniform("uModel"),          lit_.uniform("uNormalMatrix"),
-       lit_.uniform("uViewProjection"), lit_.uniform("uLightViewProjection"),
-       lit_.uniform("uColour"),         lit_.uniform("uTexture"),
-       lit_.uniform("uHasTexture"),     lit_.uniform("uUnlit"),
+  L = {lit_.uniform("uViewProjection"), lit_.uniform("uLightViewProjection"),
+       lit_.uniform("uTexture"),        lit_.uniform("uHasTexture"),
+       lit_.uniform("uUnlit"),
        lit_.uniform("uGloss"),          lit_.uniform("uSpecular"),
        lit_.uniform("uToLight"),        lit_.uniform("uLightColour"),
        lit_.uniform("uAmbient"),        lit_.uniform("uEye"),
@@ -76,7 +80,6 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glUseProgram(lit_.id());
   glUniform1i(L.texture, 0);
   glUniform1i(L.shadowMap, 1);
-  depthModel_ = depth_.uniform("uModel");
   depthLightVp_ = depth_.uniform("uLightViewProjection");
   outModel_ = outline_.uniform("uModel");
   outNormal_ = outline_.uniform("uNormalMatrix");
@@ -163,6 +166,7 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
                         reinterpret_cast<void*>(offsetof(UiVertex, colour)));
   glBindVertexArray(0);
+  glGenBuffers(1, &instanceVbo_);
   ensureScreenBuffers();
   return true;
 }
@@ -177,8 +181,8 @@ GlRenderer::~GlRenderer() {
   glDeleteTextures(2, texs);
   GLuint vaos[] = {particleVao_, uiVao_};
   glDeleteVertexArrays(2, vaos);
-  GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_};
-  glDeleteBuffers(3, bufs);
+  GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_, instanceVbo_};
+  glDeleteBuffers(4, bufs);
   // Meshes and textures still alive keep names of this context: forget them.
   gpu::setAvailable(false);
 }
@@ -249,13 +253,21 @@ void GlRenderer::gather(Engine& engine) {
       }
     }
   });
-  // Opaque before transparent; within each, by material then mesh, so that state
-  // changes happen once per run of equal draws.
+  // Opaque before transparent; within each, by look (texture and shading), then
+  // mesh, so that equal draws sit side by side and become one instanced call.
   std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
-    if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
-    return a.mesh < b.mesh;
+    const Material &ma = *a.material, &mb = *b.material;
+    if (ma.texture != mb.texture) return ma.texture < mb.texture;
+    if (ma.unlit != mb.unlit) return mb.unlit;
+    if (ma.gloss != mb.gloss) return ma.gloss < mb.gloss;
+    if (ma.specular != mb.specular) return ma.specular < mb.specular;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if ((a.outline != nullptr) != (b.outline != nullptr)) return b.outline != nullptr;
+    if (a.visible != b.visible) return a.visible;
+    if (a.receiveShadows != b.receiveShadows) return a.receiveShadows;
+    return ma.id() < mb.id();
   });
   // Render-texture cameras first (their images may be shown by screen cameras),
   // then by depth; equal depths keep scene order. Insertion sort: stable, and
@@ -323,12 +335,23 @@ void GlRenderer::shadowPass() {
   glPolygonOffset(0.5f, 1.0f);  // small: back faces need little push
   useProgram(depth_.id());
   glUniformMatrix4fv(depthLightVp_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
-  for (const DrawItem& d : items_) {
-    if (!d.castShadows || d.material->transparent() || d.material->unlit) continue;
-    bindMesh(d.mesh);
-    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(d.model));
-    glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
+  // Depth only: casters of one mesh are one draw, whatever they look like.
+  shadowOrder_.clear();
+  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+    const DrawItem& d = items_[i];
+    if (d.castShadows && !d.material->transparent() && !d.material->unlit) shadowOrder_.push_back(i);
+  }
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return items_[a].mesh < items_[b].mesh; });
+  instances_.clear();
+  for (std::uint32_t i : shadowOrder_) instances_.push_back({items_[i].model, items_[i].normalMatrix, {}});
+  uploadInstances();
+  for (std::size_t i = 0; i < shadowOrder_.size();) {
+    Mesh* mesh = items_[shadowOrder_[i]].mesh;
+    std::size_t j = i + 1;
+    while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
+    drawInstances(mesh, i, j - i);
+    i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowActive_ = true;
@@ -473,11 +496,20 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   glUniform1f(L.shadowStrength, light_ ? std::clamp(light_->shadowStrength, 0.0f, 1.0f) : 0.0f);
   glUniform1f(L.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
 
+  instances_.clear();
+  for (std::uint32_t i : transparentOrder_) {
+    const DrawItem& d = items_[i];
+    instances_.push_back({d.model, d.normalMatrix, d.material->colour});
+  }
+  uploadInstances();
+
   bool stencilOn = false;
   bool lastReceive = false;
   bool first = true;
-  for (std::uint32_t i : transparentOrder_) {
-    const DrawItem& d = items_[i];
+  for (std::size_t i = 0; i < transparentOrder_.size();) {
+    const DrawItem& d = items_[transparentOrder_[i]];
+    std::size_t j = i + 1;
+    while (j < transparentOrder_.size() && batchable(d, items_[transparentOrder_[j]])) ++j;
     const bool wantStencil = d.outline != nullptr;
     if (wantStencil != stencilOn) {
       // Outlined objects mark their pixels so the outline hull draws only around them.
@@ -491,16 +523,15 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       }
       stencilOn = wantStencil;
     }
-    if (d.material != currentMaterial_) {
-      const Material& m = *d.material;
-      glUniform4fv(L.colour, 1, glm::value_ptr(m.colour));
+    const Material& m = *d.material;
+    if (!currentMaterial_ || !sameLook(*currentMaterial_, m)) {
       Texture* tex = m.texture && !m.texture->released() ? m.texture.get() : nullptr;
       bindTexture0(tex);
       glUniform1f(L.hasTexture, tex ? 1.0f : 0.0f);
       glUniform1f(L.unlit, m.unlit ? 1.0f : 0.0f);
       glUniform1f(L.gloss, m.gloss);
       glUniform1f(L.specular, m.specular);
-      currentMaterial_ = d.material;
+      currentMaterial_ = &m;
       ++stats_.materialChanges;
     }
     const bool receive = d.receiveShadows && shadowActive_;
@@ -509,22 +540,19 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       lastReceive = receive;
       first = false;
     }
-    bindMesh(d.mesh);
-    glUniformMatrix4fv(L.model, 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniformMatrix3fv(L.normalMatrix, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
     if (!d.visible) {
       // Marks the silhouette for the outline without drawing colour or depth.
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_FALSE);
     }
-    glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+    drawInstances(d.mesh, i, j - i);
     if (!d.visible) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(transparent ? GL_FALSE : GL_TRUE);
     } else {
-      ++stats_.objectsDrawn;
+      stats_.objectsDrawn += static_cast<int>(j - i);
     }
-    ++stats_.drawCalls;
+    i = j;
   }
   if (stencilOn) glDisable(GL_STENCIL_TEST);
 }
@@ -705,6 +733,41 @@ void GlRenderer::buildFpsOverlay() {
 std::vector<std::uint8_t> GlRenderer::readScreen() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return readPixelsTopFirst(screenSize_.x, screenSize_.y);
+}
+
+// ---- [instancing] -------------------------------------------------------------------
+
+bool GlRenderer::batchable(const DrawItem& a, const DrawItem& b) {
+  return a.mesh == b.mesh && sameLook(*a.material, *b.material) && (a.outline != nullptr) == (b.outline != nullptr) &&
+         a.visible == b.visible && a.receiveShadows == b.receiveShadows;
+}
+
+void GlRenderer::uploadInstances() {
+  if (instances_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const std::size_t bytes = instances_.size() * sizeof(InstanceData);
+  if (bytes > instanceVboBytes_) instanceVboBytes_ = std::max(bytes, instanceVboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboBytes_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void GlRenderer::drawInstances(Mesh* mesh, std::size_t first, std::size_t count) {
+  static_assert(sizeof(InstanceData) == (16 + 9 + 4) * sizeof(float), "instance layout is tightly packed");
+  bindMesh(mesh);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+  const std::size_t base = first * sizeof(InstanceData);
+  auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offset));
+    glVertexAttribDivisor(location, 1);
+  };
+  for (GLuint c = 0; c < 4; ++c) attribute(4 + c, 4, c * 4 * sizeof(float));
+  for (GLuint c = 0; c < 3; ++c) attribute(8 + c, 3, (16 + c * 3) * sizeof(float));
+  attribute(11, 4, (16 + 9) * sizeof(float));
+  glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount(), GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(count));
+  ++stats_.drawCalls;
 }
 
 // ---- [state cache] -------------------------------------------------------------------

@@ -2,11 +2,13 @@
 //
 // One frame:
 //   pass         what                                   target
-//   shadow       shadow casters, depth only             shadow map (light's ortho view)
+//   shadow       shadow casters, depth only, one        shadow map (light's ortho view)
+//                instanced draw per mesh
 //   cameras      render-texture cameras, then screen    camera target; screen cameras into
 //                cameras, each group by depth           the multisampled buffer
-//     opaque     lit draws sorted by material and mesh
-//     transparent  back to front, blended
+//     opaque     lit draws sorted by look and mesh; each run of equal mesh and
+//                look is one instanced draw (position and colour per instance)
+//     transparent  back to front, blended, runs instanced the same way
 //     outline    hulls of outlined objects, stencil-masked to their silhouette
 //     particles  one draw per burst
 //   resolve      multisampled buffer to the screen
@@ -67,8 +69,15 @@ class GlRenderer : public Renderer {
     float sortDepth;  // distance from the camera, for transparent draws
   };
   struct LitUniforms {
-    int model, normalMatrix, viewProjection, lightViewProjection, colour, texture, hasTexture, unlit, gloss,
-        specular, toLight, lightColour, ambient, eye, shadowMap, shadowOn, shadowStrength, shadowTexel;
+    int viewProjection, lightViewProjection, texture, hasTexture, unlit, gloss, specular, toLight, lightColour,
+        ambient, eye, shadowMap, shadowOn, shadowStrength, shadowTexel;
+  };
+  // One copy of an instanced draw, as the lit and depth shaders read it
+  // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
+  struct InstanceData {
+    glm::mat4 model;
+    glm::mat3 normalMatrix;
+    glm::vec4 colour;
   };
 
   GlRenderer() = default;
@@ -83,6 +92,13 @@ class GlRenderer : public Renderer {
   void drawParticles(Camera& camera, const glm::mat4& viewProjection);
   void drawUi(const UiDrawList& list);
   void buildFpsOverlay();
+  // Whether two draws can share one instanced call in the lit pass.
+  static bool batchable(const DrawItem& a, const DrawItem& b);
+  // Sends instances_ to the instance buffer (a fresh store: draws of the last
+  // pass may still be reading the old one).
+  void uploadInstances();
+  // Draws instances_[first, first + count) of `mesh` with the current program.
+  void drawInstances(Mesh* mesh, std::size_t first, std::size_t count);
   void useProgram(unsigned id);
   void bindTexture0(Texture* texture);
   void bindMesh(Mesh* mesh);
@@ -91,7 +107,7 @@ class GlRenderer : public Renderer {
   int shadowSize_ = 2048;
   GlProgram lit_, depth_, outline_, particle_, ui_;
   LitUniforms litU_{};
-  int depthModel_ = -1, depthLightVp_ = -1;
+  int depthLightVp_ = -1;
   int outModel_ = -1, outNormal_ = -1, outVp_ = -1, outViewport_ = -1, outWidth_ = -1, outColour_ = -1;
   int partVp_ = -1, partTex_ = -1;
   int uiScreen_ = -1, uiFlip_ = -1, uiTex_ = -1;
@@ -105,10 +121,14 @@ class GlRenderer : public Renderer {
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;
   std::size_t uiVboBytes_ = 0;
+  unsigned instanceVbo_ = 0;
+  std::size_t instanceVboBytes_ = 0;
 
   // Per-frame state, kept between frames so steady frames do not allocate.
   std::vector<DrawItem> items_;
-  std::vector<std::uint32_t> transparentOrder_;
+  std::vector<std::uint32_t> transparentOrder_;  // this pass's draws, in drawing order
+  std::vector<std::uint32_t> shadowOrder_;
+  std::vector<InstanceData> instances_;
   std::vector<Camera*> cameras_;
   std::vector<ParticleBurst*> bursts_;
   struct ParticleVertex {
@@ -126,7 +146,7 @@ class GlRenderer : public Renderer {
   unsigned currentProgram_ = 0;
   unsigned currentTexture0_ = ~0u;
   Mesh* currentMesh_ = nullptr;
-  Material* currentMaterial_ = nullptr;
+  const Material* currentMaterial_ = nullptr;  // whose look (texture, shading) is bound
 };
 
 }  // namespace eng

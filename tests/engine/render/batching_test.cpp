@@ -1,10 +1,12 @@
-// Draw-call counting and batching: draws are grouped by material and mesh so
-// state changes happen once per group, meshes go to the GPU once, and steady
-// frames allocate nothing in the renderer.
+// Draw-call counting and batching: draws of one mesh and look are one instanced
+// call (each copy keeps its own place and colour), state changes happen once per
+// group, meshes go to the GPU once, and steady frames allocate nothing in the
+// renderer.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/render/outline.hpp"
 #include "engine/render/particle_burst.hpp"
 #include "engine/render/ui_draw_list.hpp"
 #include "gl_fixture.hpp"
@@ -49,17 +51,19 @@ class BatchingTest : public GlFixture {
   }
 };
 
-TEST_F(BatchingTest, DrawCallsFollowObjectsCamerasAndShadows) {
+TEST_F(BatchingTest, EqualMeshAndLookDrawOnceWhateverTheColourPerCameraAndInTheShadowPass) {
   struct Case {
     const char* name;
     int cameras;
     bool shadows;
     int expectedDraws;
   };
+  // Two meshes, two colours of one look: two draws per camera, and the depth-only
+  // shadow pass draws each mesh once.
   const Case cases[] = {
-      {"one camera, no shadows", 1, false, 12},
-      {"one camera, shadows", 1, true, 12 + 12},
-      {"two cameras, shadows", 2, true, 12 * 2 + 12},
+      {"one camera, no shadows", 1, false, 2},
+      {"one camera, shadows", 1, true, 2 + 2},
+      {"two cameras, shadows", 2, true, 2 * 2 + 2},
   };
   buildGrid();
   auto* light = addLight({50, 30, 0});
@@ -72,10 +76,64 @@ TEST_F(BatchingTest, DrawCallsFollowObjectsCamerasAndShadows) {
     const eng::RenderStats& s = renderer->stats();
     EXPECT_EQ(s.drawCalls, c.expectedDraws);
     EXPECT_EQ(s.objectsDrawn, 12 * c.cameras);
-    // Sorted: per camera one upload per material, and each mesh bound at most
-    // once per material run (4 runs), instead of once per object.
-    EXPECT_EQ(s.materialChanges, 2 * c.cameras);
-    EXPECT_LE(s.meshBinds, 4 * c.cameras + (c.shadows ? 4 : 0));
+    EXPECT_EQ(s.shadowCasters, c.shadows ? 12 : 0);
+    // Red and blue differ only in colour, which travels with each copy.
+    EXPECT_EQ(s.materialChanges, c.cameras);
+    EXPECT_LE(s.meshBinds, 2 * c.cameras + (c.shadows ? 2 : 0));
+  }
+}
+
+TEST_F(BatchingTest, CopiesInOneDrawKeepTheirOwnPlaceAndColour) {
+  const glm::vec4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  std::vector<eng::SceneObject*> boxes;
+  for (int i = 0; i < 3; ++i) {
+    auto* o = addShape(eng::PrimitiveShape::Box, {static_cast<float>(i - 1) * 1.6f, 0, 0}, glm::vec3(1.0f),
+                       colours[i]);
+    o->getComponent<eng::MeshRenderer>()->material->unlit = true;  // exact colours
+    boxes.push_back(o);
+  }
+  auto* cam = addCamera({0, 0, -6}, {0, 0, 0});
+  frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Rgb c = atScreen(cam->worldToScreenPoint(boxes[static_cast<std::size_t>(i)]->transform().position()));
+    EXPECT_EQ(c.r, static_cast<int>(colours[i].r * 255));
+    EXPECT_EQ(c.g, static_cast<int>(colours[i].g * 255));
+    EXPECT_EQ(c.b, static_cast<int>(colours[i].b * 255));
+  }
+}
+
+TEST_F(BatchingTest, WhatChangesShadingOrMaskingSplitsARun) {
+  struct Case {
+    const char* name;
+    void (*change)(eng::SceneObject& second);
+  };
+  const Case cases[] = {
+      {"another gloss", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->gloss = 0.9f; }},
+      {"unlit", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->unlit = true; }},
+      {"no shadows received", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->receiveShadows = false; }},
+      {"outlined", [](eng::SceneObject& o) { o.addComponent<eng::Outline>(); }},
+      {"another mesh",
+       [](eng::SceneObject& o) {
+         o.getComponent<eng::MeshRenderer>()->mesh = eng::Mesh::primitive(eng::PrimitiveShape::Sphere);
+       }},
+  };
+  engine.registerScene("Pair", [](eng::Engine&, eng::Scene&) { return true; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(engine.loadSceneNow("Pair"));
+    addShape(eng::PrimitiveShape::Box, {-1, 0, 0}, glm::vec3(1.0f), {1, 0, 0, 1});
+    auto* second = addShape(eng::PrimitiveShape::Box, {1, 0, 0}, glm::vec3(1.0f), {0, 0, 1, 1});
+    addCamera({0, 0, -6}, {0, 0, 0});
+    frame();
+    const int together = renderer->stats().drawCalls;
+    c.change(*second);
+    frame();
+    EXPECT_EQ(together, 1);
+    // An outline adds its own hull draw on top of the split.
+    EXPECT_EQ(renderer->stats().drawCalls, 2 + (second->getComponent<eng::Outline>() ? 1 : 0));
+    EXPECT_EQ(renderer->stats().objectsDrawn, 2);
   }
 }
 
