@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
                                        : std::string("expected win, lose, or a comma-separated plan of "
                                                      "win/lose steps, optionally ended by menu");
       });
+  std::string autoplayShots;
+  app.add_option("--autoplay-shots", autoplayShots,
+                 "write a PNG of each autoplay ending's panel into DIR: step-<n>-won.png or "
+                 "step-<n>-lost.png")
+      ->needs("--autoplay")
+      ->excludes("--headless");
 
   try {
     app.parse(argc, argv);
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
   }
   if (validateLevels) return runValidateLevels();
   if (*levelOption) Manager::startLevelOverride = startLevel;
-  const auto autoplayGoal = parseAutoplayGoal(autoplay);
+  // Endings are shot by the plan, so a single win or lose plays as a one-step plan then.
+  const auto autoplayGoal = autoplayShots.empty() ? parseAutoplayGoal(autoplay) : std::nullopt;
   const auto autoplayPlan = autoplayGoal ? std::nullopt : parseAutoplayPlan(autoplay);
   if (frames >= 0) o.frames = frames;
   if (*seedOption) o.seed = seed;
@@ -96,11 +103,11 @@ int main(int argc, char** argv) {
     o.screenshots.push_back(*shot);
   }
   eng::setWindowFactory(eng::sdlDisplayFactory());
-  return eng::runApp(o, [autoplayGoal, autoplayPlan](eng::Engine& engine) {
+  return eng::runApp(o, [autoplayGoal, autoplayPlan, autoplayShots](eng::Engine& engine) {
     eng::registerShowcaseScene(engine);
     eng::registerShowcaseParts();
     registerGameScenes(engine);
     if (autoplayGoal) installAutoplay(engine, *autoplayGoal);
-    if (autoplayPlan) installAutoplayPlan(engine, *autoplayPlan);
+    if (autoplayPlan) installAutoplayPlan(engine, *autoplayPlan)->shotsFolder = autoplayShots;
   });
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_binary.hpp"
@@ -114,20 +116,35 @@ TEST(Playthrough, TheSplashWaitsItsAuthoredTimeUnlessSetToZero) {
   }
 }
 
-TEST(Playthrough, TheBotWinsTheFirstLevelWithHeartsAndProgressBarOnScreen) {
+// Both panels share the dark box (760 x 620 at the centre of the 1920 x 1080
+// reference, 2/3 of that on the 1280 x 720 window) over the dimmed level.
+void expectPanelBox(const Screenshot& shot, const std::string& which) {
+  for (const auto& [x, y] : {std::pair{420, 520}, std::pair{860, 300}, std::pair{420, 180}}) {
+    const Rgb box = shot.at(x, y);
+    EXPECT_LT(std::max({box.r, box.g, box.b}), 90)
+        << which << " box at " << x << "," << y << " " << describe(box);
+    EXPECT_GT(box.b, box.r + 10) << which << " box at " << x << "," << y << " " << describe(box);
+  }
+}
+
+TEST(Playthrough, TheBotWinsTheFirstLevelAndLosesTheSecondWithHudAndPanelsOnScreen) {
   testing_support::TempDir data;
   const auto playShot = data / "play.png";
-  const auto r =
-      play(data, {"--autoplay", "win", "--strict", "--screenshot", "90:" + playShot.string()}, true);
+  const auto shots = data / "shots";  // not there yet: the run creates it
+  const auto r = play(data,
+                      {"--autoplay", "win,lose", "--strict", "--screenshot", "90:" + playShot.string(),
+                       "--autoplay-shots", shots.string()},
+                      true);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(count(r.output, "): placed; hearts lost 0 of 3"), 4u) << r.output;
   EXPECT_NE(r.output.find("progress 100 % !"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("autoplay: won level 0"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("refused, a heart lost"), std::string::npos) << r.output;
-  // The level index advances only with the win panel's next-level button.
+  EXPECT_NE(r.output.find("autoplay: lost level 1"), std::string::npos) << r.output;
+  EXPECT_EQ(count(r.output, "refused, a heart lost"), 3u) << r.output;
+  // The next-level button moved the save on; the loss kept its place.
   const std::string save = inspectSave(data);
   EXPECT_EQ(save.rfind("ok ", 0), 0u) << save;
-  EXPECT_NE(save.find("Level=0 LevelDisplay=1"), std::string::npos) << save;
+  EXPECT_NE(save.find("Level=1 LevelDisplay=2"), std::string::npos) << save;
 
   // Early in play: three full (red) hearts top left, the progress bar still empty.
   Screenshot shot(playShot);
@@ -139,6 +156,40 @@ TEST(Playthrough, TheBotWinsTheFirstLevelWithHeartsAndProgressBarOnScreen) {
   }
   const Rgb bar = shot.at(470, 116);  // left end of the bar: green once anything is placed
   EXPECT_LT(bar.g, bar.b + 20) << describe(bar);
+
+  // The win panel, shot before its button was tapped: the green next button and
+  // the slate menu button below it on the box; behind the dim, the three hearts
+  // still full and the bar filled.
+  Screenshot won(shots / "step-1-won.png");
+  ASSERT_TRUE(won.loaded()) << r.output;
+  ASSERT_EQ(won.width(), 1280);
+  expectPanelBox(won, "win");
+  for (int x : {530, 750}) {
+    const Rgb next = won.at(x, 353);
+    EXPECT_GT(next.g, next.r + 60) << "next button at x=" << x << " " << describe(next);
+    EXPECT_GT(next.g, next.b + 40) << "next button at x=" << x << " " << describe(next);
+  }
+  const Rgb menu = won.at(530, 447);
+  EXPECT_GT(menu.b, menu.r + 20) << describe(menu);
+  EXPECT_GT(menu.r, 60) << describe(menu);
+  const Rgb heart = won.at(60, 60);
+  EXPECT_GT(heart.r, heart.g + 50) << describe(heart);
+  const Rgb filled = won.at(470, 116);
+  EXPECT_GT(filled.g, filled.r + 30) << describe(filled);
+  EXPECT_GT(filled.g, filled.b + 30) << describe(filled);
+
+  // The loss panel: the orange retry button where the win panel has its next
+  // button, and every heart spent.
+  Screenshot lost(shots / "step-2-lost.png");
+  ASSERT_TRUE(lost.loaded()) << r.output;
+  expectPanelBox(lost, "loss");
+  for (int x : {530, 750}) {
+    const Rgb retry = lost.at(x, 347);
+    EXPECT_GT(retry.r, retry.b + 100) << "retry button at x=" << x << " " << describe(retry);
+    EXPECT_GT(retry.r, retry.g + 40) << "retry button at x=" << x << " " << describe(retry);
+  }
+  const Rgb spent = lost.at(60, 60);
+  EXPECT_LT(spent.r, spent.g + 20) << describe(spent);
 }
 
 TEST(Playthrough, TheBotWinsEveryAuthoredLevel) {
@@ -186,6 +237,24 @@ int saveField(const std::string& save, const std::string& name) {
   return at == std::string::npos ? -1 : std::atoi(save.c_str() + at + key.size());
 }
 
+// The plan's "autoplay: save after step N: STATE" lines as (N, STATE), in order;
+// STATE is the save file's --inspect-save line.
+std::vector<std::pair<int, std::string>> saveAfterSteps(const std::string& output) {
+  const std::string prefix = "autoplay: save after step ";
+  std::vector<std::pair<int, std::string>> steps;
+  for (const std::string& line : testing_support::linesStartingWith(output, prefix)) {
+    const auto colon = line.find(": ", prefix.size());
+    steps.emplace_back(std::atoi(line.c_str() + prefix.size()),
+                       colon == std::string::npos ? std::string() : line.substr(colon + 2));
+  }
+  return steps;
+}
+
+std::string withoutNewline(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthAndLeavesThroughTheMenu) {
   testing_support::TempDir data;
   const auto r = play(data, {"--headless", "--autoplay", "win,win,win,win,win,lose,menu", "--strict"}, false);
@@ -220,6 +289,32 @@ TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthAndLeavesThroughTheMenu) {
   EXPECT_GE(level, 0) << save;
   EXPECT_LE(level, 4) << save;
   EXPECT_EQ(saveField(save, "LevelDisplay"), 6) << save;
+
+  // The save as read back after each step: every next-level tap moved it on by
+  // one (the authored levels in order, then any of them), the loss kept its place.
+  const auto saves = saveAfterSteps(r.output);
+  ASSERT_EQ(saves.size(), 6u) << r.output;
+  int coins = 0;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    const auto& [step, state] = saves[i];
+    EXPECT_EQ(step, static_cast<int>(i) + 1) << state;
+    EXPECT_EQ(state.rfind("ok ", 0), 0u) << "step " << step << ": " << state;
+    const int shownAs = saveField(state, "LevelDisplay");
+    const int index = saveField(state, "Level");
+    EXPECT_EQ(shownAs, step < 6 ? step + 1 : 6) << "step " << step << ": " << state;
+    EXPECT_GE(index, 0) << "step " << step << ": " << state;
+    EXPECT_LE(index, 4) << "step " << step << ": " << state;
+    if (step < 5) {
+      EXPECT_EQ(index, step) << "step " << step << ": " << state;
+    } else if (step == 6) {
+      EXPECT_EQ(index, saveField(saves[4].second, "Level")) << state;
+    }
+    // Nothing in a plan spends coins.
+    EXPECT_GE(saveField(state, "Coins"), coins) << "step " << step << ": " << state;
+    coins = saveField(state, "Coins");
+  }
+  // The last line read is what the file holds at the end.
+  EXPECT_EQ(saves.back().second, withoutNewline(save));
 }
 
 TEST(Playthrough, APlanLeavesALossThroughRetryAndAWinThroughTheMenu) {
@@ -235,9 +330,32 @@ TEST(Playthrough, APlanLeavesALossThroughRetryAndAWinThroughTheMenu) {
                                              "autoplay: back at the menu",
                                              "autoplay: plan done"};
   EXPECT_EQ(planLines(r.output), expected) << r.output;
-  // Leaving a win through the menu does not move on to the next level.
+  // Neither the retry nor leaving a win through the menu moves on to the next level.
   const std::string save = inspectSave(data);
   EXPECT_NE(save.find("Level=0 LevelDisplay=1"), std::string::npos) << save;
+  const auto saves = saveAfterSteps(r.output);
+  ASSERT_EQ(saves.size(), 2u) << r.output;
+  for (int step : {1, 2}) {
+    const auto& [number, state] = saves[static_cast<std::size_t>(step - 1)];
+    EXPECT_EQ(number, step) << state;
+    EXPECT_EQ(state.rfind("ok ", 0), 0u) << state;
+    EXPECT_NE(state.find("Level=0 LevelDisplay=1"), std::string::npos) << state;
+  }
+}
+
+TEST(Playthrough, EndingShotsAreRefusedWhereNoPanelCouldBeShot) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless", "--autoplay", "win"},  // no renderer
+      {},                                   // no bot, no ending
+  };
+  for (std::vector<std::string> args : cases) {
+    testing_support::TempDir data;
+    args.insert(args.end(), {"--autoplay-shots", (data / "shots").string()});
+    const auto r = play(data, args, false);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("--autoplay-shots"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data / "SavedGame.json")) << r.output;
+  }
 }
 
 TEST(Playthrough, AMalformedPlanIsRefusedBeforeAnythingRuns) {

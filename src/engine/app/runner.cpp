@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 
 namespace eng {
+
+ScreenshotQueue& ScreenshotQueue::of(Engine& engine) {
+  if (auto* q = engine.service<ScreenshotQueue>()) return *q;
+  return engine.setService(std::make_unique<ScreenshotQueue>());
+}
 
 Runner::Runner(Engine& engine, RunnerOptions options)
     : engine_(engine), options_(std::move(options)), display_(std::make_unique<NullDisplay>()) {
@@ -73,6 +79,8 @@ bool Runner::step() {
   engine_.frame(dt);
   for (const ScreenshotRequest& shot : options_.screenshots)
     if (shot.frame == frameNumber) display_->screenshot(shot.frame, shot.path);
+  if (auto* queue = engine_.service<ScreenshotQueue>())
+    for (const auto& path : queue->take()) display_->screenshot(frameNumber, path);
   display_->endFrame();
   ++framesRun_;
 

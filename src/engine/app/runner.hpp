@@ -2,9 +2,10 @@
 //
 // Each frame, in order: display events and due script events are fed to Input,
 // the display begins the frame, the engine runs one frame (input is applied in
-// its BeginFrame phase), requested screenshots of that frame are written, the
-// display presents it. The run stops when the frame budget is spent, the engine
-// asks to quit or the display is closed.
+// its BeginFrame phase), requested screenshots of that frame are written (those
+// of --screenshot, then those asked for during the frame through ScreenshotQueue),
+// the display presents it. The run stops when the frame budget is spent, the
+// engine asks to quit or the display is closed.
 //
 // Clocks: headless runs advance by a fixed step of 1/60 s whatever the wall clock
 // says, so runs repeat exactly. Windowed runs advance by the measured real time
@@ -16,9 +17,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/display.hpp"
@@ -28,6 +31,21 @@
 namespace eng {
 
 class Engine;
+
+// Screenshots asked for while a frame runs, by code that knows when the picture
+// is worth having rather than on which frame it comes (the autoplay plan at a
+// level's ending). The runner writes them once that frame has rendered, through
+// the display, as it does --screenshot's. An engine service.
+class ScreenshotQueue {
+ public:
+  // The engine's queue, installed on first use.
+  static ScreenshotQueue& of(Engine& engine);
+  void request(std::filesystem::path path) { pending_.push_back(std::move(path)); }
+  std::vector<std::filesystem::path> take() { return std::exchange(pending_, {}); }
+
+ private:
+  std::vector<std::filesystem::path> pending_;
+};
 
 struct RunnerOptions {
   bool headless = true;

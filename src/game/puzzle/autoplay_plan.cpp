@@ -2,15 +2,21 @@
 // destroyed at its ending; between levels the plan taps the panel's button.
 #include "game/puzzle/autoplay_plan.hpp"
 
+#include <sstream>
+#include <system_error>
 #include <utility>
 
+#include "engine/app/runner.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/io/data_folder.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "game/kit/flow/OVL_GamePlay.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/save_cli.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/puzzle_controls.hpp"
 
@@ -94,6 +100,29 @@ void AutoplayPlan::end(int exitCode) {
   engine().requestQuit(exitCode);
 }
 
+void AutoplayPlan::logSave(std::size_t stepNumber) const {
+  const auto file = eng::DataFolder::path() / Quorlin::Ovalon::OVL_SaveSystem::kSaveFileName;
+  std::ostringstream line;
+  Quorlin::Ovalon::runInspectSave(file, line);
+  std::string text = line.str();
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  eng::log::info("autoplay: save after step " + std::to_string(stepNumber) + ": " + text);
+}
+
+void AutoplayPlan::shootEnding() {
+  std::error_code ec;
+  std::filesystem::create_directories(shotsFolder, ec);
+  if (ec) {
+    eng::log::error("autoplay: cannot create the screenshot folder '" + shotsFolder.string() + "' (" +
+                    ec.message() + "); give --autoplay-shots a writable folder");
+    shotsFolder.clear();
+    return;
+  }
+  const std::string name = "step-" + std::to_string(step_ + 1) + (lastWon_ ? "-won" : "-lost") + ".png";
+  eng::ScreenshotQueue::of(engine()).request(shotsFolder / name);
+  tapPending_ = true;
+}
+
 void AutoplayPlan::onFrame() {
   playFrames_ = inPlay() ? playFrames_ + 1 : 0;
   if (ended_) return;
@@ -102,6 +131,12 @@ void AutoplayPlan::onFrame() {
       eng::log::error("autoplay: the plan stalled after step " + std::to_string(step_ + 1) + ": " +
                       (toMenu_ ? "the main menu did not show" : "the next level did not start"));
       return end(1);
+    }
+    if (tapPending_) {  // the ending's panel was shot last frame
+      tapPending_ = false;
+      waitFrames_ = 0;
+      leaveLevel();
+      return;
     }
     // After an ending: wait until the old level's manager is gone. A tap that
     // came too early for the panel's button (not interactable yet) is repeated,
@@ -117,12 +152,14 @@ void AutoplayPlan::onFrame() {
     if (toMenu_) {
       if (Manager::Instance() && ui && shown(ui->MainMenu.get())) {
         eng::log::info("autoplay: back at the menu");
+        if (saveToLog_) logSave(saveToLog_);
         eng::log::info("autoplay: plan done");
         end(0);
       }
       return;
     }
     if (Manager::Instance()) {
+      if (saveToLog_) logSave(std::exchange(saveToLog_, 0));
       AutoplayBot* bot = installAutoplay(
           engine(), stepAt(step_) == AutoplayStep::Lose ? AutoplayGoal::Lose : AutoplayGoal::Win);
       bot->quitWhenDone = false;
@@ -145,6 +182,7 @@ void AutoplayPlan::levelEnded() {
   bot_.reset();
 
   const AutoplayStep step = stepAt(step_);
+  const std::size_t played = step_ + 1;
   if (!endless) {
     const std::string onScreen = m && m->currentLevelText ? m->currentLevelText->text : std::string("?");
     eng::log::info("autoplay: step " + std::to_string(step_ + 1) + " of " + std::to_string(steps.size()) +
@@ -158,12 +196,14 @@ void AutoplayPlan::levelEnded() {
                                 : "did not end"));
       return end(1);
     }
+    if (!shotsFolder.empty()) shootEnding();
   }
   if (stopAfterLevels >= 0 && levelsPlayed() >= stopAfterLevels) return end(0);
 
   std::size_t next = step_ + 1;
   if (endless && next >= steps.size()) next = 0;
   if (next >= steps.size()) {
+    if (!endless) logSave(played);
     eng::log::info("autoplay: plan done");
     return end(0);
   }
@@ -174,9 +214,10 @@ void AutoplayPlan::levelEnded() {
     leave_ = lastWon_ ? Leave::Next : Leave::Retry;
     step_ = next;
   }
+  if (!endless) saveToLog_ = played;
   oldManager_ = m;
   waitFrames_ = 0;
-  leaveLevel();
+  if (!tapPending_) leaveLevel();
 }
 
 void AutoplayPlan::leaveLevel() {

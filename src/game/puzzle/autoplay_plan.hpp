@@ -1,9 +1,12 @@
 // Autoplay plan (QA and benchmarks): keeps the autoplay bot playing level after
 // level, leaving each ending the way a player would: the win panel's next-level
 // button, the loss panel's retry, or either panel's menu button at the end.
+// After each step it logs the save file as read back from disk, and it can take a
+// screenshot of each ending's panel.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +30,10 @@ class AutoplayPlan : public eng::Component {
   // Play the steps over and over (benchmarks); outcomes are counted, not judged.
   bool endless = false;
   int stopAfterLevels = -1;  // request the quit (exit 0) after this many endings; -1: never
+  // Not empty: a screenshot of each ending's panel, "step-<n>-won.png" or
+  // "step-<n>-lost.png" in this folder (created when missing), taken on the frame
+  // the panel is up, before its button is tapped.
+  std::filesystem::path shotsFolder;
 
   int levelsWon = 0;
   int levelsLost = 0;
@@ -51,6 +58,9 @@ class AutoplayPlan : public eng::Component {
   void levelEnded();
   void leaveLevel();
   void end(int exitCode);
+  void shootEnding();
+  // "autoplay: save after step N: " and the save file's --inspect-save line.
+  void logSave(std::size_t stepNumber) const;
 
   eng::Ref<AutoplayBot> bot_;
   eng::Ref<Manager> oldManager_;
@@ -59,7 +69,9 @@ class AutoplayPlan : public eng::Component {
   int waitFrames_ = 0;
   bool lastWon_ = false;
   Leave leave_ = Leave::Next;
-  bool toMenu_ = false;  // waiting for the main menu after a menu step
+  bool toMenu_ = false;        // waiting for the main menu after a menu step
+  bool tapPending_ = false;    // the ending's shot is this frame; the panel's button is tapped next frame
+  std::size_t saveToLog_ = 0;  // the step whose save line is due once it has been left; 0: none
   bool ended_ = false;
 };
 

@@ -127,6 +127,38 @@ TEST_F(RunnerTest, ScreenshotIsTakenAfterTheFrameAndBeforeItIsPresented) {
   EXPECT_TRUE(log.contains("Screenshot of frame 9 not written: the run ended after 3 frames"));
 }
 
+// Asks for a screenshot from inside the frame on the frames listed; quits on `quitAt`.
+class ShotAsker : public eng::Component {
+ public:
+  std::vector<std::int64_t> at;
+  std::int64_t quitAt = -1;
+
+ protected:
+  void onFrame() override {
+    const std::int64_t f = time().frameCount;
+    for (std::int64_t a : at)
+      if (a == f) eng::ScreenshotQueue::of(engine()).request("asked" + std::to_string(f) + ".png");
+    if (f == quitAt) engine().requestQuit();
+  }
+};
+
+TEST_F(RunnerTest, AShotAskedForDuringAFrameIsTakenOnceAfterThatFrame) {
+  auto* asker = engine.createObject("asker", &engine.persistentScene())->addComponent<ShotAsker>();
+  asker->at = {2, 3};
+  asker->quitAt = 3;  // the frame that ends the run still has its shot
+  Journal journal;
+  eng::Runner runner(engine, {});
+  runner.setDisplay(std::make_unique<RecordingDisplay>(journal, engine));
+  runner.run();
+  const Journal expected = {"0:poll",  "0:begin",
+                            "1:end",   "1:poll",
+                            "1:begin", "2:shot 2 asked2.png",
+                            "2:end",   "2:poll",
+                            "2:begin", "3:shot 3 asked3.png",
+                            "3:end"};
+  EXPECT_EQ(journal, expected);
+}
+
 TEST_F(RunnerTest, RunEndsWhenTheDisplayClosesOrTheEngineQuits) {
   {
     Journal journal;
