@@ -68,6 +68,7 @@ struct BareRun {
 struct BarePass {
   std::vector<BareInstance> instances;
   std::vector<BareRun> runs;
+  unsigned buffer = 0;  // its own, as the renderer has one per pass
 };
 struct BareCamera {
   glm::mat4 viewProjection;
@@ -146,7 +147,6 @@ class BareLoop {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
@@ -290,7 +290,7 @@ class BareLoop {
     glUniformMatrix4fv(lit_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
     glUniform1f(lit_.uniform("uShadowStrength"), shadowStrength_);
     glUniform1f(lit_.uniform("uShadowTexel"), 1.0f / kShadowSize);
-    for (const BareCamera& c : cameras_) {
+    for (BareCamera& c : cameras_) {
       glViewport(c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w);
       glScissor(c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w);
       glEnable(GL_SCISSOR_TEST);
@@ -354,7 +354,9 @@ class BareLoop {
   }
 
  private:
-  void upload(const BarePass& p) {
+  void upload(BarePass& p) {
+    if (p.buffer == 0) glGenBuffers(1, &p.buffer);
+    instanceVbo_ = p.buffer;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.instances.size() * sizeof(BareInstance)),
                  p.instances.data(), GL_STREAM_DRAW);

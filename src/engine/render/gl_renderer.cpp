@@ -166,7 +166,6 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
                         reinterpret_cast<void*>(offsetof(UiVertex, colour)));
   glBindVertexArray(0);
-  glGenBuffers(1, &instanceVbo_);
   ensureScreenBuffers();
   return true;
 }
@@ -181,8 +180,9 @@ GlRenderer::~GlRenderer() {
   glDeleteTextures(2, texs);
   GLuint vaos[] = {particleVao_, uiVao_};
   glDeleteVertexArrays(2, vaos);
-  GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_, instanceVbo_};
-  glDeleteBuffers(4, bufs);
+  GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_};
+  glDeleteBuffers(3, bufs);
+  for (const InstanceBuffer& b : instanceBuffers_) glDeleteBuffers(1, &b.name);
   // Meshes and textures still alive keep names of this context: forget them.
   gpu::setAvailable(false);
 }
@@ -361,6 +361,7 @@ void GlRenderer::shadowPass() {
 
 void GlRenderer::render(Engine& engine) {
   stats_ = {};
+  nextInstanceBuffer_ = 0;
   measureFps(engine.time().unscaledDeltaTime);
   UiDrawList& ui = UiDrawList::of(engine);
   ui.rebuild();
@@ -744,17 +745,26 @@ bool GlRenderer::batchable(const DrawItem& a, const DrawItem& b) {
 
 void GlRenderer::uploadInstances() {
   if (instances_.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (nextInstanceBuffer_ == instanceBuffers_.size()) {
+    InstanceBuffer fresh;
+    glGenBuffers(1, &fresh.name);
+    instanceBuffers_.push_back(fresh);
+  }
+  InstanceBuffer& buffer = instanceBuffers_[nextInstanceBuffer_++];
+  glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
   const std::size_t bytes = instances_.size() * sizeof(InstanceData);
-  if (bytes > instanceVboBytes_) instanceVboBytes_ = std::max(bytes, instanceVboBytes_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboBytes_), nullptr, GL_STREAM_DRAW);
+  if (bytes > buffer.bytes) {
+    buffer.bytes = std::max(bytes, buffer.bytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.bytes), nullptr, GL_STREAM_DRAW);
+  }
+  boundInstances_ = buffer.name;
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 }
 
 void GlRenderer::drawInstances(Mesh* mesh, std::size_t first, std::size_t count) {
   static_assert(sizeof(InstanceData) == (16 + 9 + 4) * sizeof(float), "instance layout is tightly packed");
   bindMesh(mesh);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, boundInstances_);
   const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
   const std::size_t base = first * sizeof(InstanceData);
   auto attribute = [&](GLuint location, GLint size, std::size_t offset) {

@@ -94,8 +94,7 @@ class GlRenderer : public Renderer {
   void buildFpsOverlay();
   // Whether two draws can share one instanced call in the lit pass.
   static bool batchable(const DrawItem& a, const DrawItem& b);
-  // Sends instances_ to the instance buffer (a fresh store: draws of the last
-  // pass may still be reading the old one).
+  // Sends instances_ to this pass's own instance buffer.
   void uploadInstances();
   // Draws instances_[first, first + count) of `mesh` with the current program.
   void drawInstances(Mesh* mesh, std::size_t first, std::size_t count);
@@ -121,8 +120,15 @@ class GlRenderer : public Renderer {
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;
   std::size_t uiVboBytes_ = 0;
-  unsigned instanceVbo_ = 0;
-  std::size_t instanceVboBytes_ = 0;
+  // One instance buffer per pass of a frame: refilling a buffer that queued draws
+  // of this frame still read makes a deferred (tiling) GPU flush its work early.
+  struct InstanceBuffer {
+    unsigned name = 0;
+    std::size_t bytes = 0;
+  };
+  std::vector<InstanceBuffer> instanceBuffers_;
+  std::size_t nextInstanceBuffer_ = 0;  // the next pass's, counted from 0 each frame
+  unsigned boundInstances_ = 0;         // the buffer this pass's draws read
 
   // Per-frame state, kept between frames so steady frames do not allocate.
   std::vector<DrawItem> items_;
