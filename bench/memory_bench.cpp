@@ -6,7 +6,6 @@
 // Soak mode (scripts/soak): `--soak MINUTES` lets the bot play headless, without
 // a frame cap, for that many minutes of wall time and prints, once a minute, the
 // resident memory, the frames and levels so far and the frames over 16.7 ms.
-#include <epoxy/gl.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -50,11 +49,6 @@ int playLevels(bool headless) {
     // BENCH_PACED=1 keeps that pacing (to compare).
     if (!std::getenv("BENCH_PACED"))
       engine.hook(eng::FramePhase::BeginFrame, [&engine] { engine.time().uncapped = true; });
-    // Without vsync or pacing nothing bounds the frames the GL driver has in flight,
-    // and llvmpipe then holds about 1.5 GB of queued frames: finish each frame, as
-    // a vsync'd phone would wait. BENCH_UNTHROTTLED=1 leaves that out (to see it).
-    if (!headless && !std::getenv("BENCH_UNTHROTTLED"))
-      engine.hook(eng::FramePhase::EndFrame, [] { glFinish(); });
     // Memory after each level: growth from level to level points at what is kept.
     engine.hook(eng::FramePhase::EndFrame, [&driver, reported = 0]() mutable {
       if (!driver || driver->levelsPlayed() == reported) return;

@@ -1,8 +1,11 @@
-// The SDL/GL display: window, event translation, renderer installation, screenshots.
+// The SDL/GL display: window, event translation, renderer installation, screenshots,
+// and the fence ring that bounds the frames in flight.
 #include "engine/app/display_sdl.hpp"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
+#include <cassert>
 #include <cstdlib>
 
 #include "engine/core/engine.hpp"
@@ -57,6 +60,12 @@ std::optional<KeyCode> keyFromSdl(SDL_Keycode k) {
       return std::nullopt;
   }
 }
+
+// A frame the driver has not finished after this long is stuck rather than slow:
+// the game goes on without waiting for it instead of freezing.
+constexpr GLuint64 kFrameWaitTimeoutNs = 1'000'000'000;
+
+GLsync asSync(void* fence) { return static_cast<GLsync>(fence); }
 
 int buttonFromSdl(Uint8 b) {
   switch (b) {
@@ -153,7 +162,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(Engine& engine, const WindowOptions
 }
 
 SdlDisplay::~SdlDisplay() {
-  // The renderer's GL objects must go while the context still exists.
+  // The fences and the renderer's GL objects must go while the context still exists.
+  releaseFences();
   if (engine_ && renderer_ && engine_->service<Renderer>() == renderer_)
     Renderer::install(*engine_, std::make_unique<NullRenderer>(size()));
 }
@@ -175,9 +185,57 @@ void SdlDisplay::beginFrame() {
     window_->setPortrait(portraitAsked_);
   }
   renderer_->setScreenSize(window_->drawableSize());
+  waitForOldFrames();
 }
 
-void SdlDisplay::endFrame() { window_->swap(); }
+void SdlDisplay::endFrame() {
+  waitForOldFrames();  // a no-op after beginFrame; bounds callers that only present
+  window_->swap();
+  void*& slot = fences_[framesPresented_ % kFenceRing];
+  assert(!slot && "the fence of a frame kFenceRing back is waited for and freed by now");
+  slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!slot && !fenceTroubleLogged_) {
+    fenceTroubleLogged_ = true;
+    log::warning("Display: the GL driver gave no fence for a frame; frames in flight are not bounded");
+  }
+  ++framesPresented_;
+}
+
+void SdlDisplay::waitForOldFrames() {
+  if (framesPresented_ < kMaxFramesInFlight) return;
+  // The next frame is number framesPresented_; the one two back must be done.
+  void*& fence = fences_[(framesPresented_ - kMaxFramesInFlight) % kFenceRing];
+  if (!fence) return;
+  // The flush bit makes sure the driver has been handed the frame it is waited for.
+  const GLenum result = glClientWaitSync(asSync(fence), GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitTimeoutNs);
+  if ((result == GL_TIMEOUT_EXPIRED || result == GL_WAIT_FAILED) && !fenceTroubleLogged_) {
+    fenceTroubleLogged_ = true;
+    log::warning(std::string("Display: ") +
+                 (result == GL_WAIT_FAILED ? "waiting for a frame's GL work failed"
+                                           : "the GL driver has not finished a frame in a second") +
+                 "; going on without waiting for it");
+  }
+  glDeleteSync(asSync(fence));
+  fence = nullptr;
+}
+
+int SdlDisplay::framesInFlight() const {
+  int n = 0;
+  for (void* fence : fences_) {
+    if (!fence) continue;
+    GLint status = GL_SIGNALED;
+    glGetSynciv(asSync(fence), GL_SYNC_STATUS, 1, nullptr, &status);
+    if (status == GL_UNSIGNALED) ++n;
+  }
+  return n;
+}
+
+void SdlDisplay::releaseFences() {
+  for (void*& fence : fences_) {
+    if (fence) glDeleteSync(asSync(fence));
+    fence = nullptr;
+  }
+}
 
 void SdlDisplay::setUncapped(bool on) {
   if (on) {

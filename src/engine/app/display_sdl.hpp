@@ -1,8 +1,11 @@
 // SdlDisplay: the windowed Display. It owns the SDL window and its GL context,
 // installs the GL renderer on the engine, turns SDL events into input events
-// (mouse, touch, keys, wheel) and writes screenshots of the frame just drawn.
+// (mouse, touch, keys, wheel), writes screenshots of the frame just drawn and
+// bounds the frames the GL driver has queued when nothing else does (no vsync).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/app/app_run.hpp"
@@ -33,6 +36,13 @@ class SdlDisplay : public Display {
   bool pacedBySync() const override { return window_->vsync(); }
   void setUncapped(bool on) override;
 
+  // Frames the GL driver may hold at once: the one being issued and the one
+  // before it. Without vsync nothing else stops the driver queueing frames (and
+  // their memory) without end, so each frame waits for the one two back.
+  static constexpr int kMaxFramesInFlight = 2;
+  // Frames presented whose GL work the driver has not finished yet.
+  int framesInFlight() const;
+
   Window& window() { return *window_; }
   GlRenderer& renderer() { return *renderer_; }
 
@@ -43,6 +53,16 @@ class SdlDisplay : public Display {
 
  private:
   SdlDisplay() = default;
+  // Waits until no frame older than the one two back from the next is unfinished.
+  void waitForOldFrames();
+  void releaseFences();
+
+  // One fence per presented frame, in a fixed ring (nothing allocated per frame).
+  // The ring is larger than the bound so framesInFlight() would show a broken one.
+  static constexpr std::size_t kFenceRing = kMaxFramesInFlight + 2;
+  std::array<void*, kFenceRing> fences_{};  // GLsync; null: slot free
+  std::uint64_t framesPresented_ = 0;
+  bool fenceTroubleLogged_ = false;
   Engine* engine_ = nullptr;
   std::unique_ptr<Window> window_;
   GlRenderer* renderer_ = nullptr;
