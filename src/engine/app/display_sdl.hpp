@@ -53,7 +53,7 @@ class SdlDisplay : public Display {
 
  private:
   SdlDisplay() = default;
-  // Waits until no frame older than the one two back from the next is unfinished.
+  // Waits for the GL work of the frame two back of the next one (and frees its fence).
   void waitForOldFrames();
   void releaseFences();
 
