@@ -1,7 +1,8 @@
 // Render frame: the gameplay scene in play (the autoplay bot playing) through the
 // offscreen GL driver at 1280x720: ms per frame, draw calls per frame, and the
 // ratio to a bare loop that draws the same meshes with the same shaders and no
-// engine (the engine's overhead). The bare loop replays one captured frame: the
+// engine (the engine's overhead). The bare loop replays one captured frame (the
+// first timed one), a bare frame after each game frame: the
 // shadow pass, every camera's lit draws into the multisampled buffer, the resolve
 // and the UI triangles, straight GL calls from flat arrays. Like the renderer it
 // draws each run of equal mesh and look as one instanced call, with the instance
@@ -41,7 +42,6 @@ using namespace bench_support;
 
 constexpr int kWarmupFrames = 60;  // per level, after play begins
 constexpr std::size_t kFrames = 600;
-constexpr int kBareFrames = 600;
 constexpr std::int64_t kFrameLimit = 20000;
 constexpr int kShadowSize = 2048;  // the renderer's default
 
@@ -433,7 +433,10 @@ int main() {
     return 1;
   }
 
-  std::vector<double> us;
+  // Each timed game frame is followed by one bare-loop frame, so both see the
+  // same machine: run one after the other, a change in load between the two
+  // phases moved the ratio by more than the engine's share.
+  std::vector<double> us, bareUs;
   double drawCalls = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
   BareLoop bare;
   bool captured = false;
@@ -442,32 +445,31 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     runner.step();
     const double took = microsSince(start);
-    if (timed && driver->inPlay()) {
-      us.push_back(took);
-      const eng::RenderStats& st = window.renderer().stats();
-      drawCalls += st.drawCalls;
-      objects += st.objectsDrawn;
-      casters += st.shadowCasters;
-      uiBatches += st.uiBatches;
-      cameras += st.cameras;
-      if (!captured && us.size() == kFrames / 2) {
-        bare.init(screen, window.renderer().msaaSamples());
-        bare.capture(engine);
-        captured = true;
+    if (!timed || !driver->inPlay()) continue;
+    us.push_back(took);
+    const eng::RenderStats& st = window.renderer().stats();
+    drawCalls += st.drawCalls;
+    objects += st.objectsDrawn;
+    casters += st.shadowCasters;
+    uiBatches += st.uiBatches;
+    cameras += st.cameras;
+    if (!captured) {
+      if (!bare.init(screen, window.renderer().msaaSamples())) {
+        std::fprintf(stderr, "render_frame: the bare loop's buffers are incomplete\n");
+        return 1;
       }
+      bare.capture(engine);
+      captured = true;
     }
+    const auto bareStart = std::chrono::steady_clock::now();
+    bare.frame();
+    window.endFrame();
+    window.beginFrame();  // the wait of the runner's frame: for the frame two back
+    bareUs.push_back(microsSince(bareStart));
   }
   if (us.size() < kFrames || !captured) {
     std::fprintf(stderr, "render_frame: only %zu frames of play\n", us.size());
     return 1;
-  }
-  std::vector<double> bareUs;
-  for (int i = 0; i < kBareFrames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    bare.frame();
-    window.endFrame();
-    window.beginFrame();  // the wait of the runner's frame: for the frame two back
-    bareUs.push_back(microsSince(start));
   }
   const double frames = static_cast<double>(us.size());
   const double median = percentile(us, 50) / 1000.0;
