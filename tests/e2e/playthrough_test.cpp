@@ -255,34 +255,37 @@ std::string withoutNewline(std::string text) {
   return text;
 }
 
-TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthAndLeavesThroughTheMenu) {
+TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthRetriesItAndLeavesThroughTheMenu) {
   testing_support::TempDir data;
-  const auto r = play(data, {"--headless", "--autoplay", "win,win,win,win,win,lose,menu", "--strict"}, false);
+  const auto r = play(data, {"--headless", "--autoplay", "win,win,win,win,win,lose,lose,menu", "--strict"}, false);
   ASSERT_EQ(r.exitCode, 0) << r.output;
 
   // Five wins through the next-level button: the sixth level is the first one
-  // again by index but shown as 6, lost, and left through its panel's menu button.
+  // again by index but shown as 6, lost, retried (the same level again), lost
+  // again and left through its panel's menu button.
   std::vector<std::string> expected;
   for (int level = 0; level < 5; ++level) {
     expected.push_back("autoplay: won level " + std::to_string(level));
     expected.push_back("autoplay: step " + std::to_string(level + 1) +
-                       " of 7 (win) ended on the level shown as " + std::to_string(level + 1));
+                       " of 8 (win) ended on the level shown as " + std::to_string(level + 1));
     expected.push_back("autoplay: tapping WinNextButton");
   }
   expected.insert(expected.end(),
-                  {"autoplay: lost level 0", "autoplay: step 6 of 7 (lose) ended on the level shown as 6",
-                   "autoplay: tapping LossMenuButton", "autoplay: back at the menu", "autoplay: plan done"});
+                  {"autoplay: lost level 0", "autoplay: step 6 of 8 (lose) ended on the level shown as 6",
+                   "autoplay: tapping RetryButton", "autoplay: lost level 0",
+                   "autoplay: step 7 of 8 (lose) ended on the level shown as 6", "autoplay: tapping LossMenuButton",
+                   "autoplay: back at the menu", "autoplay: plan done"});
   EXPECT_EQ(planLines(r.output), expected) << r.output;
   const auto all = testing_support::linesStartingWith(r.output, "autoplay: ");
   ASSERT_FALSE(all.empty());
   EXPECT_EQ(all.back(), "autoplay: plan done");
 
-  // Every placement of the five wins was taken; the loss was three refusals.
+  // Every placement of the five wins was taken; each loss was three refusals.
   EXPECT_EQ(count(r.output, "progress 100 % !"), 5u) << r.output;
-  EXPECT_EQ(count(r.output, "refused, a heart lost"), 3u) << r.output;
+  EXPECT_EQ(count(r.output, "refused, a heart lost"), 6u) << r.output;
   EXPECT_NE(r.output.find("hearts lost 3 of 3"), std::string::npos) << r.output;
 
-  // The loss does not advance: the save is at the sixth level to play.
+  // Neither loss nor the retry advances: the save is at the sixth level to play.
   const std::string save = inspectSave(data);
   EXPECT_EQ(save.rfind("ok ", 0), 0u) << save;
   const int level = saveField(save, "Level");
@@ -291,9 +294,9 @@ TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthAndLeavesThroughTheMenu) {
   EXPECT_EQ(saveField(save, "LevelDisplay"), 6) << save;
 
   // The save as read back after each step: every next-level tap moved it on by
-  // one (the authored levels in order, then any of them), the loss kept its place.
+  // one (the authored levels in order, then any of them), the losses kept its place.
   const auto saves = saveAfterSteps(r.output);
-  ASSERT_EQ(saves.size(), 6u) << r.output;
+  ASSERT_EQ(saves.size(), 7u) << r.output;
   int coins = 0;
   for (std::size_t i = 0; i < saves.size(); ++i) {
     const auto& [step, state] = saves[i];
@@ -306,7 +309,7 @@ TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthAndLeavesThroughTheMenu) {
     EXPECT_LE(index, 4) << "step " << step << ": " << state;
     if (step < 5) {
       EXPECT_EQ(index, step) << "step " << step << ": " << state;
-    } else if (step == 6) {
+    } else if (step >= 6) {
       EXPECT_EQ(index, saveField(saves[4].second, "Level")) << state;
     }
     // Nothing in a plan spends coins.
