@@ -60,6 +60,7 @@ struct BareInstance {
   glm::mat3 normal;
   glm::vec4 colour;
 };
+static_assert(sizeof(BareInstance) == eng::shaders::kInstanceFloats * sizeof(float));
 // One instanced call: `count` instances from `first` of the pass's instances.
 struct BareRun {
   BareDraw look;  // mesh and material values of the run
@@ -363,17 +364,7 @@ class BareLoop {
   }
   void drawRun(const BareRun& r) {
     r.look.mesh->bind();
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const auto stride = static_cast<GLsizei>(sizeof(BareInstance));
-    const std::size_t base = r.first * sizeof(BareInstance);
-    auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
-      glEnableVertexAttribArray(location);
-      glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offset));
-      glVertexAttribDivisor(location, 1);
-    };
-    for (GLuint c = 0; c < 4; ++c) attribute(4 + c, 4, c * 4 * sizeof(float));
-    for (GLuint c = 0; c < 3; ++c) attribute(8 + c, 3, (16 + c * 3) * sizeof(float));
-    attribute(11, 4, (16 + 9) * sizeof(float));
+    eng::shaders::bindInstanceAttributes(instanceVbo_, r.first);
     glDrawElementsInstanced(GL_TRIANGLES, r.look.mesh->indexCount(), GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(r.count));
   }

@@ -69,6 +69,21 @@ int GlProgram::uniform(const char* name) const { return glGetUniformLocation(id_
 
 namespace shaders {
 
+void bindInstanceAttributes(unsigned buffer, std::size_t firstInstance) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  const std::size_t base = firstInstance * kInstanceFloats * sizeof(float);
+  auto attribute = [&](GLuint location, GLint size, std::size_t firstFloat) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + firstFloat * sizeof(float)));
+    glVertexAttribDivisor(location, 1);
+  };
+  for (GLuint c = 0; c < 4; ++c) attribute(4 + c, 4, c * 4);
+  for (GLuint c = 0; c < 3; ++c) attribute(8 + c, 3, 16 + c * 3);
+  attribute(11, 4, 16 + 9);
+}
+
 // Per-instance attributes (locations 4..11) carry what differs between the
 // copies of one instanced draw: where each is and its colour. See
 // GlRenderer::drawInstances for the layout.

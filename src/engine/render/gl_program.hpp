@@ -2,6 +2,7 @@
 // the renderer's passes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,14 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+
+// The per-instance attributes of the lit and depth shaders: a tightly packed
+// record of the model matrix (16 floats, locations 4-7), the normal matrix (9,
+// locations 8-10) and the colour (4, location 11).
+inline constexpr std::size_t kInstanceFloats = 16 + 9 + 4;
+// Points the bound vertex array's instance attributes at `buffer`, starting at
+// record `firstInstance`.
+void bindInstanceAttributes(unsigned buffer, std::size_t firstInstance);
 }  // namespace shaders
 
 }  // namespace eng

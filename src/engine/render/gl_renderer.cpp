@@ -762,19 +762,10 @@ void GlRenderer::uploadInstances() {
 }
 
 void GlRenderer::drawInstances(Mesh* mesh, std::size_t first, std::size_t count) {
-  static_assert(sizeof(InstanceData) == (16 + 9 + 4) * sizeof(float), "instance layout is tightly packed");
+  static_assert(sizeof(InstanceData) == shaders::kInstanceFloats * sizeof(float),
+                "the shaders' instance layout, tightly packed");
   bindMesh(mesh);
-  glBindBuffer(GL_ARRAY_BUFFER, boundInstances_);
-  const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
-  const std::size_t base = first * sizeof(InstanceData);
-  auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offset));
-    glVertexAttribDivisor(location, 1);
-  };
-  for (GLuint c = 0; c < 4; ++c) attribute(4 + c, 4, c * 4 * sizeof(float));
-  for (GLuint c = 0; c < 3; ++c) attribute(8 + c, 3, (16 + c * 3) * sizeof(float));
-  attribute(11, 4, (16 + 9) * sizeof(float));
+  shaders::bindInstanceAttributes(boundInstances_, first);
   glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount(), GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(count));
   ++stats_.drawCalls;
