@@ -67,7 +67,11 @@ int playLevels(bool headless) {
 int soak(double minutes) {
   eng::LaunchOptions o;
   o.headless = true;
-  o.dataDir = dataFolder("soak");
+  // BENCH_SEED: another seed of the engine's random generator (the random levels
+  // after the fifth), to run several soaks side by side on different games.
+  const char* seed = std::getenv("BENCH_SEED");
+  if (seed) o.seed = std::strtoull(seed, nullptr, 10);
+  o.dataDir = dataFolder(seed ? (std::string("soak-") + seed).c_str() : "soak");
   PlayDriver* driver = nullptr;
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
