@@ -463,7 +463,7 @@ void GlRenderer::drawCamera(Camera& cam, int th) {
 
 void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent) {
   const glm::vec3 eye = cam.object().transform().position();
-  transparentOrder_.clear();
+  passOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     DrawItem& d = items_[i];
     const bool blended = d.visible && d.material->transparent();
@@ -471,11 +471,11 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     if (transparent) {
       d.sortDepth = glm::length(glm::vec3(d.model[3]) - eye);
     }
-    transparentOrder_.push_back(i);
+    passOrder_.push_back(i);
   }
-  if (transparentOrder_.empty()) return;
+  if (passOrder_.empty()) return;
   if (transparent)
-    std::sort(transparentOrder_.begin(), transparentOrder_.end(),
+    std::sort(passOrder_.begin(), passOrder_.end(),
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
 
   useProgram(lit_.id());
@@ -498,7 +498,7 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   glUniform1f(L.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
 
   instances_.clear();
-  for (std::uint32_t i : transparentOrder_) {
+  for (std::uint32_t i : passOrder_) {
     const DrawItem& d = items_[i];
     instances_.push_back({d.model, d.normalMatrix, d.material->colour});
   }
@@ -507,10 +507,10 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   bool stencilOn = false;
   bool lastReceive = false;
   bool first = true;
-  for (std::size_t i = 0; i < transparentOrder_.size();) {
-    const DrawItem& d = items_[transparentOrder_[i]];
+  for (std::size_t i = 0; i < passOrder_.size();) {
+    const DrawItem& d = items_[passOrder_[i]];
     std::size_t j = i + 1;
-    while (j < transparentOrder_.size() && batchable(d, items_[transparentOrder_[j]])) ++j;
+    while (j < passOrder_.size() && batchable(d, items_[passOrder_[j]])) ++j;
     const bool wantStencil = d.outline != nullptr;
     if (wantStencil != stencilOn) {
       // Outlined objects mark their pixels so the outline hull draws only around them.

@@ -132,7 +132,7 @@ class GlRenderer : public Renderer {
 
   // Per-frame state, kept between frames so steady frames do not allocate.
   std::vector<DrawItem> items_;
-  std::vector<std::uint32_t> transparentOrder_;  // this pass's draws, in drawing order
+  std::vector<std::uint32_t> passOrder_;  // this pass's draws, in drawing order
   std::vector<std::uint32_t> shadowOrder_;
   std::vector<InstanceData> instances_;
   std::vector<Camera*> cameras_;
