@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -253,21 +254,14 @@ void GlRenderer::gather(Engine& engine) {
       }
     }
   });
-  // Opaque before transparent; within each, by look (texture and shading), then
-  // mesh, so that equal draws sit side by side and become one instanced call.
+  // Opaque before transparent; within each, by batch key (look, then mesh), so
+  // that equal draws sit side by side and become one instanced call.
   std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
-    const Material &ma = *a.material, &mb = *b.material;
-    if (ma.texture != mb.texture) return ma.texture < mb.texture;
-    if (ma.unlit != mb.unlit) return mb.unlit;
-    if (ma.gloss != mb.gloss) return ma.gloss < mb.gloss;
-    if (ma.specular != mb.specular) return ma.specular < mb.specular;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    if ((a.outline != nullptr) != (b.outline != nullptr)) return b.outline != nullptr;
-    if (a.visible != b.visible) return a.visible;
-    if (a.receiveShadows != b.receiveShadows) return a.receiveShadows;
-    return ma.id() < mb.id();
+    const auto ka = batchKey(a), kb = batchKey(b);
+    if (ka != kb) return ka < kb;
+    return a.material->id() < b.material->id();
   });
   // Render-texture cameras first (their images may be shown by screen cameras),
   // then by depth; equal depths keep scene order. Insertion sort: stable, and
@@ -510,7 +504,7 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   for (std::size_t i = 0; i < passOrder_.size();) {
     const DrawItem& d = items_[passOrder_[i]];
     std::size_t j = i + 1;
-    while (j < passOrder_.size() && batchable(d, items_[passOrder_[j]])) ++j;
+    while (j < passOrder_.size() && batchKey(d) == batchKey(items_[passOrder_[j]])) ++j;
     const bool wantStencil = d.outline != nullptr;
     if (wantStencil != stencilOn) {
       // Outlined objects mark their pixels so the outline hull draws only around them.
@@ -738,9 +732,12 @@ std::vector<std::uint8_t> GlRenderer::readScreen() const {
 
 // ---- [instancing] -------------------------------------------------------------------
 
-bool GlRenderer::batchable(const DrawItem& a, const DrawItem& b) {
-  return a.mesh == b.mesh && sameLook(*a.material, *b.material) && (a.outline != nullptr) == (b.outline != nullptr) &&
-         a.visible == b.visible && a.receiveShadows == b.receiveShadows;
+GlRenderer::BatchKey GlRenderer::batchKey(const DrawItem& d) {
+  const Material& m = *d.material;
+  // Lit before unlit, plain before outlined, drawn before silhouette-only,
+  // shadow receivers first.
+  return {m.texture.get(), m.unlit, m.gloss, m.specular, d.mesh, d.outline != nullptr, !d.visible,
+          !d.receiveShadows};
 }
 
 void GlRenderer::uploadInstances() {

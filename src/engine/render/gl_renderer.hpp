@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -69,8 +70,8 @@ class GlRenderer : public Renderer {
     float sortDepth;  // distance from the camera, for transparent draws
   };
   struct LitUniforms {
-    int viewProjection, lightViewProjection, texture, hasTexture, unlit, gloss, specular, toLight, lightColour,
-        ambient, eye, shadowMap, shadowOn, shadowStrength, shadowTexel;
+    int viewProjection, lightViewProjection, texture, hasTexture, unlit, gloss, specular, toLight,
+        lightColour, ambient, eye, shadowMap, shadowOn, shadowStrength, shadowTexel;
   };
   // One copy of an instanced draw, as the lit and depth shaders read it
   // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
@@ -92,8 +93,10 @@ class GlRenderer : public Renderer {
   void drawParticles(Camera& camera, const glm::mat4& viewProjection);
   void drawUi(const UiDrawList& list);
   void buildFpsOverlay();
-  // Whether two draws can share one instanced call in the lit pass.
-  static bool batchable(const DrawItem& a, const DrawItem& b);
+  // Draws with equal keys share one instanced call in the lit passes; draws are
+  // sorted by it (within opaque and transparent) so that equal ones sit together.
+  using BatchKey = std::tuple<const Texture*, bool, float, float, const Mesh*, bool, bool, bool>;
+  static BatchKey batchKey(const DrawItem& d);
   // Sends instances_ to this pass's own instance buffer.
   void uploadInstances();
   // Draws instances_[first, first + count) of `mesh` with the current program.
