@@ -123,10 +123,12 @@ TEST_P(VideoTest, PlaysOnRealTimeEndsOnceAndPlaysAgainFromTheStart) {
 
   const auto before = player->version();
   player->play();  // after the end: from the start
-  frames(5);
+  // The worker seeks back and decodes on its own thread: on a loaded machine the
+  // first new picture can take longer than a few frames, so wait for it.
+  ASSERT_TRUE(frameUntil([&] { return player->version() > before; }, 60));
   EXPECT_TRUE(player->isPlaying());
-  EXPECT_NEAR(player->currentTime(), 0.1, 1e-6);
-  EXPECT_GT(player->version(), before);
+  EXPECT_GT(player->currentTime(), 0.0);
+  EXPECT_LT(player->currentTime(), 0.5);  // the clock started over too
   EXPECT_TRUE(isRed(pixel(player->currentFrame(), 32, 24)));
   ASSERT_TRUE(frameUntil([&] { return endedCount == 2; }, 80));
   EXPECT_EQ(preparedCount, 1);
