@@ -282,9 +282,9 @@ class BareLoop {
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glUseProgram(lit_.id());
-    const int uHasTex = lit_.uniform("uHasTexture"),
-              uUnlit = lit_.uniform("uUnlit"), uGloss = lit_.uniform("uGloss"),
-              uSpec = lit_.uniform("uSpecular"), uShadowOn = lit_.uniform("uShadowOn");
+    const int uHasTex = lit_.uniform("uHasTexture"), uUnlit = lit_.uniform("uUnlit"),
+              uGloss = lit_.uniform("uGloss"), uSpec = lit_.uniform("uSpecular"),
+              uShadowOn = lit_.uniform("uShadowOn");
     glUniform3fv(lit_.uniform("uToLight"), 1, glm::value_ptr(toLight_));
     glUniform3fv(lit_.uniform("uLightColour"), 1, glm::value_ptr(lightColour_));
     glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(ambient_));

@@ -10,9 +10,9 @@
 #include "engine/app/display_sdl.hpp"
 #include "engine/app/launch_options.hpp"
 #include "engine/app/showcase_parts.hpp"
-#include "engine/render/showcase.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/data_folder.hpp"
+#include "engine/render/showcase.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
 #include "game/puzzle/autoplay.hpp"
@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
                  "levels such as win,win,lose,menu")
       ->check([](const std::string& text) {
         return parseAutoplayPlan(text) ? std::string()
-                                       : std::string("expected win, lose, or a comma-separated plan of "
-                                                     "win/lose steps, optionally ended by menu");
+                                       : std::string(
+                                             "expected win, lose, or a comma-separated plan of "
+                                             "win/lose steps, optionally ended by menu");
       });
   std::string autoplayShots;
   app.add_option("--autoplay-shots", autoplayShots,

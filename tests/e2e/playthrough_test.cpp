@@ -257,7 +257,8 @@ std::string withoutNewline(std::string text) {
 
 TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthRetriesItAndLeavesThroughTheMenu) {
   testing_support::TempDir data;
-  const auto r = play(data, {"--headless", "--autoplay", "win,win,win,win,win,lose,lose,menu", "--strict"}, false);
+  const auto r =
+      play(data, {"--headless", "--autoplay", "win,win,win,win,win,lose,lose,menu", "--strict"}, false);
   ASSERT_EQ(r.exitCode, 0) << r.output;
 
   // Five wins through the next-level button: the sixth level is the first one
@@ -273,8 +274,8 @@ TEST(Playthrough, APlanWinsEveryLevelLosesTheSixthRetriesItAndLeavesThroughTheMe
   expected.insert(expected.end(),
                   {"autoplay: lost level 0", "autoplay: step 6 of 8 (lose) ended on the level shown as 6",
                    "autoplay: tapping RetryButton", "autoplay: lost level 0",
-                   "autoplay: step 7 of 8 (lose) ended on the level shown as 6", "autoplay: tapping LossMenuButton",
-                   "autoplay: back at the menu", "autoplay: plan done"});
+                   "autoplay: step 7 of 8 (lose) ended on the level shown as 6",
+                   "autoplay: tapping LossMenuButton", "autoplay: back at the menu", "autoplay: plan done"});
   EXPECT_EQ(planLines(r.output), expected) << r.output;
   const auto all = testing_support::linesStartingWith(r.output, "autoplay: ");
   ASSERT_FALSE(all.empty());

@@ -70,7 +70,7 @@ namespace desktop {
 bool isOpenableUrl(std::string_view url);
 bool openUrl(std::string_view url);
 // The system clipboard when a window exists; a clipboard of the process otherwise.
-std::optional<std::string> clipboardText();  // nullopt when empty
+std::optional<std::string> clipboardText();      // nullopt when empty
 bool setClipboardText(const std::string& text);  // true: the text can be pasted back
 }  // namespace desktop
 

@@ -21,8 +21,8 @@ void Component::setEnabled(bool on) {
 
 void Component::refreshLive() {
   if (!created_ || !lifetime_.alive()) return;
-  const bool now = enabled_ && !destroyRequested_ && !object_->destroyRequested_ &&
-                   object_->activeInHierarchy();
+  const bool now =
+      enabled_ && !destroyRequested_ && !object_->destroyRequested_ && object_->activeInHierarchy();
   if (now == live_) return;
   live_ = now;
   if (now) {
@@ -36,7 +36,9 @@ void Component::refreshLive() {
   }
 }
 
-RoutineId Component::startRoutine(Routine routine) { return engine().startRoutine(*this, std::move(routine)); }
+RoutineId Component::startRoutine(Routine routine) {
+  return engine().startRoutine(*this, std::move(routine));
+}
 void Component::stopRoutine(RoutineId id) { engine().stopRoutine(id); }
 void Component::stopAllRoutines() { engine().stopRoutines(*this); }
 

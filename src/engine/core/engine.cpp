@@ -83,8 +83,8 @@ void Engine::moveToScene(SceneObject* object, Scene* scene) {
   for (std::size_t i = 0; i < subtree.size(); ++i)
     for (auto* c : subtree[i]->children_) subtree.push_back(c);
   for (SceneObject* o : subtree) {
-    auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
-                           [o](auto& p) { return p.get() == o; });
+    auto it =
+        std::find_if(from->objects_.begin(), from->objects_.end(), [o](auto& p) { return p.get() == o; });
     if (it == from->objects_.end()) continue;
     scene->objects_.push_back(std::move(*it));
     from->objects_.erase(it);
@@ -153,8 +153,7 @@ void Engine::flushDestroys() {
       if (!o->dead_) destroyNow(o);
     forgetDeadComponents();
     auto sweep = [](Scene& s) {
-      for (auto& o : s.objects_)
-        std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); });
+      for (auto& o : s.objects_) std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); });
       std::erase_if(s.objects_, [](auto& o) { return o->dead_; });
     };
     sweep(*persistent_);
@@ -274,7 +273,8 @@ void Engine::activatePendingLoad() {
     std::string name;
     name.swap(pendingLoad_);
     if (!hasScene(name)) {
-      log::error("Scene '" + name + "' cannot be loaded: no scene of that name is registered or in resources/");
+      log::error("Scene '" + name +
+                 "' cannot be loaded: no scene of that name is registered or in resources/");
       return;
     }
     loadSceneNow(name);
@@ -415,10 +415,14 @@ bool Engine::routineReady(Routine::promise_type& p) const {
   if (time_.frameCount <= p.suspendFrame) return false;
   switch (p.wait) {
     case Routine::WaitKind::None:
-    case Routine::WaitKind::Frame: return true;
-    case Routine::WaitKind::Scaled: return time_.time >= p.until - 1e-9;
-    case Routine::WaitKind::Real: return time_.unscaledTime >= p.until - 1e-9;
-    case Routine::WaitKind::Condition: return !p.condition || p.condition();
+    case Routine::WaitKind::Frame:
+      return true;
+    case Routine::WaitKind::Scaled:
+      return time_.time >= p.until - 1e-9;
+    case Routine::WaitKind::Real:
+      return time_.unscaledTime >= p.until - 1e-9;
+    case Routine::WaitKind::Condition:
+      return !p.condition || p.condition();
   }
   return true;
 }
@@ -445,8 +449,8 @@ void Engine::runRoutinePhase() {
   for (std::size_t i = 0; i < n; ++i) {
     if (!routines_[i].handle) continue;
     RoutineEntry& r = routines_[i];
-    const bool ownerGone = r.ownerToken.expired() || r.owner->isDestroyed() ||
-                           !r.owner->object().activeInHierarchy();
+    const bool ownerGone =
+        r.ownerToken.expired() || r.owner->isDestroyed() || !r.owner->object().activeInHierarchy();
     if (ownerGone) {
       killRoutine(r.handle);
       r.handle = {};

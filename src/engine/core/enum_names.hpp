@@ -19,7 +19,9 @@ template <typename E>
 struct EnumNames;  // specialise with `static constexpr std::pair<E, std::string_view> entries[]`
 
 template <typename E>
-concept NamedEnum = requires { EnumNames<E>::entries; };
+concept NamedEnum = requires {
+  EnumNames<E>::entries;
+};
 
 template <NamedEnum E>
 constexpr std::optional<E> parseEnum(std::string_view name) {

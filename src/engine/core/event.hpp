@@ -43,8 +43,7 @@ class Event {
 
   template <typename T>
   Id add(T* object, void (T::*member)(Args...)) {
-    return push([object, member](Args... a) { (object->*member)(a...); }, object,
-                memberKey(member));
+    return push([object, member](Args... a) { (object->*member)(a...); }, object, memberKey(member));
   }
 
   // Adds the handler unless the same (object, member) is already subscribed.
@@ -108,7 +107,7 @@ class Event {
 
  private:
   struct Key {
-    unsigned char bytes[sizeof(void (Event::*)()) * 2] = {};
+    unsigned char bytes[sizeof(void(Event::*)()) * 2] = {};
     bool operator==(const Key& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
   };
   struct Entry {
@@ -140,7 +139,9 @@ class Event {
     if (depth_ > 0) return;
     dropRemoved();
   }
-  void dropRemoved() { std::erase_if(entries_, [](const Entry& e) { return e.removed; }); }
+  void dropRemoved() {
+    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+  }
 
   std::deque<Entry> entries_;
   Id nextId_ = 0;

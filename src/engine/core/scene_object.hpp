@@ -89,7 +89,7 @@ class SceneObject {
   const std::vector<SceneObject*>& children() const { return children_; }
   // keepWorld: keep the world pose (true) or the local values (false).
   void setParent(SceneObject* newParent, bool keepWorld = true);
-  SceneObject* findChild(std::string_view childName) const;  // direct children
+  SceneObject* findChild(std::string_view childName) const;       // direct children
   SceneObject* findDescendant(std::string_view childName) const;  // depth first
 
   template <typename T, typename... A>

@@ -70,14 +70,21 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
       !ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment))
     return false;
   auto& L = litU_;
-  L = {lit_.uniform("uViewProjection"), lit_.uniform("uLightViewProjection"),
-       lit_.uniform("uTexture"),        lit_.uniform("uHasTexture"),
+  L = {lit_.uniform("uViewProjection"),
+       lit_.uniform("uLightViewProjection"),
+       lit_.uniform("uTexture"),
+       lit_.uniform("uHasTexture"),
        lit_.uniform("uUnlit"),
-       lit_.uniform("uGloss"),          lit_.uniform("uSpecular"),
-       lit_.uniform("uToLight"),        lit_.uniform("uLightColour"),
-       lit_.uniform("uAmbient"),        lit_.uniform("uEye"),
-       lit_.uniform("uShadowMap"),      lit_.uniform("uShadowOn"),
-       lit_.uniform("uShadowStrength"), lit_.uniform("uShadowTexel")};
+       lit_.uniform("uGloss"),
+       lit_.uniform("uSpecular"),
+       lit_.uniform("uToLight"),
+       lit_.uniform("uLightColour"),
+       lit_.uniform("uAmbient"),
+       lit_.uniform("uEye"),
+       lit_.uniform("uShadowMap"),
+       lit_.uniform("uShadowOn"),
+       lit_.uniform("uShadowStrength"),
+       lit_.uniform("uShadowTexel")};
   glUseProgram(lit_.id());
   glUniform1i(L.texture, 0);
   glUniform1i(L.shadowMap, 1);
@@ -736,8 +743,8 @@ GlRenderer::BatchKey GlRenderer::batchKey(const DrawItem& d) {
   const Material& m = *d.material;
   // Lit before unlit, plain before outlined, drawn before silhouette-only,
   // shadow receivers first.
-  return {m.texture.get(), m.unlit, m.gloss, m.specular, d.mesh, d.outline != nullptr, !d.visible,
-          !d.receiveShadows};
+  return {m.texture.get(),      m.unlit,    m.gloss,          m.specular, d.mesh,
+          d.outline != nullptr, !d.visible, !d.receiveShadows};
 }
 
 void GlRenderer::uploadInstances() {

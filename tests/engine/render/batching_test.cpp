@@ -97,7 +97,8 @@ TEST_F(BatchingTest, CopiesInOneDrawKeepTheirOwnPlaceAndColour) {
   EXPECT_EQ(renderer->stats().drawCalls, 1);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const Rgb c = atScreen(cam->worldToScreenPoint(boxes[static_cast<std::size_t>(i)]->transform().position()));
+    const Rgb c =
+        atScreen(cam->worldToScreenPoint(boxes[static_cast<std::size_t>(i)]->transform().position()));
     EXPECT_EQ(c.r, static_cast<int>(colours[i].r * 255));
     EXPECT_EQ(c.g, static_cast<int>(colours[i].g * 255));
     EXPECT_EQ(c.b, static_cast<int>(colours[i].b * 255));
@@ -110,9 +111,11 @@ TEST_F(BatchingTest, WhatChangesShadingOrMaskingSplitsARun) {
     void (*change)(eng::SceneObject& second);
   };
   const Case cases[] = {
-      {"another gloss", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->gloss = 0.9f; }},
+      {"another gloss",
+       [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->gloss = 0.9f; }},
       {"unlit", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->unlit = true; }},
-      {"no shadows received", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->receiveShadows = false; }},
+      {"no shadows received",
+       [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->receiveShadows = false; }},
       {"outlined", [](eng::SceneObject& o) { o.addComponent<eng::Outline>(); }},
       {"another mesh",
        [](eng::SceneObject& o) {
