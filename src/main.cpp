@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/render/showcase.hpp"
+#include "game/asset_validator.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
 #include "game/puzzle/autoplay.hpp"
@@ -49,10 +50,14 @@ int main(int argc, char** argv) {
                  "print ok/tampered/unreadable/missing and the values of a save file, then exit (0/1/2/3)");
 
   bool validateLevels = false;
+  bool validateAssets = false;
   std::int32_t startLevel = -1;
   std::string autoplay;
   app.add_flag("--validate-levels", validateLevels,
                "check the levels of the gameplay scene, print one line per fault, exit 0 (sound) or 1");
+  app.add_flag("--validate-assets", validateAssets,
+               "read every settings asset, scene and template, print a line per unknown key or bad value, "
+               "exit 0 (clean) or 1");
   auto* levelOption = app.add_option("--level", startLevel, "start play at level index N, 0 to 4 (QA)")
                           ->check(CLI::Range(0, 4));
   app.add_option("--autoplay", autoplay,
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
     return Quorlin::Ovalon::runNewSave(eng::DataFolder::path());
   }
   if (validateLevels) return runValidateLevels();
+  if (validateAssets) return runValidateAssets();
   if (*levelOption) Manager::startLevelOverride = startLevel;
   // Endings are shot by the plan, so a single win or lose plays as a one-step plan then.
   const auto autoplayGoal = autoplayShots.empty() ? parseAutoplayGoal(autoplay) : std::nullopt;

@@ -29,9 +29,9 @@ void FieldKind<std::shared_ptr<AudioClip>>::read(const nlohmann::json& value, st
 }
 
 void FieldKind<std::shared_ptr<AudioClip>>::write(const std::shared_ptr<AudioClip>& value,
-                                                  nlohmann::json& out) {
-  out = value && !value->resourcePath().empty() ? nlohmann::json(value->resourcePath())
-                                                : nlohmann::json(nullptr);
+                                                  nlohmann::ordered_json& out) {
+  out = value && !value->resourcePath().empty() ? nlohmann::ordered_json(value->resourcePath())
+                                                : nlohmann::ordered_json(nullptr);
 }
 
 void registerAudioComponents(ComponentRegistry& registry) {

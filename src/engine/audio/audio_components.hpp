@@ -12,7 +12,7 @@ namespace eng {
 template <>
 struct FieldKind<std::shared_ptr<AudioClip>> {
   static void read(const nlohmann::json& value, std::shared_ptr<AudioClip>& out, FieldReader& reader);
-  static void write(const std::shared_ptr<AudioClip>& value, nlohmann::json& out);
+  static void write(const std::shared_ptr<AudioClip>& value, nlohmann::ordered_json& out);
 };
 
 // "MusicSource" (clip, loop, playOnStart, volume) and "EffectsSource" (clip, volume).

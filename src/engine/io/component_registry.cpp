@@ -55,7 +55,7 @@ std::string FieldReader::label() const {
 
 void FieldReader::fail(std::string_view problem) {
   ++errors_;
-  log::error(label() + ": " + std::string(problem));
+  log::write(level_, label() + ": " + std::string(problem));
 }
 
 const TypeDescription* FieldReader::describe(std::type_index type) const { return registry_.find(type); }
@@ -75,6 +75,26 @@ void FieldReader::readFields(const TypeDescription& type, void* out, const nlohm
     if (it == object.end()) continue;
     Segment s(*this, f.name);
     f.read(out, *it, *this);
+  }
+  if (!reportUnknown_) return;
+  for (const auto& [key, value] : object.items()) {
+    bool known = false;
+    for (const auto& f : type.fields) known = known || f.name == key;
+    if (known) continue;
+    Segment s(*this, key);
+    fail("unknown key: " + type.name + " has no such field, so it is ignored");
+  }
+}
+
+void FieldReader::checkKeys(const nlohmann::json& object, std::initializer_list<std::string_view> known,
+                            std::string_view owner) {
+  if (!reportUnknown_ || !object.is_object()) return;
+  for (const auto& [key, value] : object.items()) {
+    bool found = false;
+    for (std::string_view k : known) found = found || k == key;
+    if (found) continue;
+    Segment s(*this, key);
+    fail("unknown key: " + std::string(owner) + " has no such key, so it is ignored");
   }
 }
 
@@ -125,10 +145,10 @@ TypeDescription::Made ComponentRegistry::create(std::string_view name) const {
   return made;
 }
 
-nlohmann::json ComponentRegistry::writeFields(const TypeDescription& type, const void* object) const {
-  nlohmann::json out = nlohmann::json::object();
+nlohmann::ordered_json ComponentRegistry::writeFields(const TypeDescription& type, const void* object) const {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& f : type.fields) {
-    nlohmann::json value;
+    nlohmann::ordered_json value;
     if (f.write && f.write(object, value, *this)) out[f.name] = std::move(value);
   }
   return out;

@@ -1,6 +1,8 @@
 // Persistent data folder resolution.
 #include "engine/io/data_folder.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "engine/io/files.hpp"
@@ -28,5 +30,19 @@ std::filesystem::path DataFolder::path() {
 }
 
 void DataFolder::setOverride(const std::filesystem::path& folder) { overridePath() = folder; }
+
+ScratchDataFolder::ScratchDataFolder(const std::string& purpose) {
+  std::error_code ec;
+  path_ = std::filesystem::temp_directory_path(ec) /
+          ("perfect-spot-" + purpose + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(path_, ec);
+  DataFolder::setOverride(path_);
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+  DataFolder::setOverride({});
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace eng {
 
@@ -19,6 +20,20 @@ class DataFolder {
   static void setOverride(const std::filesystem::path& folder);
   // The folder the rules give without any override (for tests of the rules).
   static std::filesystem::path defaultPath();
+};
+
+// A fresh data folder under the temporary directory for the life of a check
+// (the validate commands), so no player's save is read or written; removed after.
+class ScratchDataFolder {
+ public:
+  explicit ScratchDataFolder(const std::string& purpose);
+  ~ScratchDataFolder();
+  ScratchDataFolder(const ScratchDataFolder&) = delete;
+  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 }  // namespace eng

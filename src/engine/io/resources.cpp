@@ -89,6 +89,8 @@ std::optional<nlohmann::json> Resources::asset(std::string_view path, std::strin
                " settings asset: its assetType is " + type->dump());
     return std::nullopt;
   }
+  // The type tag is the file's, not a field of the settings it holds.
+  if (type != value->end()) value->erase(type);
   AssetOverrides::applyTo(std::string(typeName), *value);
   return value;
 }

@@ -43,7 +43,8 @@ class Resources {
 
   // A settings asset: a JSON object at `path` + ".json". A file whose "assetType"
   // key names another type, or that is not an object, is the wrong type: nullopt
-  // with an error line. Command-line overrides for `typeName` are applied.
+  // with an error line. The "assetType" key itself is removed (it is the file's tag,
+  // not a setting), then command-line overrides for `typeName` are applied.
   static std::optional<nlohmann::json> asset(std::string_view path, std::string_view typeName);
 
   // Raw bytes of the file at `path` exactly, or else of the first file (by name)

@@ -43,6 +43,10 @@ class FileBuilder {
     if (parent) o->setParent(parent, false);
 
     FieldReader reader(registry_, context, &refs_);
+    reader.checkKeys(
+        desc,
+        {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+        "an object description");
     readId(desc, o, reader);
     readProperties(desc, *o, reader);
     if (const auto it = desc.find("components"); it != desc.end()) {
@@ -138,6 +142,7 @@ class FileBuilder {
                      " (not registered with the component registry); component skipped");
     TypeDescription::Made made = registry_.create(type);
     FieldReader reader(registry_, objectContext + " component " + inQuotes(type), &refs_);
+    reader.checkKeys(desc, {"type", "enabled", "fields"}, "a component description");
     if (const auto it = desc.find("fields"); it != desc.end() && !AssetOverrides::all().contains(type)) {
       reader.readFields(*d, made.typed, *it);
     } else if (AssetOverrides::all().contains(type)) {
@@ -255,8 +260,8 @@ void FieldKind<ObjectTemplate>::read(const nlohmann::json& value, ObjectTemplate
     reader.fail("template " + inQuotes(value.get<std::string>()) + " " + problem);
 }
 
-void FieldKind<ObjectTemplate>::write(const ObjectTemplate& value, nlohmann::json& out) {
-  out = value.empty() ? nlohmann::json() : nlohmann::json(value.path);
+void FieldKind<ObjectTemplate>::write(const ObjectTemplate& value, nlohmann::ordered_json& out) {
+  out = value.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(value.path);
 }
 
 // ---- scenes ---------------------------------------------------------------------

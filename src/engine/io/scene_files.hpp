@@ -54,7 +54,7 @@ struct ObjectTemplate {
 template <>
 struct FieldKind<ObjectTemplate> {
   static void read(const nlohmann::json& value, ObjectTemplate& out, FieldReader& reader);
-  static void write(const ObjectTemplate& value, nlohmann::json& out);
+  static void write(const ObjectTemplate& value, nlohmann::ordered_json& out);
 };
 
 // Where a template instance goes: under a parent, or as a root of a scene

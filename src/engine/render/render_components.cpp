@@ -30,7 +30,7 @@ void FieldKind<std::shared_ptr<Mesh>>::read(const nlohmann::json& value, std::sh
   out = Mesh::primitive(*shape);
 }
 
-void FieldKind<std::shared_ptr<Mesh>>::write(const std::shared_ptr<Mesh>& value, nlohmann::json& out) {
+void FieldKind<std::shared_ptr<Mesh>>::write(const std::shared_ptr<Mesh>& value, nlohmann::ordered_json& out) {
   out = value ? nlohmann::json(value->name) : nlohmann::json(nullptr);
 }
 
@@ -82,7 +82,7 @@ void FieldKind<std::shared_ptr<Material>>::read(const nlohmann::json& value, std
 }
 
 void FieldKind<std::shared_ptr<Material>>::write(const std::shared_ptr<Material>& value,
-                                                 nlohmann::json& out) {
+                                                 nlohmann::ordered_json& out) {
   if (!value) {
     out = nullptr;
     return;

@@ -44,7 +44,7 @@ struct EnumNames<ParticleSprite> {
 template <>
 struct FieldKind<std::shared_ptr<Mesh>> {
   static void read(const nlohmann::json& value, std::shared_ptr<Mesh>& out, FieldReader& reader);
-  static void write(const std::shared_ptr<Mesh>& value, nlohmann::json& out);
+  static void write(const std::shared_ptr<Mesh>& value, nlohmann::ordered_json& out);
 };
 
 // {"colour": [r, g, b, a], "gloss": 0.3, "specular": 0.25, "unlit": false}; missing
@@ -54,7 +54,7 @@ struct FieldKind<std::shared_ptr<Mesh>> {
 template <>
 struct FieldKind<std::shared_ptr<Material>> {
   static void read(const nlohmann::json& value, std::shared_ptr<Material>& out, FieldReader& reader);
-  static void write(const std::shared_ptr<Material>& value, nlohmann::json& out);
+  static void write(const std::shared_ptr<Material>& value, nlohmann::ordered_json& out);
 };
 
 // Registers Camera (with the record ViewportRect), MeshRenderer, Light, Outline

@@ -65,7 +65,7 @@ struct FieldKind<std::shared_ptr<Texture>> {
     pathsOfTextures()[texture.get()] = {texture, path};
     out = std::move(texture);
   }
-  static void write(const std::shared_ptr<Texture>& value, nlohmann::json& out) {
+  static void write(const std::shared_ptr<Texture>& value, nlohmann::ordered_json& out) {
     const auto& paths = pathsOfTextures();
     const auto it = value ? paths.find(value.get()) : paths.end();
     if (it != paths.end() && it->second.texture.lock() == value)

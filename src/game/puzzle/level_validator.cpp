@@ -208,15 +208,11 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
 }
 
 int runValidateLevels(const std::string& sceneName) {
-  namespace fs = std::filesystem;
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a check, not a game: no sound device
-  std::error_code ec;
-  const fs::path data = fs::temp_directory_path(ec) / ("perfect-spot-validate-" + std::to_string(::getpid()));
-  fs::create_directories(data, ec);
-  eng::DataFolder::setOverride(data);
-
   int code = 0;
   {
+    eng::ScratchDataFolder data("validate");
+    eng::FieldReader::UnknownKeys reportUnknownKeys;  // a person edits this file: name every stray key
     eng::Engine engine;
     eng::Input::install(engine);
     eng::ComponentRegistry& registry = eng::ComponentRegistry::global();
@@ -242,7 +238,5 @@ int runValidateLevels(const std::string& sceneName) {
     }
   }
   Quorlin::Ovalon::SaveData::Instance.reset();
-  eng::DataFolder::setOverride({});
-  fs::remove_all(data, ec);
   return code;
 }

@@ -1,20 +1,10 @@
-// JSON forms of the shared records.
+// Field lists of the shared records.
 #include "game/shared/records.hpp"
 
-#include "game/shared/json_helper.hpp"
+#include "engine/io/component_registry.hpp"
 
-namespace Quorlin::Shared {
+using Quorlin::Shared::MediationData;
 
-void from_json(const nlohmann::json& j, MediationData& r) {
-  JsonHelper::Read(j, "MediationKey", r.MediationKey);
-  JsonHelper::Read(j, "Platform", r.Platform);
+void eng::RecordFields<MediationData>::describe(eng::FieldsBuilder<MediationData>& fields) {
+  fields.field("MediationKey", &MediationData::MediationKey).field("Platform", &MediationData::Platform);
 }
-
-void to_json(nlohmann::json& j, const MediationData& r) {
-  j = nlohmann::json{{"MediationKey", r.MediationKey}, {"Platform", r.Platform}};
-}
-
-void from_json(const nlohmann::json&, ProjectMeta&) {}
-void to_json(nlohmann::json& j, const ProjectMeta&) { j = nlohmann::json::object(); }
-
-}  // namespace Quorlin::Shared

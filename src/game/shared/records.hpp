@@ -3,8 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "engine/io/record_fields.hpp"
 
 namespace Quorlin::Shared {
 
@@ -16,9 +17,11 @@ struct MediationData {
 // Has no fields; its file only has to exist and be JSON.
 struct ProjectMeta {};
 
-void from_json(const nlohmann::json& j, MediationData& r);
-void to_json(nlohmann::json& j, const MediationData& r);
-void from_json(const nlohmann::json& j, ProjectMeta& r);
-void to_json(nlohmann::json& j, const ProjectMeta& r);
-
 }  // namespace Quorlin::Shared
+
+ENG_DESCRIBED_RECORD(Quorlin::Shared::MediationData, "MediationData");
+template <>
+struct eng::RecordFields<Quorlin::Shared::ProjectMeta> {
+  static constexpr std::string_view name = "ProjectMeta";
+  static void describe(eng::FieldsBuilder<Quorlin::Shared::ProjectMeta>&) {}
+};

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
+#include "game/shared/json_helper.hpp"
 
 namespace Quorlin::Shared {
 
@@ -59,7 +60,7 @@ std::optional<ProjectMeta> SharedUtils::GetMeta() {
   auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded()) return std::nullopt;
   ProjectMeta meta;
-  from_json(doc, meta);
+  JsonHelper::Read(doc, meta, "project meta \"" + path + "\"");
   return meta;
 }
 

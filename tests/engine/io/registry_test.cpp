@@ -243,7 +243,7 @@ TEST_F(RegistryTest, WrittenRecordsReadBackToTheSameValues) {
   EXPECT_FALSE(written.contains("color"));   // a custom kind without write()
   Everything back;
   EXPECT_TRUE(registry.readRecord(written, back, "asset \"Test\""));
-  EXPECT_EQ(registry.writeRecord(back), written);
+  EXPECT_EQ(nlohmann::json(registry.writeRecord(back)), written);
   EXPECT_EQ(back.grid, e.grid);
   EXPECT_EQ(back.small, 200);
 }
@@ -305,6 +305,54 @@ TEST_F(RegistryTest, RegisteringANameAgainReplacesTheEarlierType) {
   registry.add<Spinner>("Spinner2");
   EXPECT_EQ(registry.find("Thing"), nullptr);
   EXPECT_EQ(registry.find(std::type_index(typeid(Spinner)))->name, "Spinner2");
+}
+
+}  // namespace
+
+// A record that describes itself, and whose fields must come back in their order.
+struct Described {
+  int zebra = 1;
+  std::optional<std::string> apple;
+  int mango = 3;
+};
+ENG_DESCRIBED_RECORD(Described, "Described");
+void eng::RecordFields<Described>::describe(eng::FieldsBuilder<Described>& fields) {
+  fields.field("zebra", &Described::zebra)
+      .field("apple", &Described::apple)
+      .field("mango", &Described::mango);
+}
+
+namespace {
+
+TEST_F(RegistryTest, ADescribedRecordNeedsNoRegistrationAndIsWrittenInFieldOrder) {
+  Described d;
+  ASSERT_TRUE(registry.readRecord(nlohmann::json::parse(R"({"mango": 9, "apple": "a"})"), d, "asset \"D\""));
+  EXPECT_EQ(d.mango, 9);
+  EXPECT_EQ(d.apple, "a");
+  EXPECT_EQ(registry.writeRecord(d).dump(), R"({"zebra":1,"apple":"a","mango":9})");
+  d.apple.reset();
+  EXPECT_EQ(registry.writeRecord(d).dump(), R"({"zebra":1,"apple":null,"mango":9})");
+}
+
+TEST_F(RegistryTest, UnknownKeysAreReportedOnlyWhileAValidatorAsksForThem) {
+  const auto text = nlohmann::json::parse(R"({"count": 2, "objectTyp": "Cup", "levels": [{"cont": 1}]})");
+  eng::LogCapture log;
+  Level quiet;
+  EXPECT_TRUE(registry.readRecord(text, quiet, "asset \"L\"")) << "a game run skips unknown keys";
+  EXPECT_EQ(quiet.count, 2);
+  EXPECT_FALSE(log.contains("unknown key"));
+  {
+    eng::FieldReader::UnknownKeys validating;
+    Level checked;
+    EXPECT_FALSE(registry.readRecord(text, checked, "asset \"L\""));
+    EXPECT_EQ(checked.count, 2) << "known fields still load";
+    EXPECT_TRUE(log.contains("asset \"L\" field \"objectTyp\": unknown key"));
+    EXPECT_TRUE(log.contains("field \"levels\": unknown key")) << "Level has no field \"levels\"";
+  }
+  log.clear();
+  Level after;
+  EXPECT_TRUE(registry.readRecord(text, after, "asset \"L\""));
+  EXPECT_FALSE(log.contains("unknown key")) << "the switch ends with its scope";
 }
 
 }  // namespace

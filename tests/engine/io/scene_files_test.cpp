@@ -366,7 +366,7 @@ TEST_F(SceneFilesTest, TemplateFieldsHoldATemplateByPathToBuildLater) {
   EXPECT_EQ(eng::instantiateTemplate(engine, spawner->extras[1]), nullptr);
   EXPECT_TRUE(log.contains("empty object template"));
   // Written back as the path.
-  nlohmann::json written;
+  nlohmann::ordered_json written;
   ASSERT_TRUE(eng::writeValue(spawner->effect, written, registry));
   EXPECT_EQ(written, "Fx/Sparkle");
 }

@@ -1,7 +1,8 @@
-// JSON forms of the mediation settings' records.
+// Field lists of the mediation settings' records, and the identifier a backend
+// "Network" name fills.
 #include "game/ads/mediation/bsl_records.hpp"
 
-#include "game/shared/json_helper.hpp"
+#include "engine/io/component_registry.hpp"
 
 namespace Quorlin::Brisola {
 
@@ -16,30 +17,37 @@ std::string* AdIds::FieldNamed(std::string_view network) {
   return nullptr;
 }
 
-void from_json(const nlohmann::json& j, AdIds& r) {
-  for (const char* name :
-       {"ISKey", "AdmobAppId", "FBAppId", "GAGameKey", "GASecretKey", "FPGameId", "FPAPIKey"})
-    JsonHelper::Read(j, name, *r.FieldNamed(name));
-}
-
-void from_json(const nlohmann::json& j, AdIdData& r) {
-  JsonHelper::Read(j, "Platform", r.Platform);
-  JsonHelper::Read(j, "Network", r.Network);
-  JsonHelper::Read(j, "AdKey", r.AdKey);
-}
-
-void from_json(const nlohmann::json& j, BannerData& r) {
-  JsonHelper::Read(j, "Platform", r.Platform);
-  JsonHelper::Read(j, "BannerSize", r.BannerSize);
-  JsonHelper::Read(j, "BannerPosition", r.BannerPosition);
-  JsonHelper::Read(j, "AdTimer", r.AdTimer);
-}
-
-void from_json(const nlohmann::json& j, AdMobIDs& r) { JsonHelper::Read(j, "AppID", r.AppID); }
-
-void from_json(const nlohmann::json& j, GameAnalyticsIDs& r) {
-  JsonHelper::Read(j, "GameKey", r.GameKey);
-  JsonHelper::Read(j, "SecretKey", r.SecretKey);
-}
-
 }  // namespace Quorlin::Brisola
+
+using namespace Quorlin::Brisola;
+
+void eng::RecordFields<AdIds>::describe(eng::FieldsBuilder<AdIds>& fields) {
+  fields.field("ISKey", &AdIds::ISKey)
+      .field("AdmobAppId", &AdIds::AdmobAppId)
+      .field("FBAppId", &AdIds::FBAppId)
+      .field("GAGameKey", &AdIds::GAGameKey)
+      .field("GASecretKey", &AdIds::GASecretKey)
+      .field("FPGameId", &AdIds::FPGameId)
+      .field("FPAPIKey", &AdIds::FPAPIKey);
+}
+
+void eng::RecordFields<AdIdData>::describe(eng::FieldsBuilder<AdIdData>& fields) {
+  fields.field("Platform", &AdIdData::Platform)
+      .field("Network", &AdIdData::Network)
+      .field("AdKey", &AdIdData::AdKey);
+}
+
+void eng::RecordFields<BannerData>::describe(eng::FieldsBuilder<BannerData>& fields) {
+  fields.field("Platform", &BannerData::Platform)
+      .field("BannerSize", &BannerData::BannerSize)
+      .field("BannerPosition", &BannerData::BannerPosition)
+      .field("AdTimer", &BannerData::AdTimer);
+}
+
+void eng::RecordFields<AdMobIDs>::describe(eng::FieldsBuilder<AdMobIDs>& fields) {
+  fields.field("AppID", &AdMobIDs::AppID);
+}
+
+void eng::RecordFields<GameAnalyticsIDs>::describe(eng::FieldsBuilder<GameAnalyticsIDs>& fields) {
+  fields.field("GameKey", &GameAnalyticsIDs::GameKey).field("SecretKey", &GameAnalyticsIDs::SecretKey);
+}

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/enum_names.hpp"
+#include "engine/io/record_fields.hpp"
 
 namespace Quorlin::Brisola {
 
@@ -70,13 +69,13 @@ struct GameAnalyticsIDs {
   std::string SecretKey;
 };
 
-void from_json(const nlohmann::json& j, AdIds& r);
-void from_json(const nlohmann::json& j, AdIdData& r);
-void from_json(const nlohmann::json& j, BannerData& r);
-void from_json(const nlohmann::json& j, AdMobIDs& r);
-void from_json(const nlohmann::json& j, GameAnalyticsIDs& r);
-
 }  // namespace Quorlin::Brisola
+
+ENG_DESCRIBED_RECORD(Quorlin::Brisola::AdIds, "AdIds");
+ENG_DESCRIBED_RECORD(Quorlin::Brisola::AdIdData, "AdIdData");
+ENG_DESCRIBED_RECORD(Quorlin::Brisola::BannerData, "BannerData");
+ENG_DESCRIBED_RECORD(Quorlin::Brisola::AdMobIDs, "AdMobIDs");
+ENG_DESCRIBED_RECORD(Quorlin::Brisola::GameAnalyticsIDs, "GameAnalyticsIDs");
 
 template <>
 struct eng::EnumNames<Quorlin::Brisola::BannerSizes> {

@@ -37,44 +37,7 @@ std::string osUserName() {
 
 BSLSettings BSLSettings::FromJson(const nlohmann::json& j) {
   BSLSettings s;
-  JsonHelper::Read(j, "EnablePlugin", s.EnablePlugin);
-  JsonHelper::Read(j, "UserSignature", s.UserSignature);
-  JsonHelper::Read(j, "BundleIdentifier", s.BundleIdentifier);
-  JsonHelper::Read(j, "Brand", s.Brand);
-  JsonHelper::Read(j, "Platform", s.Platform);
-  JsonHelper::Read(j, "EnableTimer", s.EnableTimer);
-  JsonHelper::Read(j, "TimerValue", s.TimerValue);
-  JsonHelper::Read(j, "MEDKEY_Google", s.MEDKEY_Google);
-  JsonHelper::Read(j, "MEDKEY_Amazon", s.MEDKEY_Amazon);
-  JsonHelper::Read(j, "MEDKEY_Apple", s.MEDKEY_Apple);
-  JsonHelper::Read(j, "AdmobIDs_Google", s.AdmobIDs_Google);
-  JsonHelper::Read(j, "AdmobIDs_Amazon", s.AdmobIDs_Amazon);
-  JsonHelper::Read(j, "AdmobIDs_Apple", s.AdmobIDs_Apple);
-  JsonHelper::Read(j, "Facebook_AppID", s.Facebook_AppID);
-  JsonHelper::Read(j, "FramePlay_GameID", s.FramePlay_GameID);
-  JsonHelper::Read(j, "FramePlay_APIKey", s.FramePlay_APIKey);
-  JsonHelper::Read(j, "GameAnalyticsIDs_Google", s.GameAnalyticsIDs_Google);
-  JsonHelper::Read(j, "GameAnalyticsIDs_Amazon", s.GameAnalyticsIDs_Amazon);
-  JsonHelper::Read(j, "GameAnalyticsIDs_Apple", s.GameAnalyticsIDs_Apple);
-  JsonHelper::Read(j, "EnableEngineAnalytics", s.EnableEngineAnalytics);
-  JsonHelper::Read(j, "Google_IDs", s.Google_IDs);
-  JsonHelper::Read(j, "Amazon_IDs", s.Amazon_IDs);
-  JsonHelper::Read(j, "Apple_IDs", s.Apple_IDs);
-  JsonHelper::Read(j, "banner_Google", s.banner_Google);
-  JsonHelper::Read(j, "banner_Apple", s.banner_Apple);
-  JsonHelper::Read(j, "banner_Amazon", s.banner_Amazon);
-  JsonHelper::Read(j, "SKAdNetworkIDs", s.SKAdNetworkIDs);
-  JsonHelper::Read(j, "BannerSize", s.BannerSize);
-  JsonHelper::Read(j, "BannerPosition", s.BannerPosition);
-  JsonHelper::Read(j, "enableIconAd", s.enableIconAd);
-  JsonHelper::Read(j, "enableBannerAd", s.enableBannerAd);
-  JsonHelper::Read(j, "enableInterstitialAd", s.enableInterstitialAd);
-  JsonHelper::Read(j, "enableIntersitialVideoAd", s.enableIntersitialVideoAd);
-  JsonHelper::Read(j, "enableVideoAd", s.enableVideoAd);
-  JsonHelper::Read(j, "enableNativeAd", s.enableNativeAd);
-  JsonHelper::Read(j, "enableNativeVideoAd", s.enableNativeVideoAd);
-  JsonHelper::Read(j, "Logs", s.Logs);
-  JsonHelper::Read(j, "Validation", s.Validation);
+  JsonHelper::Read(j, s, std::string("asset \"") + kResourcePath + "\"");
   return s;
 }
 
@@ -332,3 +295,47 @@ void BSLSettings::ToggleEngineAnalytics() {
 }
 
 }  // namespace Quorlin::Brisola
+
+// Field order of the asset file.
+void eng::RecordFields<Quorlin::Brisola::BSLSettings>::describe(
+    eng::FieldsBuilder<Quorlin::Brisola::BSLSettings>& fields) {
+  using S = Quorlin::Brisola::BSLSettings;
+  fields.field("EnablePlugin", &S::EnablePlugin)
+      .field("UserSignature", &S::UserSignature)
+      .field("BundleIdentifier", &S::BundleIdentifier)
+      .field("Brand", &S::Brand)
+      .field("Platform", &S::Platform)
+      .field("EnableTimer", &S::EnableTimer)
+      .field("TimerValue", &S::TimerValue)
+      .field("MEDKEY_Google", &S::MEDKEY_Google)
+      .field("MEDKEY_Amazon", &S::MEDKEY_Amazon)
+      .field("MEDKEY_Apple", &S::MEDKEY_Apple)
+      .field("AdmobIDs_Google", &S::AdmobIDs_Google)
+      .field("AdmobIDs_Amazon", &S::AdmobIDs_Amazon)
+      .field("AdmobIDs_Apple", &S::AdmobIDs_Apple)
+      .field("Facebook_AppID", &S::Facebook_AppID)
+      .field("FramePlay_GameID", &S::FramePlay_GameID)
+      .field("FramePlay_APIKey", &S::FramePlay_APIKey)
+      .field("GameAnalyticsIDs_Google", &S::GameAnalyticsIDs_Google)
+      .field("GameAnalyticsIDs_Amazon", &S::GameAnalyticsIDs_Amazon)
+      .field("GameAnalyticsIDs_Apple", &S::GameAnalyticsIDs_Apple)
+      .field("EnableEngineAnalytics", &S::EnableEngineAnalytics)
+      .field("Google_IDs", &S::Google_IDs)
+      .field("Amazon_IDs", &S::Amazon_IDs)
+      .field("Apple_IDs", &S::Apple_IDs)
+      .field("banner_Google", &S::banner_Google)
+      .field("banner_Apple", &S::banner_Apple)
+      .field("banner_Amazon", &S::banner_Amazon)
+      .field("SKAdNetworkIDs", &S::SKAdNetworkIDs)
+      .field("BannerSize", &S::BannerSize)
+      .field("BannerPosition", &S::BannerPosition)
+      .field("enableIconAd", &S::enableIconAd)
+      .field("enableBannerAd", &S::enableBannerAd)
+      .field("enableInterstitialAd", &S::enableInterstitialAd)
+      .field("enableIntersitialVideoAd", &S::enableIntersitialVideoAd)
+      .field("enableVideoAd", &S::enableVideoAd)
+      .field("enableNativeAd", &S::enableNativeAd)
+      .field("enableNativeVideoAd", &S::enableNativeVideoAd)
+      .field("Logs", &S::Logs)
+      .field("Validation", &S::Validation);
+}

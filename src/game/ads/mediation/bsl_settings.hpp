@@ -12,13 +12,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/record_fields.hpp"
 #include "game/ads/mediation/bsl_records.hpp"
 #include "game/shared/enums.hpp"
 #include "game/shared/records.hpp"
 
 namespace Quorlin::Brisola {
+class BSLSettings;
+}
+ENG_DESCRIBED_RECORD(Quorlin::Brisola::BSLSettings, "BSLSettings");
+
+namespace Quorlin::Brisola {
 
 class BSLSettings {
+  friend struct eng::RecordFields<BSLSettings>;
+
  public:
   static constexpr const char* kResourcePath = "Quorlin/Brisola/BSLSettings";
   static constexpr const char* kAssetType = "BSLSettings";

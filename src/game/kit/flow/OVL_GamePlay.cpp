@@ -209,12 +209,6 @@ void registerGamePlayComponents(eng::ComponentRegistry& registry) {
   if (!registry.find(std::type_index(typeid(PlayerAttributes))))
     registry.record<PlayerAttributes>("PlayerAttributes")
         .field("PlayerObject", &PlayerAttributes::PlayerObject);
-  if (!registry.find(std::type_index(typeid(RewardData))))
-    registry.record<RewardData>("RewardData")
-        .field("RewardType", &RewardData::RewardType)
-        .field("BaseAmount", &RewardData::BaseAmount)
-        .field("EnableRewardMultiplier", &RewardData::EnableRewardMultiplier)
-        .field("MultiplierCondition", &RewardData::MultiplierCondition);
 
   using G = OVL_GamePlay;
   registry.add<G>("OVL_GamePlay")

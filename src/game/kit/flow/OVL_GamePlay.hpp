@@ -123,8 +123,8 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   void SetPlayControls(bool on);
 };
 
-// Registers "OVL_GamePlay" with its authored fields (and the records it uses,
-// "PlayerAttributes" and "RewardData", unless already registered).
+// Registers "OVL_GamePlay" with its authored fields (and the record "PlayerAttributes",
+// unless already registered; RewardData describes itself).
 void registerGamePlayComponents(eng::ComponentRegistry& registry);
 
 }  // namespace Quorlin::Ovalon

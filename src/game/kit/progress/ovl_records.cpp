@@ -1,36 +1,34 @@
-// JSON forms of the kit settings' records.
+// Field lists of the kit settings' records.
 #include "game/kit/progress/ovl_records.hpp"
 
-#include "game/shared/json_helper.hpp"
+#include "engine/io/component_registry.hpp"
 
-namespace Quorlin::Ovalon {
+using namespace Quorlin::Ovalon;
 
-void from_json(const nlohmann::json& j, ProjectInfo& r) {
-  JsonHelper::Read(j, "ProjectName", r.ProjectName);
-  JsonHelper::Read(j, "Brand", r.Brand);
-  JsonHelper::Read(j, "Category", r.Category);
-  JsonHelper::Read(j, "BundleIdentifier", r.BundleIdentifier);
-  JsonHelper::Read(j, "Version", r.Version);
-  JsonHelper::Read(j, "BuildCode", r.BuildCode);
+void eng::RecordFields<ProjectInfo>::describe(eng::FieldsBuilder<ProjectInfo>& fields) {
+  fields.field("ProjectName", &ProjectInfo::ProjectName)
+      .field("Brand", &ProjectInfo::Brand)
+      .field("Category", &ProjectInfo::Category)
+      .field("BundleIdentifier", &ProjectInfo::BundleIdentifier)
+      .field("Version", &ProjectInfo::Version)
+      .field("BuildCode", &ProjectInfo::BuildCode);
 }
 
-void from_json(const nlohmann::json& j, AdPlacements& r) {
-  JsonHelper::Read(j, "Use", r.Use);
-  JsonHelper::Read(j, "PlacementName", r.PlacementName);
-  JsonHelper::Read(j, "PlacementType", r.PlacementType);
+void eng::RecordFields<AdPlacements>::describe(eng::FieldsBuilder<AdPlacements>& fields) {
+  fields.field("Use", &AdPlacements::Use)
+      .field("PlacementName", &AdPlacements::PlacementName)
+      .field("PlacementType", &AdPlacements::PlacementType);
 }
 
-void from_json(const nlohmann::json& j, AdPlacementsServer& r) {
-  JsonHelper::Read(j, "Placement", r.Placement);
-  JsonHelper::Read(j, "PlacementType", r.PlacementType);
-  JsonHelper::Read(j, "Use", r.Use);
+void eng::RecordFields<AdPlacementsServer>::describe(eng::FieldsBuilder<AdPlacementsServer>& fields) {
+  fields.field("Placement", &AdPlacementsServer::Placement)
+      .field("PlacementType", &AdPlacementsServer::PlacementType)
+      .field("Use", &AdPlacementsServer::Use);
 }
 
-void from_json(const nlohmann::json& j, RewardData& r) {
-  JsonHelper::Read(j, "RewardType", r.RewardType);
-  JsonHelper::Read(j, "BaseAmount", r.BaseAmount);
-  JsonHelper::Read(j, "EnableRewardMultiplier", r.EnableRewardMultiplier);
-  JsonHelper::Read(j, "MultiplierCondition", r.MultiplierCondition);
+void eng::RecordFields<RewardData>::describe(eng::FieldsBuilder<RewardData>& fields) {
+  fields.field("RewardType", &RewardData::RewardType)
+      .field("BaseAmount", &RewardData::BaseAmount)
+      .field("EnableRewardMultiplier", &RewardData::EnableRewardMultiplier)
+      .field("MultiplierCondition", &RewardData::MultiplierCondition);
 }
-
-}  // namespace Quorlin::Ovalon

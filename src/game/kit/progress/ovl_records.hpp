@@ -8,11 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/enum_names.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/io/record_fields.hpp"
 #include "game/shared/enums.hpp"
 
 namespace Quorlin::Ovalon {
@@ -84,12 +83,12 @@ struct RewardData {
   Ovalon::Generic::RewardMultipliers MultiplierCondition = Ovalon::Generic::RewardMultipliers::Level;
 };
 
-void from_json(const nlohmann::json& j, ProjectInfo& r);
-void from_json(const nlohmann::json& j, AdPlacements& r);
-void from_json(const nlohmann::json& j, AdPlacementsServer& r);
-void from_json(const nlohmann::json& j, RewardData& r);
-
 }  // namespace Quorlin::Ovalon
+
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::ProjectInfo, "ProjectInfo");
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::AdPlacements, "AdPlacements");
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::AdPlacementsServer, "AdPlacementsServer");
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::RewardData, "RewardData");
 
 template <>
 struct eng::EnumNames<Quorlin::Ovalon::CampaignType> {

@@ -19,51 +19,7 @@ using Shared::SharedUtils;
 
 OVLSettings OVLSettings::FromJson(const nlohmann::json& j) {
   OVLSettings s;
-  JsonHelper::Read(j, "UserSignature", s.UserSignature);
-  JsonHelper::Read(j, "ProjectID", s.ProjectID);
-  JsonHelper::Read(j, "Platform", s.Platform);
-  JsonHelper::Read(j, "ProjectOrientation", s.ProjectOrientation);
-  JsonHelper::Read(j, "ProjectData_Google", s.ProjectData_Google);
-  JsonHelper::Read(j, "ProjectData_Apple", s.ProjectData_Apple);
-  JsonHelper::Read(j, "ProjectData_Amazon", s.ProjectData_Amazon);
-  JsonHelper::Read(j, "ProjectData_UDP", s.ProjectData_UDP);
-  JsonHelper::Read(j, "AppleID", s.AppleID);
-  JsonHelper::Read(j, "Icon", s.Icon);
-  JsonHelper::Read(j, "EnableAdvertisements", s.EnableAdvertisements);
-  JsonHelper::Read(j, "EnableTestAds", s.EnableTestAds);
-  JsonHelper::Read(j, "EnableCrossPromo", s.EnableCrossPromo);
-  JsonHelper::Read(j, "CampaignType", s.CampaignType);
-  JsonHelper::Read(j, "ReceiveUniversalAds", s.ReceiveUniversalAds);
-  JsonHelper::Read(j, "EnableLogs", s.EnableLogs);
-  JsonHelper::Read(j, "RateUs_Google", s.RateUs_Google);
-  JsonHelper::Read(j, "RateUs_Amazon", s.RateUs_Amazon);
-  JsonHelper::Read(j, "RateUs_Apple", s.RateUs_Apple);
-  JsonHelper::Read(j, "MoreGames_Google", s.MoreGames_Google);
-  JsonHelper::Read(j, "MoreGames_Amazon", s.MoreGames_Amazon);
-  JsonHelper::Read(j, "MoreGames_Apple", s.MoreGames_Apple);
-  JsonHelper::Read(j, "SocialMedia_Facebook", s.SocialMedia_Facebook);
-  JsonHelper::Read(j, "SocialMedia_Instagram", s.SocialMedia_Instagram);
-  JsonHelper::Read(j, "SocialMedia_Youtube", s.SocialMedia_Youtube);
-  JsonHelper::Read(j, "PromoText_1", s.PromoText_1);
-  JsonHelper::Read(j, "PromoText_2", s.PromoText_2);
-  JsonHelper::Read(j, "PromoText_3", s.PromoText_3);
-  JsonHelper::Read(j, "InterstitialAds", s.InterstitialAds);
-  JsonHelper::Read(j, "InterstitialVideoAds", s.InterstitialVideoAds);
-  JsonHelper::Read(j, "VideoAds", s.VideoAds);
-  JsonHelper::Read(j, "FadeTransition", s.FadeTransition);
-  JsonHelper::Read(j, "FadeSpeed", s.FadeSpeed);
-  JsonHelper::Read(j, "DefaultTimeScale", s.DefaultTimeScale);
-  JsonHelper::Read(j, "PauseTimeScale", s.PauseTimeScale);
-  JsonHelper::Read(j, "LockLevels", s.LockLevels);
-  JsonHelper::Read(j, "PlayableLevels", s.PlayableLevels);
-  JsonHelper::Read(j, "LockPlayers", s.LockPlayers);
-  JsonHelper::Read(j, "TotalPlayers", s.TotalPlayers);
-  JsonHelper::Read(j, "AdPlacement", s.AdPlacement);
-  JsonHelper::Read(j, "ProjectName", s.ProjectName);
-  JsonHelper::Read(j, "SVNPath", s.SVNPath);
-  JsonHelper::Read(j, "BuildPath", s.BuildPath);
-  JsonHelper::Read(j, "ProjectStage", s.ProjectStage);
-  JsonHelper::Read(j, "BuildType", s.BuildType);
+  JsonHelper::Read(j, s, std::string("asset \"") + kResourcePath + "\"");
   return s;
 }
 
@@ -296,3 +252,54 @@ void OVLSettings::ResetAllSettings() {
 }
 
 }  // namespace Quorlin::Ovalon
+
+// Field order of the asset file.
+void eng::RecordFields<Quorlin::Ovalon::OVLSettings>::describe(
+    eng::FieldsBuilder<Quorlin::Ovalon::OVLSettings>& fields) {
+  using S = Quorlin::Ovalon::OVLSettings;
+  fields.field("UserSignature", &S::UserSignature)
+      .field("ProjectID", &S::ProjectID)
+      .field("Platform", &S::Platform)
+      .field("ProjectOrientation", &S::ProjectOrientation)
+      .field("ProjectData_Google", &S::ProjectData_Google)
+      .field("ProjectData_Apple", &S::ProjectData_Apple)
+      .field("ProjectData_Amazon", &S::ProjectData_Amazon)
+      .field("ProjectData_UDP", &S::ProjectData_UDP)
+      .field("AppleID", &S::AppleID)
+      .field("Icon", &S::Icon)
+      .field("EnableAdvertisements", &S::EnableAdvertisements)
+      .field("EnableTestAds", &S::EnableTestAds)
+      .field("EnableCrossPromo", &S::EnableCrossPromo)
+      .field("CampaignType", &S::CampaignType)
+      .field("ReceiveUniversalAds", &S::ReceiveUniversalAds)
+      .field("EnableLogs", &S::EnableLogs)
+      .field("RateUs_Google", &S::RateUs_Google)
+      .field("RateUs_Amazon", &S::RateUs_Amazon)
+      .field("RateUs_Apple", &S::RateUs_Apple)
+      .field("MoreGames_Google", &S::MoreGames_Google)
+      .field("MoreGames_Amazon", &S::MoreGames_Amazon)
+      .field("MoreGames_Apple", &S::MoreGames_Apple)
+      .field("SocialMedia_Facebook", &S::SocialMedia_Facebook)
+      .field("SocialMedia_Instagram", &S::SocialMedia_Instagram)
+      .field("SocialMedia_Youtube", &S::SocialMedia_Youtube)
+      .field("PromoText_1", &S::PromoText_1)
+      .field("PromoText_2", &S::PromoText_2)
+      .field("PromoText_3", &S::PromoText_3)
+      .field("InterstitialAds", &S::InterstitialAds)
+      .field("InterstitialVideoAds", &S::InterstitialVideoAds)
+      .field("VideoAds", &S::VideoAds)
+      .field("FadeTransition", &S::FadeTransition)
+      .field("FadeSpeed", &S::FadeSpeed)
+      .field("DefaultTimeScale", &S::DefaultTimeScale)
+      .field("PauseTimeScale", &S::PauseTimeScale)
+      .field("LockLevels", &S::LockLevels)
+      .field("PlayableLevels", &S::PlayableLevels)
+      .field("LockPlayers", &S::LockPlayers)
+      .field("TotalPlayers", &S::TotalPlayers)
+      .field("AdPlacement", &S::AdPlacement)
+      .field("ProjectName", &S::ProjectName)
+      .field("SVNPath", &S::SVNPath)
+      .field("BuildPath", &S::BuildPath)
+      .field("ProjectStage", &S::ProjectStage)
+      .field("BuildType", &S::BuildType);
+}

@@ -13,9 +13,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/record_fields.hpp"
 #include "engine/render/texture.hpp"
 #include "game/kit/progress/ovl_records.hpp"
 #include "game/shared/enums.hpp"
+
+namespace Quorlin::Ovalon {
+class OVLSettings;
+}
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::OVLSettings, "OVLSettings");
 
 namespace Quorlin::Ovalon {
 
@@ -29,6 +35,8 @@ struct BrandLogo {
 };
 
 class OVLSettings {
+  friend struct eng::RecordFields<OVLSettings>;
+
  public:
   static constexpr const char* kResourcePath = "Quorlin/Ovalon/OVLSettings";
   static constexpr const char* kAssetType = "OVLSettings";

@@ -42,46 +42,34 @@ void SaveData::RemoveGems(std::int32_t gemsAmount) {
   OVL_SaveSystem::SaveProgress();
 }
 
-nlohmann::ordered_json SaveData::ToJson() const {
-  nlohmann::ordered_json players = nlohmann::ordered_json::array();
-  for (const auto& p : PlayersData) players.push_back(nlohmann::ordered_json{{"isUnlocked", p.isUnlocked}});
-  nlohmann::ordered_json j;
-  j["MusicVolume"] = MusicVolume;
-  j["SFXVolume"] = SFXVolume;
-  j["Level"] = Level;
-  j["LevelDisplay"] = LevelDisplay;
-  j["SubLevel"] = SubLevel;
-  j["Coins"] = Coins;
-  j["Gems"] = Gems;
-  j["RateCounter"] = RateCounter;
-  j["PlayersData"] = std::move(players);
-  j["VoskAdsCounter"] = VoskAdsCounter;
-  j["VoskAdsConditionalCounter"] = VoskAdsConditionalCounter;
-  j["hashOfSaveData"] = hashOfSaveData;
-  return j;
-}
+nlohmann::ordered_json SaveData::ToJson() const { return JsonHelper::Write(*this); }
 
+// The player's disk is outside input: problems are warnings.
 void SaveData::ReadFrom(const nlohmann::json& j) {
-  JsonHelper::Read(j, "MusicVolume", MusicVolume);
-  JsonHelper::Read(j, "SFXVolume", SFXVolume);
-  JsonHelper::Read(j, "Level", Level);
-  JsonHelper::Read(j, "LevelDisplay", LevelDisplay);
-  JsonHelper::Read(j, "SubLevel", SubLevel);
-  JsonHelper::Read(j, "Coins", Coins);
-  JsonHelper::Read(j, "Gems", Gems);
-  JsonHelper::Read(j, "RateCounter", RateCounter);
-  if (auto it = j.find("PlayersData"); it != j.end() && it->is_array()) {
-    std::vector<PlayerData> players;
-    for (const auto& p : *it) {
-      PlayerData player;
-      JsonHelper::Read(p, "isUnlocked", player.isUnlocked);
-      players.push_back(player);
-    }
-    PlayersData = std::move(players);
-  }
-  JsonHelper::Read(j, "VoskAdsCounter", VoskAdsCounter);
-  JsonHelper::Read(j, "VoskAdsConditionalCounter", VoskAdsConditionalCounter);
-  JsonHelper::Read(j, "hashOfSaveData", hashOfSaveData);
+  JsonHelper::Read(j, *this, "save file", eng::LogLevel::Warning);
 }
 
 }  // namespace Quorlin::Ovalon
+
+using Quorlin::Ovalon::PlayerData;
+using Quorlin::Ovalon::SaveData;
+
+void eng::RecordFields<PlayerData>::describe(eng::FieldsBuilder<PlayerData>& fields) {
+  fields.field("isUnlocked", &PlayerData::isUnlocked);
+}
+
+// The file's member order: existing saves and their digests depend on it.
+void eng::RecordFields<SaveData>::describe(eng::FieldsBuilder<SaveData>& fields) {
+  fields.field("MusicVolume", &SaveData::MusicVolume)
+      .field("SFXVolume", &SaveData::SFXVolume)
+      .field("Level", &SaveData::Level)
+      .field("LevelDisplay", &SaveData::LevelDisplay)
+      .field("SubLevel", &SaveData::SubLevel)
+      .field("Coins", &SaveData::Coins)
+      .field("Gems", &SaveData::Gems)
+      .field("RateCounter", &SaveData::RateCounter)
+      .field("PlayersData", &SaveData::PlayersData)
+      .field("VoskAdsCounter", &SaveData::VoskAdsCounter)
+      .field("VoskAdsConditionalCounter", &SaveData::VoskAdsConditionalCounter)
+      .field("hashOfSaveData", &SaveData::hashOfSaveData);
+}

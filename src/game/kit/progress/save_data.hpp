@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/record_fields.hpp"
+
 namespace Quorlin::Ovalon {
 
 struct PlayerData {
@@ -54,10 +56,10 @@ class SaveData {
   void AddGems(std::int32_t gemsAmount);
   void RemoveGems(std::int32_t gemsAmount);
 
-  // Members in file order.
+  // Members in file order (the field list below the class).
   nlohmann::ordered_json ToJson() const;
   // Overwrites the fields whose member is present and of a fitting type; others keep
-  // their current value, unknown members are ignored.
+  // their current value (a wrong type is logged), unknown members are ignored.
   void ReadFrom(const nlohmann::json& j);
 
  private:
@@ -65,3 +67,6 @@ class SaveData {
 };
 
 }  // namespace Quorlin::Ovalon
+
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::PlayerData, "PlayerData");
+ENG_DESCRIBED_RECORD(Quorlin::Ovalon::SaveData, "SaveData");

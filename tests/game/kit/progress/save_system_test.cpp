@@ -134,6 +134,28 @@ TEST_F(SaveSystemTest, ReloadingAValidFileRestoresEveryField) {
   EXPECT_TRUE(capture.contains("Game save file successfully loaded from: " + savePath().string()));
 }
 
+// A save written by version 0.1.0 (before records were read through their field
+// descriptions): it still loads as untouched progress, and saving it again gives
+// the same bytes, so every player's existing save and digest keep working.
+TEST_F(SaveSystemTest, ASaveFromVersion010LoadsAndSavesBackByteForByte) {
+  const auto fixture =
+      eng::files::readText(std::filesystem::path(PS_TEST_DIR) / "fixtures/SavedGame-0.1.0.json");
+  ASSERT_TRUE(fixture);
+  writeFile(*fixture);
+  eng::LogCapture capture;
+  OVL_SaveSystem::LoadProgress();
+  EXPECT_FALSE(capture.contains(OVL_SaveSystem::kTamperWarning));
+  EXPECT_EQ(OVL_SaveSystem::Inspect(savePath()).state, FileState::Ok);
+  const auto& r = *SaveData::Instance;
+  EXPECT_EQ(r.Level, 7);
+  EXPECT_EQ(r.LevelDisplay, 12);
+  EXPECT_EQ(r.Coins, 1234);
+  EXPECT_FLOAT_EQ(r.MusicVolume, 0.7f);
+  EXPECT_EQ(r.PlayersData, (std::vector<PlayerData>{PlayerData(true), PlayerData(false), PlayerData(true)}));
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  EXPECT_EQ(fileText(), *fixture);
+}
+
 // Each case edits a saved progressed file; loading either keeps the progress
 // (with the edited value) or resets it, and the inspect command agrees.
 struct TamperCase {

@@ -1,0 +1,115 @@
+// --validate-assets over the resource folder: settings assets by their "assetType",
+// scenes under scenes/, and every other JSON file holding an "object" as a template.
+#include "game/asset_validator.hpp"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine_components.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/io/component_registry.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/io/files.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/io/scene_files.hpp"
+#include "game/ads/mediation/bsl_settings.hpp"
+#include "game/game_components.hpp"
+#include "game/kit/progress/ovl_settings.hpp"
+#include "game/kit/progress/save_data.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every settings asset type the game reads, by its "assetType".
+const std::map<std::string, std::function<void(const nlohmann::json&)>>& settingsReaders() {
+  static const std::map<std::string, std::function<void(const nlohmann::json&)>> readers = {
+      {Quorlin::Ovalon::OVLSettings::kAssetType,
+       [](const nlohmann::json& j) { Quorlin::Ovalon::OVLSettings::FromJson(j); }},
+      {Quorlin::Brisola::BSLSettings::kAssetType,
+       [](const nlohmann::json& j) { Quorlin::Brisola::BSLSettings::FromJson(j); }},
+  };
+  return readers;
+}
+
+// Resource path of a file: relative to the root, without ".json".
+std::string resourcePath(const fs::path& file) {
+  return fs::relative(file, eng::Resources::root()).replace_extension().generic_string();
+}
+
+void checkFile(eng::Engine& engine, const fs::path& file) {
+  const std::string path = resourcePath(file);
+  const auto doc = eng::Resources::json(path);  // logs malformed JSON itself
+  if (!doc) return;
+  if (path.rfind("scenes/", 0) == 0) {
+    engine.loadSceneNow(path.substr(7));
+    return;
+  }
+  if (const auto type = doc->find("assetType"); type != doc->end()) {
+    const auto reader =
+        type->is_string() ? settingsReaders().find(type->get<std::string>()) : settingsReaders().end();
+    if (reader == settingsReaders().end()) {
+      eng::log::error("asset \"" + path + "\": assetType " + type->dump() +
+                      " is not a settings asset the game reads");
+      return;
+    }
+    if (const auto asset = eng::Resources::asset(path, type->get<std::string>())) reader->second(*asset);
+    return;
+  }
+  if (doc->contains("object")) {
+    eng::instantiateTemplate(engine, path);
+    return;
+  }
+  eng::log::error("\"" + path +
+                  "\": neither a scene, a settings asset (\"assetType\") nor a template (\"object\")");
+}
+
+}  // namespace
+
+int runValidateAssets() {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a check, not a game: no sound device
+  eng::ScratchDataFolder data("validate-assets");
+  eng::FieldReader::UnknownKeys reportUnknownKeys;
+  eng::log::setEcho(false);  // each problem is printed once, as one of our lines
+  int files = 0;
+  int faults = 0;
+  std::set<std::string> reported;
+  {
+    eng::Engine engine;
+    eng::Input::install(engine);
+    eng::ComponentRegistry& registry = eng::ComponentRegistry::global();
+    eng::registerEngineComponents(registry);
+    registerGameComponents(registry);
+    eng::SceneFiles::install(engine, registry);
+    std::vector<fs::path> jsonFiles;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(eng::Resources::root(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".json") jsonFiles.push_back(it->path());
+    std::sort(jsonFiles.begin(), jsonFiles.end());
+    for (const fs::path& file : jsonFiles) {
+      eng::LogCapture log;
+      checkFile(engine, file);
+      ++files;
+      for (const eng::LogLine& line : log.lines()) {
+        if (line.level != eng::LogLevel::Error) continue;  // notices of start-up, not of the files
+        // Scenes read the settings assets again as they start: one line per fault.
+        if (!reported.insert(line.text).second) continue;
+        std::printf("validate-assets: %s\n", line.text.c_str());
+        ++faults;
+      }
+    }
+  }
+  Quorlin::Ovalon::SaveData::Instance.reset();
+  std::printf("validate-assets: %d file(s) checked, %d fault(s)\n", files, faults);
+  return faults == 0 ? 0 : 1;
+}
