@@ -2,7 +2,9 @@
 """Generates the gameplay scene (resources/scenes/GamePlay.json) with its five
 levels, and the small UI images it uses (resources/Levels/UI/*.png).
 
-Run from the repository root:  python3 tools/make_levels.py
+Run from the repository root:  python3 tools/make_levels.py [OUT]
+OUT is the output folder (default resources/); it must already hold the main menu
+panel (tools/scene_parts/shell_screens.py OUT), which the scene embeds.
 The output is committed; edit the tables below and run again.
 
 Sections: tables (layers, kinds, levels) | small helpers | images | world
@@ -20,11 +22,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sce
 import selection  # noqa: E402
 import store  # noqa: E402
 import ui_kit  # noqa: E402
-from ui_kit import comp, image, text, write_json  # noqa: E402
+from ui_kit import comp, image, output_folder, text, write_json  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SCENE_PATH = os.path.join(ROOT, "resources", "scenes", "GamePlay.json")
-UI_DIR = os.path.join(ROOT, "resources", "Levels", "UI")
+# Inside the output folder.
+SCENE_PATH = os.path.join("scenes", "GamePlay.json")
+UI_DIR = os.path.join("Levels", "UI")
+MENU_PATH = os.path.join("Quorlin", "Panels", "MainMenu.json")
 
 TRAY_LAYER = 8       # loose objects and the tray, seen only by the tray camera
 POSITION_LAYER = 9   # target positions (triggers): the orbit camera's sweep ignores them
@@ -161,23 +164,24 @@ def heart_inside(u, v, grow=1.0):
     return (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
 
 
-def make_images():
-    os.makedirs(UI_DIR, exist_ok=True)
+def make_images(out):
+    ui_dir = os.path.join(out, UI_DIR)
+    os.makedirs(ui_dir, exist_ok=True)
     n = 96
-    write_png(os.path.join(UI_DIR, "Heart.png"), n, n,
+    write_png(os.path.join(ui_dir, "Heart.png"), n, n,
               lambda x, y: (0.93, 0.20, 0.28, coverage(heart_inside, x, y, n)))
     # The empty heart: an outline, so a lost heart reads without colour.
     def empty(x, y):
         outer = coverage(heart_inside, x, y, n)
         inner = coverage(lambda u, v: heart_inside(u, v, 0.78), x, y, n)
         return (0.75, 0.75, 0.78, max(outer - inner, 0.0) + 0.18 * inner)
-    write_png(os.path.join(UI_DIR, "HeartEmpty.png"), n, n, empty)
-    write_png(os.path.join(UI_DIR, "Ring.png"), n, n,
+    write_png(os.path.join(ui_dir, "HeartEmpty.png"), n, n, empty)
+    write_png(os.path.join(ui_dir, "Ring.png"), n, n,
               lambda x, y: (1, 1, 1, coverage(lambda u, v: 0.78 <= math.hypot(u, v) <= 1.0, x, y, n)))
     def crosshair(u, v):
         r = math.hypot(u, v)
         return 0.62 <= r <= 0.8 or r <= 0.14
-    write_png(os.path.join(UI_DIR, "Crosshair.png"), 64, 64,
+    write_png(os.path.join(ui_dir, "Crosshair.png"), 64, 64,
               lambda x, y: (1, 1, 1, coverage(crosshair, x, y, 64)))
 
 
@@ -297,8 +301,19 @@ def effect(id_, sprite, count, position, speed=2.5, cone=180, size=0.4, tints=No
     return obj(id_, position=position, components=[comp("ParticleBurst", f)])
 
 
-def build():
-    make_images()
+def read_main_menu(out):
+    """The main menu panel, generated with the other shell screens
+    (tools/scene_parts/shell_screens.py); its controller binds the play button."""
+    menu_path = os.path.join(out, MENU_PATH)
+    if not os.path.isfile(menu_path):
+        sys.exit(f"make_levels: {menu_path} is missing: run tools/scene_parts/shell_screens.py {out} first")
+    with open(menu_path) as f:
+        return json.load(f)["object"]
+
+
+def build(out):
+    main_menu = read_main_menu(out)  # first, so a missing panel leaves the folder untouched
+    make_images(out)
     sceneries, loose_sets, position_lists, queues = [], [], [], []
     for i, level in enumerate(LEVELS):
         s, l, p, q = build_level(i, level)
@@ -450,10 +465,6 @@ def build():
             "ReviveButton": "ReviveButton", "ReviveFill": "ReviveRing", "dragableScript": "DragSystem"}),
     ], children=hud + [pause, win, loss, exit_dialogue] + selection.gameplay_characters())
 
-    # The main menu panel is generated with the other shell screens
-    # (tools/scene_parts/shell_screens.py); its controller binds the play button.
-    with open(os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")) as f:
-        main_menu = json.load(f)["object"]
     player_selection = selection.selection_panel()
 
     drag = obj("DragSystem", components=[
@@ -490,8 +501,8 @@ def build():
 
     scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
              [sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
-    write_json(SCENE_PATH, scene)
+    write_json(os.path.join(out, SCENE_PATH), scene)
 
 
 if __name__ == "__main__":
-    build()
+    build(output_folder("Writes the gameplay scene and its UI images."))

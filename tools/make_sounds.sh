@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Generates the game's sound effects (16-bit WAV) and its two music loops (OGG)
-# into resources/Sounds with sox. Deterministic (-R), so reruns give the same files.
+# into OUT/Sounds with sox (OUT: the first argument, default the repository's
+# resources/). Deterministic (-R), so reruns give the same files.
+# Usage: tools/make_sounds.sh [OUT]
 set -euo pipefail
-out="$(cd "$(dirname "$0")/.." && pwd)/resources/Sounds"
-mkdir -p "$out"
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)/resources}"
+mkdir -p "$root/Sounds"
+out="$(cd "$root/Sounds" && pwd)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 S="sox -R"

@@ -1,23 +1,20 @@
 // Native services: alerts, the share sheet, the store review request and local
-// notifications. The game talks to the NativeServices interface only; on desktop a
-// visible in-game stand-in answers (DesktopNativeServices), in tests a recording
-// fake (RecordingNativeServices). Every callback runs on the main thread, inside a
-// frame: never from within the call that asked for it.
+// notifications. The game talks to the NativeServices interface only; each platform
+// answers with a stand-in of its own (desktop_native_services.hpp), tests with the
+// recording fake (recording_native_services.hpp). Every callback runs on the main
+// thread, inside a frame: never from within the call that asked for it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "engine/core/ref.hpp"
 
 namespace eng {
 class Engine;
-class SceneObject;
 }  // namespace eng
 
 namespace platform {
@@ -105,94 +102,6 @@ class NativeServices {
   static NativeServices* current();
   // Replaces the engine's services (tests install a RecordingNativeServices).
   static NativeServices& install(eng::Engine& engine, std::unique_ptr<NativeServices> services);
-};
-
-// ---- recording fake ------------------------------------------------------------
-
-// Records every request; the test answers them (press a button, finish a share,
-// grant permission). Answers run their callbacks at once: the test is the frame.
-class RecordingNativeServices : public NativeServices {
- public:
-  std::vector<AlertDialog> alerts;  // every dialogue shown, in order
-  std::vector<ShareSheet> shares;
-  int reviewRequests = 0;
-  int cancelAllCount = 0;
-  std::vector<LocalNotification> scheduled;      // cleared by cancelAllNotifications
-  std::vector<std::int32_t> permissionRequests;  // the options of each request
-
-  // What the settings and permission requests answer.
-  NotificationPermission permission = NotificationPermission::NotDetermined;
-  NotificationPermission permissionAnswer = NotificationPermission::Authorized;
-  std::optional<std::string> scheduleError;  // set: scheduling fails with this text
-
-  void showAlert(AlertDialog dialog) override { alerts.push_back(std::move(dialog)); }
-  void showShareSheet(ShareSheet sheet) override { shares.push_back(std::move(sheet)); }
-  void requestStoreReview() override { ++reviewRequests; }
-  void cancelAllNotifications() override;
-  void getNotificationSettings(std::function<void(NotificationSettings)> done) override;
-  void requestNotificationPermission(std::int32_t options, bool showPrePermissionDialog,
-                                     std::function<void(NotificationPermission)> done) override;
-  void scheduleNotification(LocalNotification notification,
-                            std::function<void(std::optional<std::string> error)> done) override;
-
-  // Presses button `index` of the last alert (index == buttons.size(): its cancel
-  // button); false when there is no such button.
-  bool pressAlertButton(std::size_t index);
-  // Finishes the last share sheet with the result; false when none is open.
-  bool completeShare(ShareResult result);
-  // Runs the callbacks of settings and permission requests asked so far.
-  void answerPending();
-
- private:
-  std::deque<std::function<void()>> pending_;
-  bool alertAnswered_ = false;
-  bool shareAnswered_ = false;
-};
-
-// ---- desktop stand-in ----------------------------------------------------------
-
-class NativeDialogHost;
-
-// Shows alerts, the share sheet and the review request as in-game modal dialogues on
-// a top canvas (one at a time, in order of request); the share copies its content
-// to the clipboard; notifications and the permission answer are kept in
-// "notifications.json" in the data folder; every review request is counted.
-class DesktopNativeServices : public NativeServices {
- public:
-  static constexpr const char* kNotificationFile = "notifications.json";
-  static constexpr int kCanvasSortOrder = 10000;  // above every game canvas
-
-  explicit DesktopNativeServices(eng::Engine& engine) : engine_(engine) {}
-
-  void showAlert(AlertDialog dialog) override;
-  void showShareSheet(ShareSheet sheet) override;
-  void requestStoreReview() override;
-  void cancelAllNotifications() override;
-  void getNotificationSettings(std::function<void(NotificationSettings)> done) override;
-  void requestNotificationPermission(std::int32_t options, bool showPrePermissionDialog,
-                                     std::function<void(NotificationPermission)> done) override;
-  void scheduleNotification(LocalNotification notification,
-                            std::function<void(std::optional<std::string> error)> done) override;
-
-  int reviewRequests() const { return reviewRequests_; }
-  // The dialogue on screen (its root object), or null.
-  eng::SceneObject* openDialogue();
-  std::size_t queuedDialogues();
-
-  // The stored notification state (read from the data folder).
-  struct Stored {
-    NotificationPermission permission = NotificationPermission::NotDetermined;
-    std::vector<LocalNotification> scheduled;
-  };
-  static Stored readStored();
-  static bool writeStored(const Stored& stored);
-
- private:
-  NativeDialogHost& host();
-
-  eng::Engine& engine_;
-  eng::Ref<NativeDialogHost> host_;
-  int reviewRequests_ = 0;
 };
 
 }  // namespace platform

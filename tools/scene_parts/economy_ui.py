@@ -5,8 +5,7 @@ import os
 
 from ui_kit import comp, obj, write_png
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-PANELS = os.path.join(ROOT, "resources", "Quorlin", "Panels")
+PANELS = os.path.join("Quorlin", "Panels")  # inside the output folder
 
 INK = [0.13, 0.13, 0.18, 1]
 GOLD = [1.0, 0.86, 0.36, 1]
@@ -105,7 +104,7 @@ def gem_shade(u, v):
     return (0.15 * facet, 0.70 * facet, 0.95 * facet, 1)
 
 
-def write_icons():
+def write_icons(out):
     size = 128
-    write_png(os.path.join(ROOT, "resources", COIN_ICON + ".png"), size, size, supersampled(coin_shade, size))
-    write_png(os.path.join(ROOT, "resources", GEM_ICON + ".png"), size, size, supersampled(gem_shade, size))
+    write_png(os.path.join(out, COIN_ICON + ".png"), size, size, supersampled(coin_shade, size))
+    write_png(os.path.join(out, GEM_ICON + ".png"), size, size, supersampled(gem_shade, size))

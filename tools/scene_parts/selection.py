@@ -8,14 +8,15 @@ and the characters themselves. The gameplay scene's generator embeds:
                            object per character, to go under the gameplay panel
   gameplay_players()       the value of OVL_GamePlay's "Players" for them
 
-Run from the repository root:  python3 tools/scene_parts/selection.py
+Run from the repository root:  python3 tools/scene_parts/selection.py [OUT]
+(OUT: the output folder, default resources/)
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from economy_ui import BLUE, COIN_ICON, GOLD, GREEN, ORANGE, PANELS, SLATE, mesh
-from ui_kit import WHITE, button, canvas, comp, fill, image, obj, text, ui, write_json
+from ui_kit import WHITE, button, canvas, comp, fill, image, obj, output_folder, text, ui, write_json
 
 SELECTION_PATH = os.path.join(PANELS, "PlayerSelection.json")
 
@@ -173,4 +174,5 @@ def gameplay_players():
 
 
 if __name__ == "__main__":
-    write_json(SELECTION_PATH, {"object": selection_panel()})
+    out = output_folder("Writes the character selection panel.")
+    write_json(os.path.join(out, SELECTION_PATH), {"object": selection_panel()})

@@ -4,7 +4,8 @@ the loading scene (resources/scenes/LoadingScreen.json) and the main menu panel
 template (resources/Quorlin/Panels/MainMenu.json), which the gameplay scene's
 generator embeds as its "MainMenu" panel.
 
-Run from the repository root:  python3 tools/scene_parts/shell_screens.py
+Run from the repository root:  python3 tools/scene_parts/shell_screens.py [OUT]
+(OUT: the output folder, default resources/)
 The output is committed; edit the layout below and run again.
 """
 import os
@@ -12,12 +13,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ui_kit  # noqa: E402
-from ui_kit import WHITE, canvas, comp, fill, image, obj, text, ui, write_json  # noqa: E402
+from ui_kit import WHITE, canvas, comp, fill, image, obj, output_folder, text, ui, write_json  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SPLASH_PATH = os.path.join(ROOT, "resources", "scenes", "SplashScreen.json")
-LOADING_PATH = os.path.join(ROOT, "resources", "scenes", "LoadingScreen.json")
-MENU_PATH = os.path.join(ROOT, "resources", "Quorlin", "Panels", "MainMenu.json")
+# Inside the output folder.
+SPLASH_PATH = os.path.join("scenes", "SplashScreen.json")
+LOADING_PATH = os.path.join("scenes", "LoadingScreen.json")
+MENU_PATH = os.path.join("Quorlin", "Panels", "MainMenu.json")
 
 # Colours (straight RGBA).
 NIGHT = [0.07, 0.06, 0.14, 1]
@@ -181,6 +182,7 @@ def main_menu():
 
 
 if __name__ == "__main__":
-    write_json(SPLASH_PATH, splash_scene())
-    write_json(LOADING_PATH, loading_scene())
-    write_json(MENU_PATH, main_menu())
+    out = output_folder("Writes the splash and loading scenes and the main menu panel.")
+    write_json(os.path.join(out, SPLASH_PATH), splash_scene())
+    write_json(os.path.join(out, LOADING_PATH), loading_scene())
+    write_json(os.path.join(out, MENU_PATH), main_menu())

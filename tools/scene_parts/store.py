@@ -3,14 +3,15 @@
 Store.json), its item button template (StoreButton.json) and the currency icons
 (StoreIcons/). The gameplay scene's generator embeds store_object() as a root.
 
-Run from the repository root:  python3 tools/scene_parts/store.py
+Run from the repository root:  python3 tools/scene_parts/store.py [OUT]
+(OUT: the output folder, default resources/)
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from economy_ui import CARD, COIN_ICON, GEM_ICON, GOLD, INK, ORANGE, PANEL, PANELS, SLATE, write_icons
-from ui_kit import WHITE, button, canvas, comp, fill, image, obj, text, ui, write_json
+from ui_kit import WHITE, button, canvas, comp, fill, image, obj, output_folder, text, ui, write_json
 
 STORE_PATH = os.path.join(PANELS, "Store.json")
 BUTTON_PATH = os.path.join(PANELS, "StoreButton.json")
@@ -79,6 +80,7 @@ def store_object():
 
 
 if __name__ == "__main__":
-    write_icons()
-    write_json(BUTTON_PATH, store_button())
-    write_json(STORE_PATH, {"object": store_object()})
+    out = output_folder("Writes the store templates and the currency icons.")
+    write_icons(out)
+    write_json(os.path.join(out, BUTTON_PATH), store_button())
+    write_json(os.path.join(out, STORE_PATH), {"object": store_object()})

@@ -1,5 +1,7 @@
 """Scene-file building blocks the generators share: components, objects, UI
-elements on a 1920x1080 reference canvas, and the JSON and PNG writers."""
+elements on a 1920x1080 reference canvas, the JSON and PNG writers and the
+generators' output folder argument."""
+import argparse
 import json
 import os
 import struct
@@ -7,6 +9,19 @@ import zlib
 
 REFERENCE = [1920, 1080]
 WHITE = [1, 1, 1, 1]
+
+# Where the committed output lives; generators write there unless told otherwise.
+RESOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                         "resources")
+
+
+def output_folder(description):
+    """The output folder named on the command line (default: the repository's
+    resources/). Paths inside it are the same as inside resources/."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("out", nargs="?", default=RESOURCES,
+                        help="output folder (default: the repository's resources/)")
+    return os.path.abspath(parser.parse_args().out)
 
 
 def comp(type_, fields=None, enabled=True):

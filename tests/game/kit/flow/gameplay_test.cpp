@@ -33,7 +33,8 @@
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
 #include "game/shared/shared_utils.hpp"
-#include "platform/native_services.hpp"
+#include "platform/desktop_native_services.hpp"
+#include "platform/recording_native_services.hpp"
 #include "support/kit_world.hpp"
 #include "support/temp_dir.hpp"
 

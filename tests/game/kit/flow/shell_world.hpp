@@ -8,7 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/flow/shell_components.hpp"
-#include "platform/native_services.hpp"
+#include "platform/recording_native_services.hpp"
 
 namespace shell_testing {
 

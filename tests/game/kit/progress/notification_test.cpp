@@ -12,7 +12,8 @@
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/flow/shell_components.hpp"
 #include "game/kit/progress/ovl_notification_manager.hpp"
-#include "platform/native_services.hpp"
+#include "platform/desktop_native_services.hpp"
+#include "platform/recording_native_services.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/puzzle/puzzle_world.hpp"
-#include "platform/native_services.hpp"
+#include "platform/recording_native_services.hpp"
 
 namespace {
 

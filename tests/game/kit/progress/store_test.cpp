@@ -17,7 +17,7 @@
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/ovl_store_manager.hpp"
 #include "game/puzzle/puzzle_world.hpp"
-#include "platform/native_services.hpp"
+#include "platform/recording_native_services.hpp"
 
 namespace {
 

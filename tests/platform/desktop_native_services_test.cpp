@@ -1,6 +1,6 @@
-// Native services: the desktop stand-in's dialogues (queue, buttons, review, share),
-// its notification record in the data folder, callbacks only on later frames, and
-// the recording fake the game's tests rely on.
+// Native services on desktop: the stand-in's dialogues (queue, buttons, review,
+// share), its notification record in the data folder, callbacks only on later
+// frames, and that it is what an engine gets when nothing else is installed.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,7 +19,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "platform/native_services.hpp"
+#include "platform/desktop_native_services.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -29,7 +29,6 @@ using platform::DesktopNativeServices;
 using platform::LocalNotification;
 using platform::NativeServices;
 using platform::NotificationPermission;
-using platform::RecordingNativeServices;
 using platform::ShareResult;
 using platform::ShareSheet;
 
@@ -250,43 +249,6 @@ TEST_F(DesktopNativeTest, AnOpenDialogueBlocksTheGameUiBelow) {
   tap({100, 100});  // on the dimmed backdrop, outside the panel
   EXPECT_EQ(gameClicks, 1);
   EXPECT_NE(native->openDialogue(), nullptr) << "only a button closes the dialogue";
-}
-
-// ---- recording fake ------------------------------------------------------------
-
-TEST(RecordingNativeServices, RecordsRequestsAndAnswersWhenTold) {
-  RecordingNativeServices fake;
-  int bought = 0, cancelled = 0;
-  fake.showAlert({"Confirm", "Buy?", {{"Purchase", [&] { ++bought; }}}, platform::AlertAction{"Cancel", [&] {
-                                                                                                ++cancelled;
-                                                                                              }}});
-  EXPECT_TRUE(fake.pressAlertButton(0));
-  EXPECT_TRUE(fake.pressAlertButton(1));  // one past the buttons: the cancel button
-  EXPECT_FALSE(fake.pressAlertButton(2));
-  EXPECT_EQ(bought, 1);
-  EXPECT_EQ(cancelled, 1);
-
-  std::int32_t shareResult = -1;
-  EXPECT_FALSE(fake.completeShare(ShareResult::Done));
-  fake.showShareSheet({{"text"}, {}, [&](std::int32_t r) { shareResult = r; }});
-  EXPECT_TRUE(fake.completeShare(ShareResult::Done));
-  EXPECT_EQ(shareResult, 2);
-
-  fake.permissionAnswer = NotificationPermission::Denied;
-  std::optional<NotificationPermission> answer;
-  fake.requestNotificationPermission(39, true, [&](NotificationPermission p) { answer = p; });
-  EXPECT_FALSE(answer);
-  fake.answerPending();
-  EXPECT_EQ(answer, NotificationPermission::Denied);
-  EXPECT_EQ(fake.permissionRequests, std::vector<std::int32_t>{39});
-
-  fake.scheduleError = "no permission";
-  std::optional<std::string> error;
-  fake.scheduleNotification({"notification-default", "t", "b", 1.0, true},
-                            [&](std::optional<std::string> e) { error = e; });
-  fake.answerPending();
-  EXPECT_EQ(error, "no permission");
-  EXPECT_TRUE(fake.scheduled.empty());
 }
 
 }  // namespace
