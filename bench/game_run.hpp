@@ -26,7 +26,7 @@
 #include "engine/io/scene_files.hpp"
 #include "engine/ui/button.hpp"
 #include "game/game_scenes.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/puzzle/autoplay.hpp"
 #include "game/puzzle/autoplay_plan.hpp"

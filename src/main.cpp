@@ -13,13 +13,12 @@
 #include "engine/core/log.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/render/showcase.hpp"
-#include "game/asset_validator.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
 #include "game/puzzle/autoplay.hpp"
 #include "game/puzzle/autoplay_plan.hpp"
-#include "game/puzzle/level_validator.hpp"
 #include "game/puzzle/manager.hpp"
+#include "game/validators.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{PS_PRODUCT_NAME, "perfect-spot"};

@@ -1,23 +1,16 @@
-// Registration of the game rooms' scene-file types; each room adds its call here.
+// Registration of the game's scene-file types, one call per room, lowest room
+// first (the order rooms stack in; CONVENTIONS.md). A new room adds its call here.
 #include "game/game_components.hpp"
 
-#include <typeindex>
-
 #include "engine/io/component_registry.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/flow/flow_components.hpp"
-#include "game/kit/flow/shell_components.hpp"
-#include "game/kit/progress/ovl_player_selection.hpp"
-#include "game/kit/progress/ovl_store_manager.hpp"
-#include "game/puzzle/manager.hpp"
-#include "game/puzzle/orbit_cam.hpp"
+#include "game/kit/progress/progress_components.hpp"
+#include "game/puzzle/puzzle_components.hpp"
 
 void registerGameComponents(eng::ComponentRegistry& registry) {
+  Quorlin::Ovalon::registerProgressComponents(registry);
+  Quorlin::Brisola::registerMediationComponents(registry);
   Quorlin::Ovalon::registerFlowComponents(registry);
-  Quorlin::Ovalon::registerGamePlayComponents(registry);
-  Quorlin::Ovalon::registerPlayerSelectionComponents(registry);
-  Quorlin::Ovalon::registerStoreComponents(registry);
-  Quorlin::Ovalon::registerShellComponents(registry);
-  registerOrbitCamComponents(registry);
   registerPuzzleComponents(registry);
 }

@@ -37,6 +37,8 @@ class KitWorld {
     eng::log::setEcho(false);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     resetKitGlobals();
+    // The progress screens reach the game manager through the kit session, as in the game.
+    Quorlin::Ovalon::GameManager::InstallAsKitSession();
     eng::DataFolder::setOverride(data.path());
     // Settings in memory, so the project's own assets do not decide the tests.
     Quorlin::Ovalon::OVLSettings::instance = std::make_unique<Quorlin::Ovalon::OVLSettings>();

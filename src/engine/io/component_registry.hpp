@@ -337,10 +337,23 @@ namespace field_detail {
 std::string enumChoices(const std::vector<std::string_view>& names);
 }  // namespace field_detail
 
+namespace field_detail {
+template <typename T>
+struct IsSmartPointer : std::false_type {};
+template <typename T>
+struct IsSmartPointer<std::shared_ptr<T>> : std::true_type {};
+template <typename T, typename D>
+struct IsSmartPointer<std::unique_ptr<T, D>> : std::true_type {};
+}  // namespace field_detail
+
 // Records: the primary template.
 template <typename T>
 void FieldKind<T>::read(const nlohmann::json& v, T& out, FieldReader& reader) {
   static_assert(std::is_class_v<T>, "no field kind for this type: specialise eng::FieldKind");
+  // A resource handle is never a record: its FieldKind lives in its room's
+  // *_components.hpp, which the registering file has to include.
+  static_assert(!field_detail::IsSmartPointer<T>::value,
+                "no FieldKind for this handle here: include the header that specialises it");
   const TypeDescription* d = reader.describe<T>();
   if (!d) {
     reader.fail(std::string("its type (") + typeid(T).name() +

@@ -30,7 +30,8 @@ void FieldKind<std::shared_ptr<Mesh>>::read(const nlohmann::json& value, std::sh
   out = Mesh::primitive(*shape);
 }
 
-void FieldKind<std::shared_ptr<Mesh>>::write(const std::shared_ptr<Mesh>& value, nlohmann::ordered_json& out) {
+void FieldKind<std::shared_ptr<Mesh>>::write(const std::shared_ptr<Mesh>& value,
+                                             nlohmann::ordered_json& out) {
   out = value ? nlohmann::json(value->name) : nlohmann::json(nullptr);
 }
 

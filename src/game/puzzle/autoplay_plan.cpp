@@ -13,7 +13,7 @@
 #include "engine/io/data_folder.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/save_cli.hpp"

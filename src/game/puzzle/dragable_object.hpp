@@ -12,6 +12,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
+#include "game/kit/flow/level_in_play.hpp"
 #include "game/puzzle/puzzle_records.hpp"
 
 namespace eng {
@@ -19,7 +20,7 @@ class Camera;
 class Image;
 }  // namespace eng
 
-class DragableObject : public eng::Component {
+class DragableObject : public Quorlin::Ovalon::PlayInput {
  public:
   static constexpr double kFlightSeconds = 0.2;
   static constexpr float kTrayFieldOfView = 83.3f;

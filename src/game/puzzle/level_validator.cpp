@@ -3,29 +3,18 @@
 #include "game/puzzle/level_validator.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 
-#include <stdlib.h>
-
-#include <unistd.h>
-
-#include "engine/app/engine_components.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/input/input.hpp"
 #include "engine/io/component_registry.hpp"
-#include "engine/io/data_folder.hpp"
-#include "engine/io/scene_files.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/outline.hpp"
-#include "game/game_components.hpp"
-#include "game/kit/progress/save_data.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"
@@ -205,38 +194,4 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
   for (std::size_t j = 0; j < manager->allLevels.size() && j < shown.size(); ++j)
     if (auto* l = manager->allLevels[j].get()) l->setActive(shown[j]);
   return faults;
-}
-
-int runValidateLevels(const std::string& sceneName) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a check, not a game: no sound device
-  int code = 0;
-  {
-    eng::ScratchDataFolder data("validate");
-    eng::FieldReader::UnknownKeys reportUnknownKeys;  // a person edits this file: name every stray key
-    eng::Engine engine;
-    eng::Input::install(engine);
-    eng::ComponentRegistry& registry = eng::ComponentRegistry::global();
-    eng::registerEngineComponents(registry);
-    registerGameComponents(registry);
-    eng::SceneFiles::install(engine, registry);
-    const int errorsBefore = eng::log::errorCount();
-    if (!engine.hasScene(sceneName) || !engine.loadSceneNow(sceneName)) {
-      std::printf("validate-levels: scene '%s' was not found under resources/scenes\n", sceneName.c_str());
-      code = 2;
-    } else {
-      auto faults = validateLevels(engine);
-      if (const int errors = eng::log::errorCount() - errorsBefore; errors > 0)
-        faults.insert(faults.begin(), "the scene file logged " + std::to_string(errors) +
-                                          " error(s) while loading (see the lines above)");
-      for (const std::string& f : faults) std::printf("validate-levels: %s\n", f.c_str());
-      if (faults.empty())
-        std::printf("validate-levels: %d levels of scene '%s' are sound\n", Manager::kAuthoredLevels,
-                    sceneName.c_str());
-      else
-        std::printf("validate-levels: %zu fault(s) in scene '%s'\n", faults.size(), sceneName.c_str());
-      code = faults.empty() ? 0 : 1;
-    }
-  }
-  Quorlin::Ovalon::SaveData::Instance.reset();
-  return code;
 }

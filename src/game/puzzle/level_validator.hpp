@@ -15,8 +15,3 @@ class Engine;
 // scene's level sceneries are switched on one at a time for the aim test and
 // left as they were.
 std::vector<std::string> validateLevels(eng::Engine& engine);
-
-// `perfect-spot --validate-levels`: loads `sceneName` headless (in a temporary
-// data folder, so no save file is touched), prints every fault line and a
-// summary, and returns the exit code: 0 sound, 1 faults found, 2 scene missing.
-int runValidateLevels(const std::string& sceneName = "GamePlay");

@@ -11,6 +11,7 @@
 
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
+#include "game/kit/flow/level_in_play.hpp"
 #include "game/puzzle/puzzle_records.hpp"
 #include "game/shared/singleton.hpp"
 
@@ -25,7 +26,7 @@ class OVL_GamePlay;
 
 class DragableObject;
 
-class Manager : public Singleton<Manager> {
+class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
  public:
   static constexpr int kHearts = 3;              // the level is lost when healthCounter reaches this
   static constexpr int kAuthoredLevels = 5;      // level indices 0 to 4
@@ -63,7 +64,8 @@ class Manager : public Singleton<Manager> {
   void loadLevel(bool restartLevel, bool winLevel);
   void loadNextLevel();
   void generateRand();
-  void UILoading();
+  void UILoading() override;
+  void RestartLevel() override { loadLevel(true, false); }
 
   // The position list of the running level (empty when the index has none).
   std::vector<objects>* runningPositions();
@@ -77,7 +79,3 @@ class Manager : public Singleton<Manager> {
   void loseHeart(eng::SceneObject* target);
   void playEffect(const std::vector<particleList>& list, bool random);
 };
-
-// Registers "Manager", "DragableObject", "placingObjects", "cameraRotate" and the
-// level records with their authored fields.
-void registerPuzzleComponents(eng::ComponentRegistry& registry);

@@ -66,7 +66,3 @@ class OrbitCam : public eng::Component {
   float currRotation = 0.0f;
   float currTilt = 0.0f;
 };
-
-// Makes `OrbitCam`, `OrbitCamMouse` and `OrbitCamKeys` authorable in scene files,
-// under those names and with their public fields.
-void registerOrbitCamComponents(eng::ComponentRegistry& registry);

@@ -7,10 +7,11 @@
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/input/key_code.hpp"
+#include "game/kit/flow/level_in_play.hpp"
 
 class OrbitCam;
 
-class OrbitCamMouse : public eng::Component {
+class OrbitCamMouse : public Quorlin::Ovalon::PlayInput {
  public:
   // Fresh values; applyAuthoringDefaults() gives the values a newly authored rig gets.
   eng::KeyCode MouseOrbitButton = eng::KeyCode::None;

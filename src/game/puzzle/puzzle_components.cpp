@@ -1,4 +1,6 @@
-// Scene-file registration of the puzzle's components and records.
+// Registers the puzzle room's components and records with their authored fields.
+#include "game/puzzle/puzzle_components.hpp"
+
 #include <typeindex>
 
 #include "engine/io/component_registry.hpp"
@@ -6,15 +8,25 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/puzzle/camera_rotate.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/manager.hpp"
+#include "game/puzzle/orbit_cam.hpp"
+#include "game/puzzle/orbit_cam_keys.hpp"
+#include "game/puzzle/orbit_cam_mouse.hpp"
 #include "game/puzzle/placing_objects.hpp"
 #include "game/puzzle/puzzle_controls.hpp"
 
 void registerPuzzleComponents(eng::ComponentRegistry& registry) {
-  registerPuzzleRecords(registry);
+  registry.record<objects>("objects")
+      .field("dragableObj", &objects::dragableObj)
+      .field("dragableObjType", &objects::dragableObjType)
+      .field("isPlacing", &objects::isPlacing);
+  registry.record<dragableLevel>("dragableLevel")
+      .field("levleNumber", &dragableLevel::levleNumber)
+      .field("levelObjects", &dragableLevel::levelObjects);
+  registry.record<particleList>("particleList").field("effect", &particleList::effect);
   registry.add<Manager>("Manager")
       .field("objectsPosition", &Manager::objectsPosition)
       .field("isObjectCarry", &Manager::isObjectCarry)
@@ -49,4 +61,51 @@ void registerPuzzleComponents(eng::ComponentRegistry& registry) {
       .field("resumeButtons", &PuzzleControls::resumeButtons)
       .field("retryButtons", &PuzzleControls::retryButtons)
       .field("menuButtons", &PuzzleControls::menuButtons);
+  registry.add<OrbitCam>("OrbitCam")
+      .field("Target", &OrbitCam::Target)
+      .field("Distance", &OrbitCam::Distance)
+      .field("Rotation", &OrbitCam::Rotation)
+      .field("Tilt", &OrbitCam::Tilt)
+      .field("Smoothing", &OrbitCam::Smoothing)
+      .field("ZoomDampening", &OrbitCam::ZoomDampening)
+      .field("RotationDampening", &OrbitCam::RotationDampening)
+      .field("TiltDampening", &OrbitCam::TiltDampening)
+      .field("MinDistance", &OrbitCam::MinDistance)
+      .field("MaxDistance", &OrbitCam::MaxDistance)
+      .field("MinRotation", &OrbitCam::MinRotation)
+      .field("MaxRotation", &OrbitCam::MaxRotation)
+      .field("MinTilt", &OrbitCam::MinTilt)
+      .field("MaxTilt", &OrbitCam::MaxTilt)
+      .field("CollisionDetection", &OrbitCam::CollisionDetection)
+      .field("CameraRadius", &OrbitCam::CameraRadius)
+      .field("AutoSetIgnoreLayers", &OrbitCam::AutoSetIgnoreLayers)
+      .field("CollisionIgnoreLayerMask", &OrbitCam::CollisionIgnoreLayerMask)
+      .field("FollowBehind", &OrbitCam::FollowBehind)
+      .field("FollowRotationOffset", &OrbitCam::FollowRotationOffset);
+  registry.add<OrbitCamMouse>("OrbitCamMouse")
+      .field("MouseOrbitButton", &OrbitCamMouse::MouseOrbitButton)
+      .field("AlwaysOrbit", &OrbitCamMouse::AlwaysOrbit)
+      .field("LockCursorOnMouseDown", &OrbitCamMouse::LockCursorOnMouseDown)
+      .field("AllowRotate", &OrbitCamMouse::AllowRotate)
+      .field("RotateSpeed", &OrbitCamMouse::RotateSpeed)
+      .field("AllowTilt", &OrbitCamMouse::AllowTilt)
+      .field("TiltSpeed", &OrbitCamMouse::TiltSpeed)
+      .field("AllowZoom", &OrbitCamMouse::AllowZoom)
+      .field("ZoomSpeed", &OrbitCamMouse::ZoomSpeed)
+      .field("RotateInputAxis", &OrbitCamMouse::RotateInputAxis)
+      .field("TiltInputAxis", &OrbitCamMouse::TiltInputAxis)
+      .field("ZoomInputAxis", &OrbitCamMouse::ZoomInputAxis);
+  registry.add<OrbitCamKeys>("OrbitCamKeys")
+      .field("AllowRotate", &OrbitCamKeys::AllowRotate)
+      .field("RotateSpeed", &OrbitCamKeys::RotateSpeed)
+      .field("AllowZoom", &OrbitCamKeys::AllowZoom)
+      .field("ZoomSpeed", &OrbitCamKeys::ZoomSpeed)
+      .field("AllowTilt", &OrbitCamKeys::AllowTilt)
+      .field("TiltSpeed", &OrbitCamKeys::TiltSpeed)
+      .field("RotateInputAxis", &OrbitCamKeys::RotateInputAxis)
+      .field("ZoomUsesInputAxis", &OrbitCamKeys::ZoomUsesInputAxis)
+      .field("ZoomInputAxis", &OrbitCamKeys::ZoomInputAxis)
+      .field("ZoomOutKey", &OrbitCamKeys::ZoomOutKey)
+      .field("ZoomInKey", &OrbitCamKeys::ZoomInKey)
+      .field("TiltInputAxis", &OrbitCamKeys::TiltInputAxis);
 }

@@ -2,7 +2,7 @@
 #include "game/puzzle/puzzle_controls.hpp"
 
 #include "engine/ui/button.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/puzzle/manager.hpp"
 

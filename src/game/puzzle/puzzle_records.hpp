@@ -10,10 +10,6 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/render/particle_burst.hpp"
 
-namespace eng {
-class ComponentRegistry;
-}
-
 // A loose object (in an object queue) or a target position (in a position list).
 struct objects {
   eng::Ref<eng::SceneObject> dragableObj;
@@ -29,6 +25,3 @@ struct dragableLevel {
 struct particleList {
   eng::Ref<eng::ParticleBurst> effect;
 };
-
-// Registers the three records under their own names (once per registry).
-void registerPuzzleRecords(eng::ComponentRegistry& registry);

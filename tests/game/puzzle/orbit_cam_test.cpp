@@ -22,6 +22,7 @@
 #include "game/puzzle/orbit_cam.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
+#include "game/puzzle/puzzle_components.hpp"
 
 namespace {
 
@@ -597,7 +598,7 @@ TEST(OrbitCamDefaults, FreshAndAuthoredValuesDiffer) {
 TEST(OrbitCamAuthoring, SceneFileBuildsTheRigWithItsFieldsAndTarget) {
   eng::log::setEcho(false);
   eng::ComponentRegistry registry;
-  registerOrbitCamComponents(registry);
+  registerPuzzleComponents(registry);
   const auto file = nlohmann::json::parse(R"({"objects": [
     {"id": "pivot", "name": "Pivot", "position": [0, 1, 0]},
     {"id": "cam", "name": "Main Camera", "components": [

@@ -22,7 +22,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "game/game_components.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"

@@ -1,18 +1,25 @@
-// Registers the flow room's components and their authored fields.
+// Registers the flow room's components and records with their authored fields.
 #include "game/kit/flow/flow_components.hpp"
 
-#include "engine/audio/audio_components.hpp"
+#include <typeindex>
+
 #include "engine/io/component_registry.hpp"
-#include "game/ads/mediation/brisola.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "game/kit/flow/fade_events.hpp"
 #include "game/kit/flow/fade_system.hpp"
+#include "game/kit/flow/game_manager.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
-#include "game/kit/progress/ovl_game_settings.hpp"
-#include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "game/kit/flow/ovl_loading_screen.hpp"
+#include "game/kit/flow/ovl_main_menu.hpp"
+#include "game/kit/flow/ovl_splash_screen.hpp"
 
 namespace Quorlin::Ovalon {
 
 void registerFlowComponents(eng::ComponentRegistry& registry) {
+  GameManager::InstallAsKitSession();
   registry.add<FadeSystem>("FadeSystem");
   registry.add<FadeEvents>("FadeEvents");
   registry.add<OVL_InterfaceController>("OVL_InterfaceController")
@@ -20,28 +27,81 @@ void registerFlowComponents(eng::ComponentRegistry& registry) {
       .field("MainMenu", &OVL_InterfaceController::MainMenu)
       .field("PlayerSelection", &OVL_InterfaceController::PlayerSelection)
       .field("GamePlay", &OVL_InterfaceController::GamePlay);
-  registry.add<OVL_SFXController>("OVL_SFXController")
-      .field("SoundFadeDuration", &OVL_SFXController::SoundFadeDuration)
-      .field("SplashScreen", &OVL_SFXController::SplashScreen)
-      .field("MenusMusic", &OVL_SFXController::MenusMusic)
-      .field("GamePlayMusic", &OVL_SFXController::GamePlayMusic)
-      .field("MenusMusicVolume", &OVL_SFXController::MenusMusicVolume)
-      .field("GamePlayVolume", &OVL_SFXController::GamePlayVolume)
-      .field("LevelComplete", &OVL_SFXController::LevelComplete)
-      .field("LevelFailed", &OVL_SFXController::LevelFailed)
-      .field("CountDown", &OVL_SFXController::CountDown)
-      .field("positionCorrect", &OVL_SFXController::positionCorrect)
-      .field("positionFalse", &OVL_SFXController::positionFalse)
-      .field("ButtonPress", &OVL_SFXController::ButtonPress)
-      .field("VirtualItemPurchase", &OVL_SFXController::VirtualItemPurchase)
-      .field("BGAudioSource", &OVL_SFXController::BGAudioSource)
-      .field("SFXAudioSource", &OVL_SFXController::SFXAudioSource);
-  registry.add<OVL_GameSettings>("OVL_GameSettings")
-      .field("MusicSlider", &OVL_GameSettings::MusicSlider)
-      .field("SFXSlider", &OVL_GameSettings::SFXSlider)
-      .field("SaveButton", &OVL_GameSettings::SaveButton)
-      .field("DiscardButton", &OVL_GameSettings::DiscardButton);
-  registry.add<Brisola::Brisola>("Brisola");
+  registry.add<OVL_SplashScreen>("OVL_SplashScreen")
+      .field("WaitTime", &OVL_SplashScreen::WaitTime)
+      .field("BrandLogo", &OVL_SplashScreen::BrandLogo);
+  registry.add<OVL_LoadingScreen>("OVL_LoadingScreen")
+      .field("DelayTime", &OVL_LoadingScreen::DelayTime)
+      .field("LoadingType", &OVL_LoadingScreen::LoadingType)
+      .field("LoadingBar", &OVL_LoadingScreen::LoadingBar)
+      .field("LoadingBarFill", &OVL_LoadingScreen::LoadingBarFill)
+      .field("LoadingIcon", &OVL_LoadingScreen::LoadingIcon);
+  registry.record<MainMenu_UI>("MainMenu_UI")
+      .field("ExitScreen", &MainMenu_UI::ExitScreen)
+      .field("RateUs", &MainMenu_UI::RateUs)
+      .field("MoreGames", &MainMenu_UI::MoreGames)
+      .field("Share", &MainMenu_UI::Share)
+      .field("Reset", &MainMenu_UI::Reset)
+      .field("GameStore", &MainMenu_UI::GameStore)
+      .field("Facebook", &MainMenu_UI::Facebook)
+      .field("Youtube", &MainMenu_UI::Youtube)
+      .field("Instagram", &MainMenu_UI::Instagram);
+  registry.add<OVL_MainMenu>("OVL_MainMenu")
+      .field("SettingsScreen", &OVL_MainMenu::SettingsScreen)
+      .field("MainMenuUI", &OVL_MainMenu::MainMenuUI)
+      .field("PlayButton", &OVL_MainMenu::PlayButton)
+      .field("PlayerSelectionButton", &OVL_MainMenu::PlayerSelectionButton)
+      .field("SettingsButton", &OVL_MainMenu::SettingsButton)
+      .field("CloseSettingsButton", &OVL_MainMenu::CloseSettingsButton)
+      .field("ExitButton", &OVL_MainMenu::ExitButton)
+      .field("ExitConfirmButton", &OVL_MainMenu::ExitConfirmButton)
+      .field("ExitCancelButton", &OVL_MainMenu::ExitCancelButton)
+      .field("PrivacyButton", &OVL_MainMenu::PrivacyButton);
+  if (!registry.find(std::type_index(typeid(PlayerAttributes))))
+    registry.record<PlayerAttributes>("PlayerAttributes")
+        .field("PlayerObject", &PlayerAttributes::PlayerObject);
+
+  using G = OVL_GamePlay;
+  registry.add<G>("OVL_GamePlay")
+      .field("DeactivateOnStart", &G::DeactivateOnStart)
+      .field("Players", &G::Players)
+      .field("RandomSpawn", &G::RandomSpawn)
+      .field("SpawnPoints", &G::SpawnPoints)
+      .field("EnableStartCounter", &G::EnableStartCounter)
+      .field("EnableScoring", &G::EnableScoring)
+      .field("EnableSceneReload", &G::EnableSceneReload)
+      .field("EnableSublevelSystem", &G::EnableSublevelSystem)
+      .field("TotalSubLevels", &G::TotalSubLevels)
+      .field("EnableRewardSystem", &G::EnableRewardSystem)
+      .field("GameReward", &G::GameReward)
+      .field("EnableReviveSystem", &G::EnableReviveSystem)
+      .field("ReviveCountdown", &G::ReviveCountdown)
+      .field("RateCounter", &G::RateCounter)
+      .field("FirstRateDisplayInterval", &G::FirstRateDisplayInterval)
+      .field("GameWinDelay", &G::GameWinDelay)
+      .field("GameLooseDelay", &G::GameLooseDelay)
+      .field("LevelLooseCounter", &G::LevelLooseCounter)
+      .field("ScorePanel", &G::ScorePanel)
+      .field("ScoreText", &G::ScoreText)
+      .field("SubLevelPanel", &G::SubLevelPanel)
+      .field("SubCurrentLevel", &G::SubCurrentLevel)
+      .field("SubNextLevel", &G::SubNextLevel)
+      .field("SubLevelProgress", &G::SubLevelProgress)
+      .field("StartCounterObject", &G::StartCounterObject)
+      .field("StartCounterText", &G::StartCounterText)
+      .field("PauseDialogue", &G::PauseDialogue)
+      .field("ExitDialogue", &G::ExitDialogue)
+      .field("RewardPanel", &G::RewardPanel)
+      .field("RewardText", &G::RewardText)
+      .field("GameWinDialogue", &G::GameWinDialogue)
+      .field("GameWinTitleObject", &G::GameWinTitleObject)
+      .field("SubLevelWinTitleObject", &G::SubLevelWinTitleObject)
+      .field("GameWinMenuButton", &G::GameWinMenuButton)
+      .field("GameWinNextButton", &G::GameWinNextButton)
+      .field("GameLooseDialogue", &G::GameLooseDialogue)
+      .field("ReviveButton", &G::ReviveButton)
+      .field("ReviveFill", &G::ReviveFill)
+      .field("dragableScript", &G::dragableScript);
 }
 
 }  // namespace Quorlin::Ovalon

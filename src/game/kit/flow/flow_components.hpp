@@ -1,5 +1,5 @@
-// Scene-file registration of the flow, audio, settings-panel and mediation
-// components, so scenes and templates can author them.
+// Scene-file registration of the flow room: fader, navigation, the gameplay
+// controller and the shell screens (splash, loading, main menu).
 #pragma once
 
 namespace eng {
@@ -8,11 +8,12 @@ class ComponentRegistry;
 
 namespace Quorlin::Ovalon {
 
-// "FadeSystem", "FadeEvents", "OVL_InterfaceController", "OVL_SFXController",
-// "OVL_GameSettings" and "Brisola", with their authored fields. The fade overlay
-// templates also need the engine's UI and animator types (registerUiComponents,
-// registerAnimComponents); the sound controller's clips and sources need
-// registerAudioComponents.
+// "FadeSystem", "FadeEvents", "OVL_InterfaceController", "OVL_GamePlay" (with the
+// record "PlayerAttributes"), "OVL_SplashScreen", "OVL_LoadingScreen", "OVL_MainMenu"
+// (with "MainMenu_UI"), with their authored fields; and GameManager as the kit
+// session of the rooms below. Scenes of the kit also need the rooms below
+// (registerProgressComponents, registerMediationComponents) and the engine's UI,
+// animator and audio types.
 void registerFlowComponents(eng::ComponentRegistry& registry);
 
 }  // namespace Quorlin::Ovalon

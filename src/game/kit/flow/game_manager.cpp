@@ -4,8 +4,10 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "game/ads/mediation/ads_manager.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/fade_system.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -34,12 +36,18 @@ void GameManager::CreatePersistentObjects() {
     engine->createObject("Brisola")->addComponent<Brisola::Brisola>();
 }
 
-void GameManager::InitializeGame() {
-  if (!SaveData::Instance) {
-    SaveData::Instance = std::make_shared<SaveData>();
-    OVL_SaveSystem::LoadProgress();
-  }
-  if (!OnGameInitialized.empty()) OnGameInitialized.raise();
+void GameManager::InstallAsKitSession() {
+  KitSession::Install([]() -> KitSession& { return Instance(); }, []() -> KitSession* { return Existing(); });
+}
+
+void GameManager::ShowAds(Shared::PlacementNames placement) { AdsManager::ShowAds(placement); }
+
+void GameManager::OpenMainMenu(Generic::Scenes from) {
+  if (auto* ui = OVL_InterfaceController::Instance())
+    ui->StartMainMenu(from);
+  else
+    eng::log::error(
+        "OVL_PlayerSelection: no OVL_InterfaceController in the scene to go back to the main menu");
 }
 
 void GameManager::InitializeGC() {

@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
+#include "game/kit/progress/kit_session.hpp"
 #include "game/shared/enums.hpp"
 
 namespace Quorlin::Ovalon {
@@ -23,7 +24,9 @@ class GamePlayResults {
   virtual void GameLoose() = 0;
 };
 
-class GameManager {
+// The kit session of the running game (kit_session.hpp), with the fader, mediation
+// object and gameplay controller of the flow room.
+class GameManager final : public KitSession {
  public:
   // Created on first access, with the "FadeSystem" and (unless one exists) the
   // "Brisola" objects in the current engine. Never absent.
@@ -32,12 +35,13 @@ class GameManager {
   static GameManager* Existing() { return instance_.get(); }
   // Forgets the instance, so the next access creates the objects again (tests).
   static void ResetInstance();
+  // Makes this the kit session the progress room's screens use (KitSession::Instance).
+  static void InstallAsKitSession();
 
-  eng::Event<> OnGameInitialized;
+  // OnGameInitialized and CurrentPlayer come from KitSession.
   eng::Event<> OnStartCounterCompleted;
 
   std::int32_t CurrentLevel = 0;
-  std::int32_t CurrentPlayer = 0;
   std::int32_t Score = 0;
   std::int32_t PlayCount = 0;
   bool dontShowRateUsInSession = false;
@@ -47,8 +51,10 @@ class GameManager {
   // The gameplay controller of the loaded scene (absent once its scene is gone).
   GamePlayResults* GC() const { return gcComponent_ ? gc_ : nullptr; }
 
-  // Creates and loads the save record if there is none, then raises OnGameInitialized.
-  void InitializeGame();
+  // InitializeGame (KitSession): creates and loads the save record if there is none,
+  // then raises OnGameInitialized.
+  void ShowAds(Shared::PlacementNames placement) override;
+  void OpenMainMenu(Generic::Scenes from) override;
   // GC = the first gameplay controller in the loaded scenes (or none).
   void InitializeGC();
   bool IsSFXControllerAvailable() const;

@@ -10,12 +10,12 @@
 #include "game/ads/mediation/ads_manager.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/game_manager.hpp"
+#include "game/kit/flow/level_in_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
-#include "game/puzzle/manager.hpp"
 #include "game/shared/shared_utils.hpp"
 #include "platform/native_services.hpp"
 
@@ -132,8 +132,8 @@ void OVL_MainMenu::PlayButtonSound() {
 
 void OVL_MainMenu::PlayGame() {
   PlayButtonSound();
-  if (Manager* m = Manager::Instance())
-    m->UILoading();
+  if (LevelInPlay* level = LevelInPlay::Find())
+    level->UILoading();
   else
     eng::log::warning(
         "Main menu: no level Manager in the loaded scenes; the gameplay panel opens without a level");

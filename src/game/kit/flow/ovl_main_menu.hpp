@@ -9,16 +9,9 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "game/kit/progress/ovl_records.hpp"
+#include "game/kit/progress/ovl_store_manager.hpp"
 
 namespace Quorlin::Ovalon {
-
-// What the menu needs of the virtual store: the store's component implements it,
-// and the menu finds it among the loaded scenes.
-class GameStoreAccess {
- public:
-  virtual ~GameStoreAccess() = default;
-  virtual void OpenStore(bool fromGamePlay) = 0;
-};
 
 class OVL_MainMenu : public eng::Component {
  public:

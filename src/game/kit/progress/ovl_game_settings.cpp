@@ -3,7 +3,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "game/kit/flow/game_manager.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"

@@ -8,9 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/component_registry.hpp"
-#include "game/ads/mediation/ads_manager.hpp"
-#include "game/kit/flow/game_manager.hpp"
-#include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/kit/progress/kit_session.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
@@ -62,25 +60,25 @@ void OVL_PlayerSelection::onDestroyed() {
   for (auto& b : bound_)
     if (auto* button = b.get()) button->onClick.removeAll(this);
   if (auto* purchase = PurchaseButton_Virtual.get()) purchase->onClick.removeAll(this);
-  if (GameManager* gm = GameManager::Existing())
+  if (KitSession* gm = KitSession::Existing())
     gm->OnGameInitialized.remove(this, &OVL_PlayerSelection::InitializeController);
 }
 
 void OVL_PlayerSelection::onEnabled() {
   // Like every screen: set up once the game manager has the save record loaded.
-  GameManager& gm = GameManager::Instance();
+  KitSession& gm = KitSession::Instance();
   gm.OnGameInitialized.addUnique(this, &OVL_PlayerSelection::InitializeController);
   gm.InitializeGame();
 }
 
 void OVL_PlayerSelection::InitializeController() {
-  GameManager::Instance().OnGameInitialized.remove(this, &OVL_PlayerSelection::InitializeController);
+  KitSession::Instance().OnGameInitialized.remove(this, &OVL_PlayerSelection::InitializeController);
   // An ad on the first opening, then every AdCounter openings. An interval of one
   // (or less) means every opening: counting on would never come back to zero.
   const std::int32_t c = currentCounter;
   currentCounter = c + 1;
   if (c == 0) {
-    AdsManager::ShowAds(Shared::PlacementNames::PlayerSelection);
+    KitSession::Instance().ShowAds(Shared::PlacementNames::PlayerSelection);
     if (AdCounter <= 1) currentCounter = 0;
   } else if (c + 1 >= AdCounter) {
     currentCounter = 0;
@@ -133,7 +131,7 @@ void OVL_PlayerSelection::GetPlayerInfo() {
     // The info panel tells how to unlock a character; an unlocked one has nothing
     // to tell, and would otherwise show the text of the last locked one.
     setActive(PlayerInfoObject, false);
-    const bool inUse = currentPlayer == GameManager::Instance().CurrentPlayer;
+    const bool inUse = currentPlayer == KitSession::Instance().CurrentPlayer;
     setActive(ChoosePlayer, !inUse);
     setActive(ChosenMark, inUse);
   } else {
@@ -226,18 +224,14 @@ void OVL_PlayerSelection::SelectPrevious() {
 void OVL_PlayerSelection::SelectPlayer() {
   ButtonPressed();
   ClampCurrentPlayer();
-  GameManager::Instance().CurrentPlayer = currentPlayer;
+  KitSession::Instance().CurrentPlayer = currentPlayer;
   setActive(ChoosePlayer, false);
   setActive(ChosenMark, true);
 }
 
 void OVL_PlayerSelection::BackButton() {
   ButtonPressed();
-  if (auto* ui = OVL_InterfaceController::Instance())
-    ui->StartMainMenu(Generic::Scenes::PlayerSelection);
-  else
-    eng::log::error(
-        "OVL_PlayerSelection: no OVL_InterfaceController in the scene to go back to the main menu");
+  KitSession::Instance().OpenMainMenu(Generic::Scenes::PlayerSelection);
 }
 
 void OVL_PlayerSelection::ButtonPressed() {
@@ -261,34 +255,6 @@ void OVL_PlayerSelection::ClampCurrentPlayer() {
 eng::Button* OVL_PlayerSelection::ChooseButton() const {
   eng::SceneObject* choose = ChoosePlayer.get();
   return choose ? choose->getComponentInChildren<eng::Button>(true) : nullptr;
-}
-
-void registerPlayerSelectionComponents(eng::ComponentRegistry& registry) {
-  if (registry.find(std::type_index(typeid(OVL_PlayerSelection)))) return;
-  using P = OVL_PlayerSelection::PlayerAttributes;
-  registry.record<P>("OVL_PlayerSelection.PlayerAttributes")
-      .field("PlayerName", &P::PlayerName)
-      .field("PlayerObject", &P::PlayerObject)
-      .field("PlayerInfo", &P::PlayerInfo)
-      .field("PurchaseType", &P::PurchaseType)
-      .field("VirtualItemPrice", &P::VirtualItemPrice)
-      .field("LevelRequired", &P::LevelRequired);
-  registry.add<OVL_PlayerSelection>("OVL_PlayerSelection")
-      .field("EnablePlayerInfo", &OVL_PlayerSelection::EnablePlayerInfo)
-      .field("Players", &OVL_PlayerSelection::Players)
-      .field("PlayerName", &OVL_PlayerSelection::PlayerName)
-      .field("PlayerInfoObject", &OVL_PlayerSelection::PlayerInfoObject)
-      .field("PlayerInfoText", &OVL_PlayerSelection::PlayerInfoText)
-      .field("CoinsAmount", &OVL_PlayerSelection::CoinsAmount)
-      .field("PurchaseButton_Virtual", &OVL_PlayerSelection::PurchaseButton_Virtual)
-      .field("PurchaseAmount_Virtual", &OVL_PlayerSelection::PurchaseAmount_Virtual)
-      .field("NextPlayer", &OVL_PlayerSelection::NextPlayer)
-      .field("PreviousPlayer", &OVL_PlayerSelection::PreviousPlayer)
-      .field("ChoosePlayer", &OVL_PlayerSelection::ChoosePlayer)
-      .field("BackControl", &OVL_PlayerSelection::BackControl)
-      .field("ChosenMark", &OVL_PlayerSelection::ChosenMark)
-      .field("PreviewSway", &OVL_PlayerSelection::PreviewSway)
-      .field("AdCounter", &OVL_PlayerSelection::AdCounter);
 }
 
 }  // namespace Quorlin::Ovalon

@@ -93,7 +93,4 @@ class OVL_PlayerSelection : public eng::Component {
   std::vector<glm::vec3> previewAngles_;  // each preview's authored rotation
 };
 
-// Registers OVL_PlayerSelection and its PlayerAttributes record.
-void registerPlayerSelectionComponents(eng::ComponentRegistry& registry);
-
 }  // namespace Quorlin::Ovalon

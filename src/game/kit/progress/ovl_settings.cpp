@@ -4,7 +4,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/resources.hpp"
-#include "game/ads/mediation/bsl_settings.hpp"
 #include "game/shared/json_helper.hpp"
 #include "game/shared/settings_asset.hpp"
 #include "game/shared/shared_utils.hpp"
@@ -164,9 +163,7 @@ void OVLSettings::OverrideSharedData() {
   SharedUtils::Platform = s.Platform == Platforms::UDP ? Platforms::Google : s.Platform;
   SharedUtils::Category = record.Category;
 
-  Brisola::BSLSettings::SetPlatform(s.Platform);
-  Brisola::BSLSettings::SetLogs(s.EnableLogs);
-  Brisola::BSLSettings::SetBrand(record.Brand);
+  if (ShareIdentityWithMediation) ShareIdentityWithMediation(s.Platform, s.EnableLogs, record.Brand);
 }
 
 // ---- authoring --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +144,10 @@ class OVLSettings {
   static void OverridePlacements(std::vector<AdPlacements> placements);
   // Identity into SharedUtils (UDP written as Google) and into BSLSettings.
   static void OverrideSharedData();
+  // The mediation settings' copy of the identity (platform as set, UDP included),
+  // installed by the mediation room when it registers: it stacks above this room.
+  static inline std::function<void(Shared::Platforms, bool enableLogs, Shared::Brands)>
+      ShareIdentityWithMediation;
 
   // ---- authoring and build tooling -----------------------------------------
   static void ResetAdvertisementsData();

@@ -7,7 +7,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
-#include "game/kit/flow/game_manager.hpp"
+#include "game/kit/progress/kit_session.hpp"
 #include "game/kit/progress/save_data.hpp"
 
 namespace Quorlin::Ovalon {
@@ -26,19 +26,19 @@ void OVL_SFXController::onCreated() {
 
 void OVL_SFXController::onStarted() {
   // The save file must be loaded before its volumes can be applied.
-  GameManager& gm = GameManager::Instance();
+  KitSession& gm = KitSession::Instance();
   gm.OnGameInitialized.add(this, &OVL_SFXController::OnGameInitialized);
   gm.InitializeGame();
 }
 
 void OVL_SFXController::onDestroyed() {
-  if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.removeAll(this);
+  if (KitSession* gm = KitSession::Existing()) gm->OnGameInitialized.removeAll(this);
   if (instance_.get() == this) instance_.reset();
 }
 
 void OVL_SFXController::OnGameInitialized() {
   LoadDefaultVolumes();
-  GameManager::Instance().OnGameInitialized.remove(this, &OVL_SFXController::OnGameInitialized);
+  KitSession::Instance().OnGameInitialized.remove(this, &OVL_SFXController::OnGameInitialized);
 }
 
 void OVL_SFXController::PlayMusicLoop(SoundType audioType) {

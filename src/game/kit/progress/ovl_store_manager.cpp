@@ -163,35 +163,4 @@ void OVL_StoreManager::ButtonPressed() {
   if (auto* sfx = OVL_SFXController::Instance()) sfx->PlaySingleSFX(SoundType::ButtonPressed);
 }
 
-void registerStoreComponents(eng::ComponentRegistry& registry) {
-  if (registry.find(std::type_index(typeid(OVL_StoreManager)))) return;
-  registry.record<CurrencyData>("CurrencyData")
-      .field("Currency", &CurrencyData::Currency)
-      .field("Amount", &CurrencyData::Amount);
-  registry.record<VirtualItem>("VirtualItem")
-      .field("Name", &VirtualItem::Name)
-      .field("Description", &VirtualItem::Description)
-      .field("Icon", &VirtualItem::Icon)
-      .field("ItemToUse", &VirtualItem::ItemToUse)
-      .field("ItemToGive", &VirtualItem::ItemToGive);
-  registry.record<OVL_StoreButton::ButtonUI>("OVL_StoreButton.ButtonUI")
-      .field("Name", &OVL_StoreButton::ButtonUI::Name)
-      .field("Icon", &OVL_StoreButton::ButtonUI::Icon)
-      .field("Price", &OVL_StoreButton::ButtonUI::Price)
-      .field("PriceCurrency", &OVL_StoreButton::ButtonUI::PriceCurrency)
-      .field("Reward", &OVL_StoreButton::ButtonUI::Reward);
-  registry.add<OVL_StoreButton>("OVL_StoreButton")
-      .field("UIReferences", &OVL_StoreButton::UIReferences)
-      .field("Item", &OVL_StoreButton::Item);
-  registry.add<OVL_StoreManager>("OVL_StoreManager")
-      .field("VirtualItems", &OVL_StoreManager::VirtualItems)
-      .field("VirtualButtonTemplate", &OVL_StoreManager::VirtualButtonTemplate)
-      .field("VirtualButtonContainer", &OVL_StoreManager::VirtualButtonContainer)
-      .field("StorePanel", &OVL_StoreManager::StorePanel)
-      .field("Coins", &OVL_StoreManager::Coins)
-      .field("Gems", &OVL_StoreManager::Gems)
-      .field("CloseButton", &OVL_StoreManager::CloseButton)
-      .field("ButtonStep", &OVL_StoreManager::ButtonStep);
-}
-
 }  // namespace Quorlin::Ovalon

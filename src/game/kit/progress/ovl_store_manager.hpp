@@ -15,7 +15,6 @@
 #include "engine/io/scene_files.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
-#include "game/kit/flow/ovl_main_menu.hpp"
 #include "game/kit/progress/ovl_store_button.hpp"
 #include "game/kit/progress/virtual_item.hpp"
 
@@ -24,6 +23,14 @@ class ComponentRegistry;
 }
 
 namespace Quorlin::Ovalon {
+
+// What the main menu (flow room, above) needs of the virtual store: the store's
+// component implements it, and the menu finds it among the loaded scenes.
+class GameStoreAccess {
+ public:
+  virtual ~GameStoreAccess() = default;
+  virtual void OpenStore(bool fromGamePlay) = 0;
+};
 
 class OVL_StoreManager : public eng::Component, public GameStoreAccess {
  public:
@@ -77,8 +84,5 @@ class OVL_StoreManager : public eng::Component, public GameStoreAccess {
 
   static inline eng::Ref<OVL_StoreManager> instance_;
 };
-
-// Registers CurrencyData, VirtualItem, the store button and the store manager.
-void registerStoreComponents(eng::ComponentRegistry& registry);
 
 }  // namespace Quorlin::Ovalon

@@ -1,4 +1,4 @@
-// A headless engine with the flow's registry and two scenes built in code, on the
+// A headless engine with the kit rooms' registry and two scenes built in code, on the
 // kit test world (temporary data folder, fresh settings and kit globals), for the
 // flow, audio and ad-facade tests.
 #pragma once
@@ -15,7 +15,9 @@
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_files.hpp"
 #include "engine/ui/ui_components.hpp"
+#include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/flow/flow_components.hpp"
+#include "game/kit/progress/progress_components.hpp"
 #include "support/kit_world.hpp"
 
 namespace flow_testing {
@@ -27,6 +29,9 @@ class FlowWorld : public testing_support::KitWorld {
     eng::registerUiComponents(registry);
     eng::registerAnimComponents(registry);
     eng::registerAudioComponents(registry);
+    // The kit's rooms, lowest first, as the game registers them.
+    Quorlin::Ovalon::registerProgressComponents(registry);
+    Quorlin::Brisola::registerMediationComponents(registry);
     Quorlin::Ovalon::registerFlowComponents(registry);
     engine = std::make_unique<eng::Engine>();
     eng::SceneFiles::install(*engine, registry);

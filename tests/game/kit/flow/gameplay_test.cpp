@@ -24,8 +24,9 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_components.hpp"
 #include "game/ads/mediation/brisola.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/flow_components.hpp"
 #include "game/kit/flow/game_manager.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -630,7 +631,7 @@ TEST_F(GamePlayTest, WinWithSavedSubLevelAtTheEndShowsNothingAndSavesNothing) {
 TEST_F(GamePlayTest, SceneFilesAuthorTheControllersFields) {
   eng::ComponentRegistry registry;
   eng::registerUiComponents(registry);
-  Quorlin::Ovalon::registerGamePlayComponents(registry);
+  Quorlin::Ovalon::registerFlowComponents(registry);
   const auto file = nlohmann::json::parse(R"({"objects": [
     {"id": "hero", "name": "Hero"},
     {"id": "spawn", "name": "Spawn"},

@@ -1,4 +1,4 @@
-// The flow test world with the shell screens registered, a counted "GamePlay"
+// The flow test world (the shell screens are registered with the flow room), a counted "GamePlay"
 // scene and the recording native services, for the splash, loading and menu tests.
 #pragma once
 
@@ -7,7 +7,6 @@
 
 #include "engine/core/engine.hpp"
 #include "game/kit/flow/flow_world.hpp"
-#include "game/kit/flow/shell_components.hpp"
 #include "platform/recording_native_services.hpp"
 
 namespace shell_testing {
@@ -15,7 +14,6 @@ namespace shell_testing {
 class ShellWorld : public flow_testing::FlowWorld {
  public:
   ShellWorld() {
-    Quorlin::Ovalon::registerShellComponents(registry);
     addScene("GamePlay");
     services = static_cast<platform::RecordingNativeServices*>(
         &platform::NativeServices::install(*engine, std::make_unique<platform::RecordingNativeServices>()));

@@ -10,7 +10,6 @@
 
 #include "engine/core/log.hpp"
 #include "game/kit/flow/flow_world.hpp"
-#include "game/kit/flow/shell_components.hpp"
 #include "game/kit/progress/ovl_notification_manager.hpp"
 #include "platform/desktop_native_services.hpp"
 #include "platform/recording_native_services.hpp"
@@ -22,10 +21,7 @@ using Quorlin::Ovalon::OVL_NotificationManager;
 using Quorlin::Shared::SharedUtils;
 
 struct NotificationWorld : flow_testing::FlowWorld {
-  NotificationWorld() {
-    SharedUtils::EnableLogs = true;
-    Quorlin::Ovalon::registerShellComponents(registry);
-  }
+  NotificationWorld() { SharedUtils::EnableLogs = true; }
   platform::RecordingNativeServices& fake() {
     if (!fake_)
       fake_ = static_cast<platform::RecordingNativeServices*>(

@@ -7,9 +7,11 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/asset_overrides.hpp"
+#include "engine/io/component_registry.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
+#include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/shared/shared_utils.hpp"
 #include "support/kit_world.hpp"
@@ -180,6 +182,8 @@ TEST_F(OVLSettingsTest, PlacementLookupReturnsTheFirstMatchOrNothing) {
 }
 
 TEST_F(OVLSettingsTest, SharedDataOnUdpWritesGoogleToSharedUtilsButKeepsUdpForMediation) {
+  eng::ComponentRegistry registry;
+  Quorlin::Brisola::registerMediationComponents(registry);  // links the mediation settings, as the game does
   OVLSettings& s = use();
   s.Platform = Platforms::UDP;
   s.ProjectID = 77;

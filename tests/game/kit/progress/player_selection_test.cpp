@@ -18,6 +18,7 @@
 #include "game/kit/progress/ovl_player_selection.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "game/kit/progress/progress_components.hpp"
 #include "game/puzzle/puzzle_world.hpp"
 #include "platform/recording_native_services.hpp"
 

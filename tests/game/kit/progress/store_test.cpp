@@ -16,6 +16,7 @@
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/ovl_store_manager.hpp"
+#include "game/kit/progress/progress_components.hpp"
 #include "game/puzzle/puzzle_world.hpp"
 #include "platform/recording_native_services.hpp"
 

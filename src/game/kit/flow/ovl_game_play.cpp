@@ -1,6 +1,6 @@
 // OVL_GamePlay, first half: preparing a level, the start countdown, pause and
 // resume, retry and the way back to the menu; and the scene-file registration.
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 
 #include <string>
 #include <typeindex>
@@ -14,13 +14,11 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/mediation/ads_manager.hpp"
+#include "game/kit/flow/level_in_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
-#include "game/puzzle/dragable_object.hpp"
-#include "game/puzzle/manager.hpp"
-#include "game/puzzle/orbit_cam_mouse.hpp"
 
 namespace Quorlin::Ovalon {
 
@@ -163,7 +161,7 @@ void OVL_GamePlay::UpdateScore() { setText(ScoreText, std::to_string(GameManager
 void OVL_GamePlay::SetPlayControls(bool on) {
   if (auto* drag = dragableScript.get()) drag->setEnabled(on);
   if (auto* cam = eng::Camera::main(engine()))
-    if (auto* orbit = cam->object().getComponent<OrbitCamMouse>()) orbit->setEnabled(on);
+    if (auto* orbit = cam->object().getComponent<PlayInput>()) orbit->setEnabled(on);
 }
 
 void OVL_GamePlay::ButtonSound() {
@@ -192,8 +190,8 @@ void OVL_GamePlay::ReloadGame() {
   AdsManager::ShowAds(PlacementNames::LevelFailed);
   // The puzzle's Manager reloads the active scene, so the level starts again from
   // the saved index. A kit scene without the puzzle is reloaded the same way.
-  if (Manager* manager = Manager::Instance())
-    manager->loadLevel(true, false);
+  if (LevelInPlay* level = LevelInPlay::Find())
+    level->RestartLevel();
   else
     engine().loadScene(engine().activeSceneName());
 }
@@ -204,53 +202,5 @@ void OVL_GamePlay::LoadMainMenu() {
 }
 
 // ---- registration --------------------------------------------------------------
-
-void registerGamePlayComponents(eng::ComponentRegistry& registry) {
-  if (!registry.find(std::type_index(typeid(PlayerAttributes))))
-    registry.record<PlayerAttributes>("PlayerAttributes")
-        .field("PlayerObject", &PlayerAttributes::PlayerObject);
-
-  using G = OVL_GamePlay;
-  registry.add<G>("OVL_GamePlay")
-      .field("DeactivateOnStart", &G::DeactivateOnStart)
-      .field("Players", &G::Players)
-      .field("RandomSpawn", &G::RandomSpawn)
-      .field("SpawnPoints", &G::SpawnPoints)
-      .field("EnableStartCounter", &G::EnableStartCounter)
-      .field("EnableScoring", &G::EnableScoring)
-      .field("EnableSceneReload", &G::EnableSceneReload)
-      .field("EnableSublevelSystem", &G::EnableSublevelSystem)
-      .field("TotalSubLevels", &G::TotalSubLevels)
-      .field("EnableRewardSystem", &G::EnableRewardSystem)
-      .field("GameReward", &G::GameReward)
-      .field("EnableReviveSystem", &G::EnableReviveSystem)
-      .field("ReviveCountdown", &G::ReviveCountdown)
-      .field("RateCounter", &G::RateCounter)
-      .field("FirstRateDisplayInterval", &G::FirstRateDisplayInterval)
-      .field("GameWinDelay", &G::GameWinDelay)
-      .field("GameLooseDelay", &G::GameLooseDelay)
-      .field("LevelLooseCounter", &G::LevelLooseCounter)
-      .field("ScorePanel", &G::ScorePanel)
-      .field("ScoreText", &G::ScoreText)
-      .field("SubLevelPanel", &G::SubLevelPanel)
-      .field("SubCurrentLevel", &G::SubCurrentLevel)
-      .field("SubNextLevel", &G::SubNextLevel)
-      .field("SubLevelProgress", &G::SubLevelProgress)
-      .field("StartCounterObject", &G::StartCounterObject)
-      .field("StartCounterText", &G::StartCounterText)
-      .field("PauseDialogue", &G::PauseDialogue)
-      .field("ExitDialogue", &G::ExitDialogue)
-      .field("RewardPanel", &G::RewardPanel)
-      .field("RewardText", &G::RewardText)
-      .field("GameWinDialogue", &G::GameWinDialogue)
-      .field("GameWinTitleObject", &G::GameWinTitleObject)
-      .field("SubLevelWinTitleObject", &G::SubLevelWinTitleObject)
-      .field("GameWinMenuButton", &G::GameWinMenuButton)
-      .field("GameWinNextButton", &G::GameWinNextButton)
-      .field("GameLooseDialogue", &G::GameLooseDialogue)
-      .field("ReviveButton", &G::ReviveButton)
-      .field("ReviveFill", &G::ReviveFill)
-      .field("dragableScript", &G::dragableScript);
-}
 
 }  // namespace Quorlin::Ovalon

@@ -10,7 +10,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/mediation/ads_manager.hpp"
-#include "game/kit/flow/OVL_GamePlay.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/save_data.hpp"
 #include "platform/native_services.hpp"

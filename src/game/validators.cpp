@@ -1,6 +1,8 @@
-// --validate-assets over the resource folder: settings assets by their "assetType",
-// scenes under scenes/, and every other JSON file holding an "object" as a template.
-#include "game/asset_validator.hpp"
+// The validate commands over a headless engine with every room registered:
+// --validate-levels over the gameplay scene; --validate-assets over the resource
+// folder (settings assets by their "assetType", scenes under scenes/, and every other
+// JSON file holding an "object" as a template).
+#include "game/validators.hpp"
 
 #include <stdlib.h>
 
@@ -25,6 +27,8 @@
 #include "game/game_components.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/save_data.hpp"
+#include "game/puzzle/level_validator.hpp"
+#include "game/puzzle/manager.hpp"
 
 namespace {
 
@@ -73,23 +77,61 @@ void checkFile(eng::Engine& engine, const fs::path& file) {
                   "\": neither a scene, a settings asset (\"assetType\") nor a template (\"object\")");
 }
 
-}  // namespace
-
-int runValidateAssets() {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a check, not a game: no sound device
-  eng::ScratchDataFolder data("validate-assets");
-  eng::FieldReader::UnknownKeys reportUnknownKeys;
-  eng::log::setEcho(false);  // each problem is printed once, as one of our lines
-  int files = 0;
-  int faults = 0;
-  std::set<std::string> reported;
-  {
-    eng::Engine engine;
+// A headless engine that reads files as the game does, for one check: no sound
+// device, a scratch data folder, every room registered, unknown keys reported
+// (a person edits these files: name every stray key).
+struct CheckWorld {
+  explicit CheckWorld(const std::string& purpose) : data(purpose) {
     eng::Input::install(engine);
     eng::ComponentRegistry& registry = eng::ComponentRegistry::global();
     eng::registerEngineComponents(registry);
     registerGameComponents(registry);
     eng::SceneFiles::install(engine, registry);
+  }
+
+  struct NoSoundDevice {
+    NoSoundDevice() { ::setenv("SDL_AUDIODRIVER", "dummy", 0); }
+  } noSound;
+  eng::ScratchDataFolder data;
+  eng::FieldReader::UnknownKeys reportUnknownKeys;
+  // Forgets the record the scenes loaded, once the engine (declared after) is gone.
+  struct ForgetSave {
+    ~ForgetSave() { Quorlin::Ovalon::SaveData::Instance.reset(); }
+  } forgetSave;
+  eng::Engine engine;
+};
+
+}  // namespace
+
+int runValidateLevels(const std::string& sceneName) {
+  CheckWorld world("validate");
+  eng::Engine& engine = world.engine;
+  const int errorsBefore = eng::log::errorCount();
+  if (!engine.hasScene(sceneName) || !engine.loadSceneNow(sceneName)) {
+    std::printf("validate-levels: scene '%s' was not found under resources/scenes\n", sceneName.c_str());
+    return 2;
+  }
+  auto faults = validateLevels(engine);
+  if (const int errors = eng::log::errorCount() - errorsBefore; errors > 0)
+    faults.insert(faults.begin(), "the scene file logged " + std::to_string(errors) +
+                                      " error(s) while loading (see the lines above)");
+  for (const std::string& f : faults) std::printf("validate-levels: %s\n", f.c_str());
+  if (faults.empty())
+    std::printf("validate-levels: %d levels of scene '%s' are sound\n", Manager::kAuthoredLevels,
+                sceneName.c_str());
+  else
+    std::printf("validate-levels: %zu fault(s) in scene '%s'\n", faults.size(), sceneName.c_str());
+  return faults.empty() ? 0 : 1;
+}
+
+int runValidateAssets() {
+  eng::log::setEcho(false);  // each problem is printed once, as one of our lines
+  int files = 0;
+  int faults = 0;
+  std::set<std::string> reported;
+  {
+    CheckWorld world("validate-assets");
+    eng::Engine& engine = world.engine;
     std::vector<fs::path> jsonFiles;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(eng::Resources::root(), ec);
@@ -109,7 +151,6 @@ int runValidateAssets() {
       }
     }
   }
-  Quorlin::Ovalon::SaveData::Instance.reset();
   std::printf("validate-assets: %d file(s) checked, %d fault(s)\n", files, faults);
   return faults == 0 ? 0 : 1;
 }

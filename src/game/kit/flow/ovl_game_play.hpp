@@ -1,7 +1,7 @@
 // OVL_GamePlay: the kit's controller of the gameplay screen. Each time it is enabled
 // it prepares a level (counters, panels, character, start countdown, music, level
 // start events); while the level runs it pauses, resumes, retries and returns to the
-// menu; at the end it runs the win or loss (OVL_GamePlay_Results.cpp): sub-levels,
+// menu; at the end it runs the win or loss (ovl_game_play_results.cpp): sub-levels,
 // review prompt, rewards, revive offer and the result placements. A level ends once.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/scene_object.hpp"
 #include "game/kit/flow/game_manager.hpp"
+#include "game/kit/flow/level_in_play.hpp"
 #include "game/kit/progress/ovl_records.hpp"
 
 namespace eng {
@@ -21,8 +22,6 @@ class Text;
 class Image;
 class Button;
 }  // namespace eng
-
-class DragableObject;
 
 namespace Quorlin::Ovalon {
 
@@ -74,7 +73,7 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   eng::Ref<eng::Button> ReviveButton;
   eng::Ref<eng::Image> ReviveFill;
   // The drag component of the puzzle; disabled while paused.
-  eng::Ref<DragableObject> dragableScript;
+  eng::Ref<PlayInput> dragableScript;  // the puzzle's drag
 
   // ---- runtime state -------------------------------------------------------
   std::int32_t currentLevel = 0;
@@ -122,9 +121,5 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   void ButtonSound();
   void SetPlayControls(bool on);
 };
-
-// Registers "OVL_GamePlay" with its authored fields (and the record "PlayerAttributes",
-// unless already registered; RewardData describes itself).
-void registerGamePlayComponents(eng::ComponentRegistry& registry);
 
 }  // namespace Quorlin::Ovalon
