@@ -79,7 +79,7 @@ const eng::SceneObject* AutoplayBot::predictedAim() const {
   ray.direction = q * glm::vec3(0.0f, 0.0f, 1.0f);
   auto hit = eng::PhysicsWorld::of(engine()).raycast(ray);
   const eng::SceneObject* o = hit ? hit->object() : nullptr;
-  return o && o->tag == "objPosition" ? o : nullptr;
+  return o && o->tag == kPositionTag ? o : nullptr;
 }
 
 void AutoplayBot::feedMove(glm::vec2 to) {

@@ -17,19 +17,12 @@
 
 namespace {
 
-constexpr const char* kPositionTag = "objPosition";
-constexpr const char* kObjectTag = "Objects";
-
 void setOutlineHidden(eng::SceneObject* o, bool hidden) {
   if (!o) return;
   if (auto* outline = o->getComponent<eng::Outline>()) outline->hidden = hidden;
 }
 
-std::vector<objects>* runningQueue(std::vector<dragableLevel>& list) {
-  const std::int32_t level = Quorlin::Ovalon::GameManager::Instance().CurrentLevel;
-  if (level < 0 || static_cast<std::size_t>(level) >= list.size()) return nullptr;
-  return &list[static_cast<std::size_t>(level)].levelObjects;
-}
+std::int32_t currentLevel() { return Quorlin::Ovalon::GameManager::Instance().CurrentLevel; }
 
 }  // namespace
 
@@ -40,7 +33,7 @@ void DragableObject::onCreated() {
 }
 
 eng::SceneObject* DragableObject::offeredObject() const {
-  auto* queue = runningQueue(const_cast<std::vector<dragableLevel>&>(ObjectsList));
+  const std::vector<objects>* queue = levelList(ObjectsList, currentLevel());
   if (!queue || queue->empty()) return nullptr;
   return queue->front().dragableObj.get();
 }
@@ -146,7 +139,7 @@ void DragableObject::correctCase() {
 
 void DragableObject::objectsShow() {
   if (auto* cam = secondCam.get()) cam->fieldOfView = kTrayFieldOfView;
-  std::vector<objects>* queue = runningQueue(ObjectsList);
+  const std::vector<objects>* queue = levelList(ObjectsList, currentLevel());
   if (!queue || queue->empty()) {
     if (Manager* m = Manager::Instance()) m->calculateResult(true);
     return;

@@ -119,7 +119,7 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
       if (++positionNames[p->name] == 2)
         faults.push_back(label + ": two positions are named " + quoted(p->name) +
                          " (the judge tells them apart by name)");
-      if (p->tag != "objPosition")
+      if (p->tag != kPositionTag)
         faults.push_back(label + ": position " + quoted(p->name) + " is tagged " + quoted(p->tag) +
                          ", not 'objPosition'");
       if (!p->getComponent<eng::Collider>())
@@ -157,7 +157,7 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
         faults.push_back(label + ": loose object " + quoted(o->name) + " starts at scale " + scale +
                          " instead of 0, so it can be tapped before it is offered");
       }
-      if (o->tag != "Objects")
+      if (o->tag != kObjectTag)
         faults.push_back(label + ": loose object " + quoted(o->name) + " is tagged " + quoted(o->tag) +
                          ", not 'Objects'");
       if (!o->getComponent<eng::Collider>())
@@ -171,7 +171,7 @@ std::vector<std::string> validateLevels(eng::Engine& engine) {
       continue;
     }
     std::vector<eng::SceneObject*> tagged;
-    collectTagged(*scenery, "objPosition", tagged);
+    collectTagged(*scenery, kPositionTag, tagged);
     for (const eng::SceneObject* p : tagged)
       if (!listed.count(p))
         faults.push_back(label + ": " + quoted(p->name) +

@@ -59,9 +59,7 @@ void Manager::onCreated() {
 }
 
 std::vector<objects>* Manager::runningPositions() {
-  const std::int32_t level = GameManager::Instance().CurrentLevel;
-  if (level < 0 || static_cast<std::size_t>(level) >= objectsPosition.size()) return nullptr;
-  return &objectsPosition[static_cast<std::size_t>(level)].levelObjects;
+  return levelList(objectsPosition, GameManager::Instance().CurrentLevel);
 }
 
 void Manager::generateRand() {
@@ -99,21 +97,47 @@ void Manager::loadLevel(bool restartLevel, bool /*winLevel*/) {
   if (auto* drag = objDragable.get()) drag->objectsShow();
 }
 
+void Manager::flyBack(eng::SceneObject* target) {
+  DragableObject* drag = objDragable.get();
+  if (target && drag) eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
+}
+
+void Manager::giveBack(eng::SceneObject* target) {
+  flyBack(target);
+  if (auto* drag = objDragable.get()) drag->pickEnabled = true;
+}
+
 void Manager::loseHeart(eng::SceneObject* target) {
   const std::int32_t i = healthCounter;
   healthCounter = i + 1;
   if (auto* full = at(healthHeart, i)) full->setEnabled(false);
   if (auto* empty = at(healthHeartBg, i)) empty->setEnabled(true);
-  DragableObject* drag = objDragable.get();
-  if (target && drag) eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
+  flyBack(target);
   if (healthCounter == kHearts) GameManager::Instance().GameLoose();
-  if (drag) drag->pickEnabled = true;
+  if (auto* drag = objDragable.get()) drag->pickEnabled = true;
 }
 
-void Manager::playEffect(const std::vector<particleList>& list, bool random) {
+void Manager::playEffect(const std::vector<particleList>& list, bool random, std::optional<SoundType> sound) {
+  const int k = random && !list.empty() ? eng::rng().range(0, static_cast<int>(list.size())) : 0;
+  if (sound) playSound(*sound);
   if (list.empty()) return;
-  const int k = random ? eng::rng().range(0, static_cast<int>(list.size())) : 0;
   if (auto* burst = list[static_cast<std::size_t>(k)].effect.get()) burst->play();
+}
+
+void Manager::placeObject(objects& position, eng::SceneObject* target) {
+  eng::SceneObject* slot = position.dragableObj.get();
+  if (target) target->setActive(false);
+  if (auto* renderer = slot->getComponent<eng::MeshRenderer>()) renderer->setEnabled(true);
+  if (auto* outline = slot->getComponent<eng::Outline>()) outline->setEnabled(false);
+  position.isPlacing = true;
+  DragableObject* drag = objDragable.get();
+  if (drag)
+    if (std::vector<objects>* queue = levelList(drag->ObjectsList, GameManager::Instance().CurrentLevel);
+        queue && !queue->empty())
+      queue->erase(queue->begin());
+  if (drag) drag->pickEnabled = true;
+  playEffect(passEmoji, true, SoundType::positionCorrect);
+  calculateResult(false);
 }
 
 void Manager::checkPositionCorrect(eng::SceneObject* positionObj, std::int32_t playerObjType,
@@ -126,59 +150,29 @@ void Manager::checkPositionCorrect(eng::SceneObject* positionObj, std::int32_t p
         entry = &e;
         break;
       }
+  // A position that is not listed is an authoring fault: send the object back and
+  // let the player go on rather than leave it stranded with picking switched off.
+  if (!entry) return giveBack(target);
 
-  DragableObject* drag = objDragable.get();
-  // A position that is not listed, or a kind with no position at all in this
-  // level, is an authoring fault: send the object back and let the player go on
-  // rather than leave it stranded with picking switched off.
-  auto giveBack = [&] {
-    if (target && drag) eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
-    if (drag) drag->pickEnabled = true;
-  };
-  if (!entry) {
-    giveBack();
-    return;
-  }
-
-  eng::SceneObject* position = entry->dragableObj.get();
   if (entry->dragableObjType == playerObjType) {
-    auto* renderer = position->getComponent<eng::MeshRenderer>();
+    auto* renderer = entry->dragableObj->getComponent<eng::MeshRenderer>();
     const bool empty = renderer ? !renderer->enabled() : !entry->isPlacing;
-    if (empty) {
-      if (target) target->setActive(false);
-      if (renderer) renderer->setEnabled(true);
-      if (auto* outline = position->getComponent<eng::Outline>()) outline->setEnabled(false);
-      entry->isPlacing = true;
-      const std::int32_t level = GameManager::Instance().CurrentLevel;
-      if (drag && level >= 0 && static_cast<std::size_t>(level) < drag->ObjectsList.size()) {
-        auto& queue = drag->ObjectsList[static_cast<std::size_t>(level)].levelObjects;
-        if (!queue.empty()) queue.erase(queue.begin());
-      }
-      if (drag) drag->pickEnabled = true;
-      const int k = passEmoji.empty() ? 0 : eng::rng().range(0, static_cast<int>(passEmoji.size()));
-      playSound(SoundType::positionCorrect);
-      if (!passEmoji.empty())
-        if (auto* burst = passEmoji[static_cast<std::size_t>(k)].effect.get()) burst->play();
-      calculateResult(false);
-    } else {
-      loseHeart(target);
-      playEffect(failEmoji, true);
-    }
+    if (empty) return placeObject(*entry, target);
+    // Already filled: a heart and a burst, but no sound.
+    loseHeart(target);
+    playEffect(failEmoji, true);
     return;
   }
 
-  bool lost = false;
-  for (const objects& e : *positions)
-    if (e.dragableObjType == playerObjType) {
-      loseHeart(target);
-      lost = true;
-      break;
-    }
-  if (!lost) giveBack();
-  const int k = failEmoji.empty() ? 0 : eng::rng().range(0, static_cast<int>(failEmoji.size()));
-  playSound(SoundType::positionFalse);
-  if (!failEmoji.empty())
-    if (auto* burst = failEmoji[static_cast<std::size_t>(k)].effect.get()) burst->play();
+  // The wrong kind costs a heart when the level has a position of the offered kind
+  // (a consistent level always has); a kind with none is an authoring fault.
+  bool fits = false;
+  for (const objects& e : *positions) fits = fits || e.dragableObjType == playerObjType;
+  if (fits)
+    loseHeart(target);
+  else
+    giveBack(target);
+  playEffect(failEmoji, true, SoundType::positionFalse);
 }
 
 std::string Manager::percentText(float p) {

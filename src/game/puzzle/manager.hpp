@@ -2,6 +2,31 @@
 // (a fitting kind on an empty position is placed, anything else costs one of three
 // hearts), keeps the progress bar and percentage, plays the success, failure and
 // win effects, opens the win panel and advances to the next level.
+//
+// A tap becomes a placement in this order, which is required behaviour (each step
+// reads what the one before left):
+//
+//   step who             when          what
+//   1    DragableObject  every frame   aims by the main camera's centre ray; the aimed position
+//                                      (tag "objPosition") is outlined and stays the destination
+//   2    DragableObject  pointer up    a hit on the offered object through the tray camera picks
+//                                      it (Manager.isObjectCarry); picking pauses (pickEnabled)
+//   3    DragableObject  same frame    a position aimed: the object flies there (0.2 s); none:
+//                                      cancelPick, the aim hint, the object stays on offer
+//   4    DragableObject  +0.2 s        correctCase asks the Manager to judge
+//   5    Manager                       checkPositionCorrect: right kind on an empty position is
+//                                      placed (sound, burst, queue head removed, the progress
+//                                      bar); else a heart goes and the object flies back (0.7 s);
+//                                      the third heart ends the level through GameManager
+//   6    DragableObject                correctCase goes on: objectsShow offers the queue's next
+//                                      head, or, the queue empty, calls calculateResult(true)
+//   7    Manager                       calculateResult: bar and percentage; on a win the ad, the
+//                                      win effect and the win panel
+//
+// A win opens the gameplay controller's win panel directly: the puzzle's win is its
+// own, with none of the kit's reward, review prompt or sub-level count. A loss goes
+// through GameManager.GameLoose, because the loss panel, its revive offer and the
+// loss counter belong to the kit's gameplay controller.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +38,7 @@
 #include "engine/core/scene_object.hpp"
 #include "game/kit/flow/level_in_play.hpp"
 #include "game/puzzle/puzzle_records.hpp"
+#include "game/shared/enums.hpp"
 #include "game/shared/singleton.hpp"
 
 namespace eng {
@@ -77,5 +103,12 @@ class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
 
  private:
   void loseHeart(eng::SceneObject* target);
-  void playEffect(const std::vector<particleList>& list, bool random);
+  void placeObject(objects& position, eng::SceneObject* target);
+  // Sends `target` back to where it was picked (0.7 s) and lets the player pick again.
+  void giveBack(eng::SceneObject* target);
+  void flyBack(eng::SceneObject* target);
+  // Draws one entry of `list` (at random, or the first), plays `sound` if given,
+  // then the entry's burst: the draw comes first, as the judge's steps say.
+  void playEffect(const std::vector<particleList>& list, bool random,
+                  std::optional<Quorlin::Ovalon::Generic::SoundType> sound = std::nullopt);
 };

@@ -4,9 +4,10 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/outline.hpp"
+#include "game/puzzle/puzzle_records.hpp"
 
 void placingObjects::onTriggerEnter(eng::Collider& other) {
-  if (other.object().tag != "Objects") return;
+  if (other.object().tag != kObjectTag) return;
   if (auto* outline = object().getComponent<eng::Outline>()) outline->hidden = false;
 }
 

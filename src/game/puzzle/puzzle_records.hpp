@@ -3,6 +3,7 @@
 // (`particleList`). Plain records, authored in the gameplay scene.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,3 +26,18 @@ struct dragableLevel {
 struct particleList {
   eng::Ref<eng::ParticleBurst> effect;
 };
+
+// The tags the puzzle's ray casts and triggers look for (stored in the scene file).
+inline constexpr const char* kPositionTag = "objPosition";  // target positions
+inline constexpr const char* kObjectTag = "Objects";        // loose objects
+
+// The list of `level` in a per-level table (the Manager's position lists, the drag's
+// object queues), or null when the table has no such level.
+inline std::vector<objects>* levelList(std::vector<dragableLevel>& table, std::int32_t level) {
+  if (level < 0 || static_cast<std::size_t>(level) >= table.size()) return nullptr;
+  return &table[static_cast<std::size_t>(level)].levelObjects;
+}
+inline const std::vector<objects>* levelList(const std::vector<dragableLevel>& table, std::int32_t level) {
+  if (level < 0 || static_cast<std::size_t>(level) >= table.size()) return nullptr;
+  return &table[static_cast<std::size_t>(level)].levelObjects;
+}
