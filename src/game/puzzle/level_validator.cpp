@@ -19,7 +19,7 @@
 #include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/io/scene_files.hpp"
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
