@@ -6,7 +6,8 @@
 // shadow pass, every camera's lit draws into the multisampled buffer, the resolve
 // and the UI triangles, straight GL calls from flat arrays. Like the renderer it
 // draws each run of equal mesh and look as one instanced call, with the instance
-// data uploaded every frame.
+// data uploaded every frame, into the renderer's own render targets (shadow map,
+// multisampled screen buffer and its resolve).
 // Prints render_frame_ms, draw_calls, bare_frame_ms and render_overhead_ratio.
 #include <epoxy/gl.h>
 
@@ -33,6 +34,8 @@
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_targets.hpp"
+#include "engine/render/shader_sources.hpp"
 #include "engine/render/ui_draw_list.hpp"
 #include "game_run.hpp"
 
@@ -43,7 +46,6 @@ using namespace bench_support;
 constexpr int kWarmupFrames = 60;  // per level, after play begins
 constexpr std::size_t kFrames = 600;
 constexpr std::int64_t kFrameLimit = 20000;
-constexpr int kShadowSize = 2048;  // the renderer's default
 
 struct BareDraw {
   eng::Mesh* mesh;
@@ -100,7 +102,8 @@ BarePass makePass(const std::vector<BareDraw>& draws, bool depthOnly) {
 // One frame of the scene as flat arrays, drawn without the engine.
 class BareLoop {
  public:
-  bool init(glm::ivec2 screen, int samples) {
+  // The renderer's shadow map size and samples per pixel, so both draw as much.
+  bool init(glm::ivec2 screen, int samples, int shadowSize) {
     screen_ = screen;
     if (!lit_.build("bare lit", eng::shaders::kLitVertex, eng::shaders::kLitFragment) ||
         !depth_.build("bare depth", eng::shaders::kDepthVertex, eng::shaders::kDepthFragment) ||
@@ -113,33 +116,8 @@ class BareLoop {
     glUniform1i(ui_.uniform("uTexture"), 0);
     glUseProgram(0);
 
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-
-    glGenRenderbuffers(1, &msaaColour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColour_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, screen.x, screen.y);
-    glGenRenderbuffers(1, &msaaDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, screen.x, screen.y);
-    glGenFramebuffers(1, &msaaFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowMap_.create(shadowSize)) return false;
+    const bool complete = screenBuffer_.resize(screen, samples);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -257,8 +235,7 @@ class BareLoop {
 
   void frame() {
     // Shadow map.
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    shadowMap_.bindForDrawing();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -272,12 +249,10 @@ class BareLoop {
     glUniformMatrix4fv(depth_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
     upload(casters_);
     for (const BareRun& r : casters_.runs) drawRun(r);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glActiveTexture(GL_TEXTURE0);
+    shadowMap_.bindForSampling(1);
 
     // Cameras into the multisampled buffer.
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    screenBuffer_.bindForDrawing();
     glClearColor(0, 0, 0, 1);
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -290,7 +265,7 @@ class BareLoop {
     glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(ambient_));
     glUniformMatrix4fv(lit_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
     glUniform1f(lit_.uniform("uShadowStrength"), shadowStrength_);
-    glUniform1f(lit_.uniform("uShadowTexel"), 1.0f / kShadowSize);
+    glUniform1f(lit_.uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowMap_.size()));
     for (BareCamera& c : cameras_) {
       glViewport(c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w);
       glScissor(c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w);
@@ -327,11 +302,7 @@ class BareLoop {
       glDepthMask(GL_TRUE);
     }
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-    glBlitFramebuffer(0, 0, screen_.x, screen_.y, 0, 0, screen_.x, screen_.y, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    screenBuffer_.resolveToScreen();
 
     // UI triangles, uploaded each frame as the renderer does.
     glViewport(0, 0, screen_.x, screen_.y);
@@ -375,7 +346,9 @@ class BareLoop {
   };
   glm::ivec2 screen_{0};
   eng::GlProgram lit_, depth_, ui_;
-  unsigned shadowTex_ = 0, shadowFbo_ = 0, msaaColour_ = 0, msaaDepth_ = 0, msaaFbo_ = 0, white_ = 0;
+  eng::ShadowMap shadowMap_;
+  eng::ScreenBuffer screenBuffer_;
+  unsigned white_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0, instanceVbo_ = 0;
   std::vector<BareCamera> cameras_;
   BarePass casters_;
@@ -445,7 +418,7 @@ int main() {
     uiBatches += st.uiBatches;
     cameras += st.cameras;
     if (!captured) {
-      if (!bare.init(screen, window.renderer().msaaSamples())) {
+      if (!bare.init(screen, window.renderer().msaaSamples(), window.renderer().shadowMapSize())) {
         std::fprintf(stderr, "render_frame: the bare loop's buffers are incomplete\n");
         return 1;
       }

@@ -18,7 +18,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/input/input.hpp"
-#include "engine/physics/colliders.hpp"
+#include "engine/physics/collider_kinds.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl_renderer.hpp"

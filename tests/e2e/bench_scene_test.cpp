@@ -15,7 +15,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
-#include "engine/physics/colliders.hpp"
+#include "engine/physics/collider_kinds.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/text.hpp"

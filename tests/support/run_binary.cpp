@@ -1,4 +1,4 @@
-// Child-process runs of the game binary for end-to-end tests.
+// Child-process runs of a binary of this build, under a time limit.
 #include "support/run_binary.hpp"
 
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
-// Runs the game binary as a child process for end-to-end tests: arguments,
-// environment, its own data folder, merged output, exit code and a time limit.
+// Runs a binary of this build as a child process: arguments, environment, its own
+// data folder, merged output, exit code and a time limit.
 #pragma once
 
 #include <filesystem>
@@ -26,7 +26,9 @@ BinaryRun runBinary(const std::filesystem::path& binary, const std::vector<std::
                     const std::optional<std::filesystem::path>& dataDir, int timeoutSeconds);
 
 #ifdef PS_BINARY_PATH
-// The game binary of this build (the test executables define its path).
+// The binary of this build that these tests run (tests/CMakeLists.txt defines its
+// path): the game binary for game and end-to-end tests, ps-engine-binary (the
+// engine's scenes, no game code) for engine tests.
 inline BinaryRun runBinary(const std::vector<std::string>& args,
                            const std::vector<std::string>& environment = {},
                            const std::optional<std::filesystem::path>& dataDir = std::nullopt) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 
 namespace eng {
 

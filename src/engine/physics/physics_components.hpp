@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/io/component_registry.hpp"
-#include "engine/physics/colliders.hpp"
+#include "engine/physics/collider_kinds.hpp"
 
 namespace eng {
 

@@ -10,7 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/bullet_body.hpp"
-#include "engine/physics/colliders.hpp"
+#include "engine/physics/collider_kinds.hpp"
 #include "engine/physics/listeners.hpp"
 #include "engine/physics/rigid_body.hpp"
 

@@ -19,7 +19,7 @@
 
 #include "engine/core/ray.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 
 namespace eng {
 

@@ -1,10 +1,12 @@
-// GlProgram: compiles and links one GLSL ES 3.00 program; the shader sources of
-// the renderer's passes.
+// GlProgram: compiles and links one GLSL ES 3.00 program (the sources are in
+// shader_sources.hpp); and the vertex-array side of the instance record.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "engine/render/shader_sources.hpp"
 
 namespace eng {
 
@@ -26,23 +28,8 @@ class GlProgram {
 };
 
 namespace shaders {
-extern const char* const kLitVertex;
-extern const char* const kLitFragment;
-extern const char* const kDepthVertex;
-extern const char* const kDepthFragment;
-extern const char* const kOutlineVertex;
-extern const char* const kOutlineFragment;
-extern const char* const kParticleVertex;
-extern const char* const kParticleFragment;
-extern const char* const kUiVertex;
-extern const char* const kUiFragment;
-
-// The per-instance attributes of the lit and depth shaders: a tightly packed
-// record of the model matrix (16 floats, locations 4-7), the normal matrix (9,
-// locations 8-10) and the colour (4, location 11).
-inline constexpr std::size_t kInstanceFloats = 16 + 9 + 4;
-// Points the bound vertex array's instance attributes at `buffer`, starting at
-// record `firstInstance`.
+// Points the bound vertex array's instance attributes at `buffer`, records laid
+// out as kInstanceFloats says, starting at record `firstInstance`.
 void bindInstanceAttributes(unsigned buffer, std::size_t firstInstance);
 }  // namespace shaders
 

@@ -1,23 +1,20 @@
 // GlRenderer: the frame passes (see gl_renderer.hpp for their order).
 //
-// Sections: [set-up]  [gathering]  [shadow pass]  [cameras]  [outlines]
-//           [particles]  [overlay]  [instancing]  [state cache]
+// Sections: [set-up]  [gathering]  [shadow pass]  [cameras]  [instancing]
+//           [state cache]. What is drawn over the lit objects (outlines,
+//           particles, the UI) is in gl_renderer_overlays.cpp.
 #include "engine/render/gl_renderer.hpp"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
@@ -25,7 +22,6 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/outline.hpp"
-#include "engine/render/particle_atlas.hpp"
 #include "engine/render/particle_burst.hpp"
 #include "engine/render/screenshot.hpp"
 
@@ -69,74 +65,25 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
       !particle_.build("particles", shaders::kParticleVertex, shaders::kParticleFragment) ||
       !ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment))
     return false;
-  auto& L = litU_;
-  L = {lit_.uniform("uViewProjection"),
-       lit_.uniform("uLightViewProjection"),
-       lit_.uniform("uTexture"),
-       lit_.uniform("uHasTexture"),
-       lit_.uniform("uUnlit"),
-       lit_.uniform("uGloss"),
-       lit_.uniform("uSpecular"),
-       lit_.uniform("uToLight"),
-       lit_.uniform("uLightColour"),
-       lit_.uniform("uAmbient"),
-       lit_.uniform("uEye"),
-       lit_.uniform("uShadowMap"),
-       lit_.uniform("uShadowOn"),
-       lit_.uniform("uShadowStrength"),
-       lit_.uniform("uShadowTexel")};
+  litU_ = LitUniforms::lookUp(lit_);
   glUseProgram(lit_.id());
-  glUniform1i(L.texture, 0);
-  glUniform1i(L.shadowMap, 1);
-  depthLightVp_ = depth_.uniform("uLightViewProjection");
-  outModel_ = outline_.uniform("uModel");
-  outNormal_ = outline_.uniform("uNormalMatrix");
-  outVp_ = outline_.uniform("uViewProjection");
-  outViewport_ = outline_.uniform("uViewportSize");
-  outWidth_ = outline_.uniform("uWidth");
-  outColour_ = outline_.uniform("uColour");
-  partVp_ = particle_.uniform("uViewProjection");
-  partTex_ = particle_.uniform("uTexture");
+  glUniform1i(litU_.texture, 0);
+  glUniform1i(litU_.shadowMap, 1);
+  depthU_ = DepthUniforms::lookUp(depth_);
+  outlineU_ = OutlineUniforms::lookUp(outline_);
+  particleU_ = ParticleUniforms::lookUp(particle_);
   glUseProgram(particle_.id());
-  glUniform1i(partTex_, 0);
-  uiScreen_ = ui_.uniform("uScreen");
-  uiFlip_ = ui_.uniform("uFlipV");
-  uiTex_ = ui_.uniform("uTexture");
+  glUniform1i(particleU_.texture, 0);
+  uiU_ = UiUniforms::lookUp(ui_);
   glUseProgram(ui_.id());
-  glUniform1i(uiTex_, 0);
+  glUniform1i(uiU_.texture, 0);
   glUseProgram(0);
 
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::clamp(o.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
   shadowSize_ = std::clamp(o.shadowMapSize, 256, 8192);
-
-  // Shadow map: a depth texture compared in the sampler, so each tap is a 2x2
-  // hardware PCF; the shader adds a 3x3 kernel on top.
-  GLuint t = 0, f = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &f);
-  glBindFramebuffer(GL_FRAMEBUFFER, f);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t, 0);
-  GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    log::warning("Renderer: shadow map framebuffer incomplete; shadows are off");
-  else {
-    shadowFbo_ = f;
-    shadowTex_ = t;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowMap_.create(shadowSize_);  // without one, shadows are off
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTex_);
@@ -145,47 +92,16 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  glGenVertexArrays(1, &particleVao_);
-  glGenBuffers(1, &particleVbo_);
-  glGenBuffers(1, &particleIbo_);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo_);
-  const auto ps = static_cast<GLsizei>(sizeof(ParticleVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ps,
-                        reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ps,
-                        reinterpret_cast<void*>(offsetof(ParticleVertex, colour)));
-
-  glGenVertexArrays(1, &uiVao_);
-  glGenBuffers(1, &uiVbo_);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  const auto us = static_cast<GLsizei>(sizeof(UiVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
-                        reinterpret_cast<void*>(offsetof(UiVertex, colour)));
-  glBindVertexArray(0);
-  ensureScreenBuffers();
+  createOverlayBuffers();
+  screenBuffer_.resize(screenSize_, samples_);
   return true;
 }
 
 GlRenderer::~GlRenderer() {
   if (!gpu::available()) return;
-  GLuint fbos[] = {msaaFbo_, shadowFbo_};
-  glDeleteFramebuffers(2, fbos);
-  GLuint rbs[] = {msaaColour_, msaaDepth_};
-  glDeleteRenderbuffers(2, rbs);
-  GLuint texs[] = {shadowTex_, whiteTex_};
-  glDeleteTextures(2, texs);
+  screenBuffer_.release();
+  shadowMap_.release();
+  glDeleteTextures(1, &whiteTex_);
   GLuint vaos[] = {particleVao_, uiVao_};
   glDeleteVertexArrays(2, vaos);
   GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_};
@@ -193,31 +109,6 @@ GlRenderer::~GlRenderer() {
   for (const InstanceBuffer& b : instanceBuffers_) glDeleteBuffers(1, &b.name);
   // Meshes and textures still alive keep names of this context: forget them.
   gpu::setAvailable(false);
-}
-
-void GlRenderer::ensureScreenBuffers() {
-  if (msaaFbo_ != 0 && msaaSize_ == screenSize_) return;
-  if (msaaFbo_ != 0) {
-    glDeleteFramebuffers(1, &msaaFbo_);
-    GLuint rbs[] = {msaaColour_, msaaDepth_};
-    glDeleteRenderbuffers(2, rbs);
-  }
-  msaaSize_ = screenSize_;
-  glGenFramebuffers(1, &msaaFbo_);
-  glGenRenderbuffers(1, &msaaColour_);
-  glGenRenderbuffers(1, &msaaDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaColour_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_RGBA8, msaaSize_.x,
-                                   msaaSize_.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_DEPTH24_STENCIL8,
-                                   msaaSize_.x, msaaSize_.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    log::error("Renderer: the multisampled screen buffer is incomplete");
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 // ---- [gathering] -------------------------------------------------------------------
@@ -287,7 +178,7 @@ void GlRenderer::gather(Engine& engine) {
 
 void GlRenderer::shadowPass() {
   shadowActive_ = false;
-  if (!light_ || !light_->shadows || shadowFbo_ == 0 || light_->shadowStrength <= 0.0f) return;
+  if (!light_ || !light_->shadows || !shadowMap_.ready() || light_->shadowStrength <= 0.0f) return;
   // Fit the light's box around the casters. Flat meshes (planes) are left out of
   // the fit: they cannot shadow the ground they are, and a large floor would
   // spread the map's texels thin.
@@ -316,8 +207,7 @@ void GlRenderer::shadowPass() {
   const glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
   lightViewProjection_ = proj * view;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
+  shadowMap_.bindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
@@ -335,7 +225,7 @@ void GlRenderer::shadowPass() {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(0.5f, 1.0f);  // small: back faces need little push
   useProgram(depth_.id());
-  glUniformMatrix4fv(depthLightVp_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   // Depth only: casters of one mesh are one draw, whatever they look like.
   shadowOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
@@ -372,12 +262,10 @@ void GlRenderer::render(Engine& engine) {
   currentMaterial_ = nullptr;
   glActiveTexture(GL_TEXTURE0);
 
-  ensureScreenBuffers();
+  screenBuffer_.resize(screenSize_, samples_);
   gather(engine);
   shadowPass();
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glActiveTexture(GL_TEXTURE0);
+  shadowMap_.bindForSampling(1);
 
   bool screenCleared = false;
   for (Camera* cam : cameras_) {
@@ -386,7 +274,7 @@ void GlRenderer::render(Engine& engine) {
       currentTexture0_ = ~0u;  // bindFramebuffer may bind the colour texture
       drawCamera(*cam, cam->targetTexture->height());
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+      screenBuffer_.bindForDrawing();
       if (!screenCleared) {
         // Whatever no camera covers is black, not last frame's image.
         glDisable(GL_SCISSOR_TEST);
@@ -403,9 +291,7 @@ void GlRenderer::render(Engine& engine) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   if (screenCleared) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-    glBlitFramebuffer(0, 0, screenSize_.x, screenSize_.y, 0, 0, screenSize_.x, screenSize_.y,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    screenBuffer_.resolveToScreen();
   } else {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -559,179 +445,6 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   if (stencilOn) glDisable(GL_STENCIL_TEST);
 }
 
-// ---- [outlines] -------------------------------------------------------------------
-
-void GlRenderer::drawOutlines(Camera& cam, const glm::mat4& vp, glm::vec2 viewportSize) {
-  bool any = false;
-  for (const DrawItem& d : items_) {
-    if (!d.outline || !cam.sees(d.layer)) continue;
-    if (!any) {
-      useProgram(outline_.id());
-      glUniformMatrix4fv(outVp_, 1, GL_FALSE, glm::value_ptr(vp));
-      glUniform2f(outViewport_, viewportSize.x, viewportSize.y);
-      glEnable(GL_STENCIL_TEST);
-      glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-      glStencilMask(0x00);
-      glDisable(GL_CULL_FACE);
-      any = true;
-    }
-    bindMesh(d.mesh);
-    glUniformMatrix4fv(outModel_, 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniformMatrix3fv(outNormal_, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
-    glUniform1f(outWidth_, d.outline->width);
-    glUniform4fv(outColour_, 1, glm::value_ptr(d.outline->colour));
-    glDrawElements(GL_TRIANGLES, d.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
-  }
-  if (any) {
-    glStencilMask(0xFF);
-    glDisable(GL_STENCIL_TEST);
-    glEnable(GL_CULL_FACE);
-  }
-}
-
-// ---- [particles] -------------------------------------------------------------------
-
-void GlRenderer::drawParticles(Camera& cam, const glm::mat4& vp) {
-  if (bursts_.empty()) return;
-  const glm::mat4 view = cam.viewMatrix();
-  // Camera axes in world space (rows of the view rotation).
-  const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
-  const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
-  auto atlas = particleAtlas();
-  bool setUp = false;
-  for (ParticleBurst* b : bursts_) {
-    if (!cam.sees(b->object().layer)) continue;
-    const auto& ps = b->particles();
-    if (ps.empty()) continue;
-    const glm::vec4 uv = particleSpriteUv(b->sprite);
-    particleVerts_.clear();
-    for (const Particle& p : ps) {
-      const float half = b->sizeAt(p) * 0.5f;
-      const float c = std::cos(p.rotation), s = std::sin(p.rotation);
-      const glm::vec3 r = (right * c + up * s) * half, u = (up * c - right * s) * half;
-      const glm::vec4 col = glm::clamp(b->colourAt(p), 0.0f, 1.0f) * 255.0f;
-      const glm::u8vec4 c8(static_cast<std::uint8_t>(col.r), static_cast<std::uint8_t>(col.g),
-                           static_cast<std::uint8_t>(col.b), static_cast<std::uint8_t>(col.a));
-      // uv v runs down the image; the quad's top edge is +up.
-      particleVerts_.push_back({p.position - r + u, {uv.x, uv.y}, c8});
-      particleVerts_.push_back({p.position + r + u, {uv.z, uv.y}, c8});
-      particleVerts_.push_back({p.position + r - u, {uv.z, uv.w}, c8});
-      particleVerts_.push_back({p.position - r - u, {uv.x, uv.w}, c8});
-    }
-    const std::size_t quads = ps.size();
-    if (!setUp) {
-      useProgram(particle_.id());
-      glUniformMatrix4fv(partVp_, 1, GL_FALSE, glm::value_ptr(vp));
-      bindTexture0(atlas.get());
-      glDisable(GL_CULL_FACE);
-      glBindVertexArray(particleVao_);
-      currentMesh_ = nullptr;
-      setUp = true;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    const std::size_t bytes = particleVerts_.size() * sizeof(ParticleVertex);
-    if (bytes > particleVboBytes_) {
-      particleVboBytes_ = std::max(bytes, particleVboBytes_ * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVboBytes_), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleVerts_.data());
-    if (quads > particleQuadCapacity_) {
-      particleQuadCapacity_ = std::max<std::size_t>(quads, particleQuadCapacity_ * 2);
-      std::vector<std::uint32_t> idx;
-      idx.reserve(particleQuadCapacity_ * 6);
-      for (std::uint32_t q = 0; q < particleQuadCapacity_; ++q)
-        idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
-                   idx.data(), GL_STATIC_DRAW);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
-    stats_.particles += static_cast<int>(quads);
-  }
-  if (setUp) {
-    glEnable(GL_CULL_FACE);
-    glBindVertexArray(0);
-  }
-}
-
-// ---- [overlay] -------------------------------------------------------------------
-
-void GlRenderer::drawUi(const UiDrawList& list) {
-  if (list.empty()) return;
-  glViewport(0, 0, screenSize_.x, screenSize_.y);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_STENCIL_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  useProgram(ui_.id());
-  glUniform2f(uiScreen_, static_cast<float>(screenSize_.x), static_cast<float>(screenSize_.y));
-  glBindVertexArray(uiVao_);
-  currentMesh_ = nullptr;
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  const std::size_t bytes = list.vertices().size() * sizeof(UiVertex);
-  if (bytes > uiVboBytes_) {
-    uiVboBytes_ = std::max(bytes, uiVboBytes_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVboBytes_), nullptr, GL_DYNAMIC_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices().data());
-  float lastFlip = -1.0f;
-  for (const UiDrawList::Batch& b : list.batches()) {
-    if (b.clip) {
-      const UiRect& c = *b.clip;
-      const int x = static_cast<int>(std::floor(c.x)), w = static_cast<int>(std::ceil(c.x + c.width)) - x;
-      const int top = static_cast<int>(std::floor(c.y)),
-                h = static_cast<int>(std::ceil(c.y + c.height)) - top;
-      if (w <= 0 || h <= 0) continue;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(x, screenSize_.y - top - h, w, h);
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
-    Texture* tex = b.texture.get();
-    if (tex && tex->released()) continue;  // a released image draws as nothing
-    bindTexture0(tex);
-    // Render targets hold their image bottom row first; flip them to show upright.
-    const float flip = tex && tex->isRenderTarget() ? 1.0f : 0.0f;
-    if (flip != lastFlip) {
-      glUniform1f(uiFlip_, flip);
-      lastFlip = flip;
-    }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
-    ++stats_.drawCalls;
-    ++stats_.uiBatches;
-  }
-  glDisable(GL_SCISSOR_TEST);
-  glBindVertexArray(0);
-}
-
-void GlRenderer::buildFpsOverlay() {
-  // 3x5 pixel glyphs, one bit per pixel, rows top first: digits then 'F' 'P' 'S'.
-  static constexpr std::array<std::uint16_t, 13> kGlyphs = {
-      0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF, 0x79E4, 0x7BE4, 0x79CF};
-  fpsList_.clear();
-  const int fps = static_cast<int>(std::lround(fps_));
-  char text[16];
-  const int len = std::snprintf(text, sizeof text, "%d FPS", std::clamp(fps, 0, 9999));
-  const float px = std::max(2.0f, std::round(screenSize_.y / 240.0f));
-  const float x0 = 8.0f, y0 = 8.0f;
-  fpsList_.addRect({x0 - px, y0 - px, (len * 4 + 1) * px, 7 * px}, {0, 0, 0, 160});
-  for (int i = 0; i < len; ++i) {
-    int g = -1;
-    if (text[i] >= '0' && text[i] <= '9') g = text[i] - '0';
-    if (text[i] == 'F') g = 10;
-    if (text[i] == 'P') g = 11;
-    if (text[i] == 'S') g = 12;
-    if (g < 0) continue;
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 3; ++col)
-        if (kGlyphs[static_cast<std::size_t>(g)] >> (14 - (row * 3 + col)) & 1)
-          fpsList_.addRect({x0 + (i * 4 + col) * px, y0 + row * px, px, px}, {120, 255, 120, 255});
-  }
-}
-
 std::vector<std::uint8_t> GlRenderer::readScreen() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return readPixelsTopFirst(screenSize_.x, screenSize_.y);
@@ -739,12 +452,8 @@ std::vector<std::uint8_t> GlRenderer::readScreen() const {
 
 // ---- [instancing] -------------------------------------------------------------------
 
-GlRenderer::BatchKey GlRenderer::batchKey(const DrawItem& d) {
-  const Material& m = *d.material;
-  // Lit before unlit, plain before outlined, drawn before silhouette-only,
-  // shadow receivers first.
-  return {m.texture.get(),      m.unlit,    m.gloss,          m.specular, d.mesh,
-          d.outline != nullptr, !d.visible, !d.receiveShadows};
+BatchKey GlRenderer::batchKey(const DrawItem& d) {
+  return BatchKey::of(*d.material, d.mesh, d.outline != nullptr, d.visible, d.receiveShadows);
 }
 
 void GlRenderer::uploadInstances() {

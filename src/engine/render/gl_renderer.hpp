@@ -14,16 +14,20 @@
 //   resolve      multisampled buffer to the screen
 //   overlay      UI draw list, then the FPS counter      screen
 // Screenshots are read from the screen afterwards, before the display swaps.
+// Its parts: render_targets.hpp (shadow map, screen buffer), shader_sources.hpp,
+// program_uniforms.hpp, batch_key.hpp; the overlays are in gl_renderer_overlays.cpp.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/render/batch_key.hpp"
 #include "engine/render/gl_program.hpp"
+#include "engine/render/program_uniforms.hpp"
+#include "engine/render/render_targets.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/ui_draw_list.hpp"
 
@@ -55,6 +59,7 @@ class GlRenderer : public Renderer {
   // The screen as last rendered, RGBA, top row first (read it before the swap).
   std::vector<std::uint8_t> readScreen() const;
   int msaaSamples() const { return samples_; }
+  int shadowMapSize() const { return shadowSize_; }  // texels a side
 
  private:
   struct DrawItem {
@@ -69,10 +74,6 @@ class GlRenderer : public Renderer {
     bool visible;     // false: renderer disabled, only its outline is drawn
     float sortDepth;  // distance from the camera, for transparent draws
   };
-  struct LitUniforms {
-    int viewProjection, lightViewProjection, texture, hasTexture, unlit, gloss, specular, toLight,
-        lightColour, ambient, eye, shadowMap, shadowOn, shadowStrength, shadowTexel;
-  };
   // One copy of an instanced draw, as the lit and depth shaders read it
   // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
   struct InstanceData {
@@ -83,8 +84,8 @@ class GlRenderer : public Renderer {
 
   GlRenderer() = default;
   bool init(glm::ivec2 screen, Options options);
+  void createOverlayBuffers();  // the particle and UI vertex arrays
   void gather(Engine& engine);
-  void ensureScreenBuffers();
   void shadowPass();
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
   void drawCamera(Camera& camera, int targetHeight);
@@ -95,7 +96,6 @@ class GlRenderer : public Renderer {
   void buildFpsOverlay();
   // Draws with equal keys share one instanced call in the lit passes; draws are
   // sorted by it (within opaque and transparent) so that equal ones sit together.
-  using BatchKey = std::tuple<const Texture*, bool, float, float, const Mesh*, bool, bool, bool>;
   static BatchKey batchKey(const DrawItem& d);
   // Sends instances_ to this pass's own instance buffer.
   void uploadInstances();
@@ -108,16 +108,14 @@ class GlRenderer : public Renderer {
   int samples_ = 1;
   int shadowSize_ = 2048;
   GlProgram lit_, depth_, outline_, particle_, ui_;
-  LitUniforms litU_{};
-  int depthLightVp_ = -1;
-  int outModel_ = -1, outNormal_ = -1, outVp_ = -1, outViewport_ = -1, outWidth_ = -1, outColour_ = -1;
-  int partVp_ = -1, partTex_ = -1;
-  int uiScreen_ = -1, uiFlip_ = -1, uiTex_ = -1;
+  LitUniforms litU_;
+  DepthUniforms depthU_;
+  OutlineUniforms outlineU_;
+  ParticleUniforms particleU_;
+  UiUniforms uiU_;
 
-  // Screen buffers (multisampled colour + depth/stencil).
-  unsigned msaaFbo_ = 0, msaaColour_ = 0, msaaDepth_ = 0;
-  glm::ivec2 msaaSize_{0};
-  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  ScreenBuffer screenBuffer_;
+  ShadowMap shadowMap_;
   unsigned whiteTex_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;

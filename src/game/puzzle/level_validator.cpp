@@ -10,7 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/component_registry.hpp"
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"

@@ -2,7 +2,7 @@
 #include "game/puzzle/placing_objects.hpp"
 
 #include "engine/core/scene_object.hpp"
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 #include "engine/render/outline.hpp"
 #include "game/puzzle/puzzle_records.hpp"
 

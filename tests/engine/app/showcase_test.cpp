@@ -1,7 +1,7 @@
-// The Showcase scene: screenshots of the real binary through the offscreen GL
-// driver (every part at its place, scripted clicks and a slider drag), and the
-// scene in-process (slider to light, video frames into one texture across a loop,
-// a missing clip).
+// The Showcase scene: screenshots of the engine's own binary (ps-engine-binary)
+// through the offscreen GL driver (every part at its place, scripted clicks and a
+// slider drag), and the scene in-process (slider to light, video frames into one
+// texture across a loop, a missing clip).
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -140,9 +140,14 @@ TEST(ShowcaseBinary, ShowsEveryPartAtItsPlace) {
   ASSERT_EQ(s.height, 720);
 
   EXPECT_TRUE(near(s.at(4, 4), kSky, 3)) << "clear colour in the corner: " << str(s.at(4, 4));
+  // The lit cylinder. A burst falls past its patch for a frame or two of each
+  // replay, and which shot that is depends on how fast the process starts, so it
+  // must show in all shots but two.
   const auto litGreen = [](glm::ivec3 p) { return p.g > 150 && p.g > p.r + 60 && p.g > p.b + 60; };
-  EXPECT_GT(s.count(kCylinder, litGreen), kCylinder.width * kCylinder.height * 3 / 4)
-      << "lit cylinder, e.g. " << str(s.at(centre(kCylinder)));
+  std::size_t litShots = 0;
+  for (const Shot& shot : run.shots)
+    litShots += shot.count(kCylinder, litGreen) > kCylinder.width * kCylinder.height * 3 / 4 ? 1 : 0;
+  EXPECT_GE(litShots, run.shots.size() - 2) << "lit cylinder, e.g. " << str(s.at(centre(kCylinder)));
 
   const glm::vec2 buttonEdge{sc::kButton.x + 12, centre(sc::kButton).y};
   EXPECT_TRUE(near(s.at(buttonEdge), bytes(sc::kButtonColour), 3)) << "button: " << str(s.at(buttonEdge));

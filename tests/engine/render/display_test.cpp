@@ -234,7 +234,7 @@ TEST(Window, TheDisplayTurnsWhenTheGameAsksForPortrait) {
 
 namespace {
 
-TEST(GameBinary, WritesAScreenshotOfTheShowcaseWithTheOffscreenDriver) {
+TEST(EngineBinary, WritesAScreenshotOfTheShowcaseWithTheOffscreenDriver) {
   testing_support::TempDir dir;
   const auto shot = dir / "showcase.png";
   const auto run = testing_support::runBinary(

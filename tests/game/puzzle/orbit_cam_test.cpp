@@ -16,7 +16,7 @@
 #include "engine/input/input.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/scene_files.hpp"
-#include "engine/physics/colliders.hpp"
+#include "engine/physics/collider_kinds.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/camera.hpp"
 #include "game/puzzle/orbit_cam.hpp"

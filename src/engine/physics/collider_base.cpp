@@ -1,6 +1,6 @@
 // A collider joins its engine's physics world while live and leaves it, Bullet
 // objects and all, when disabled or destroyed.
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/bullet_body.hpp"

@@ -1,10 +1,11 @@
-// The collider shapes: box, sphere, capsule and triangle mesh. Sizes are in the
-// object's local units; the object's world scale stretches them.
+// The kinds of collider: box, sphere, capsule and triangle mesh (their common base
+// is in collider_base.hpp). Sizes are in the object's local units; the object's
+// world scale stretches them.
 #pragma once
 
 #include <vector>
 
-#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_base.hpp"
 
 namespace eng {
 

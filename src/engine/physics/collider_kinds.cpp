@@ -1,5 +1,5 @@
-// Collider shapes in world units.
-#include "engine/physics/colliders.hpp"
+// Each kind of collider's shape in world units; the mesh collider's triangles.
+#include "engine/physics/collider_kinds.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-// Collider: the shape a scene object offers to ray casts, sphere sweeps and
-// trigger volumes. While live (enabled, object active) it is part of its engine's
-// PhysicsWorld, which follows the object's world transform, scale included.
+// Collider: the base of every kind of collider (collider_kinds.hpp), the shape a
+// scene object offers to ray casts, sphere sweeps and trigger volumes. While live
+// it is part of its engine's PhysicsWorld, which follows the object's transform.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,58 @@
+// Looks up the uniforms of the GL renderer's programs by their GLSL names.
+#include "engine/render/program_uniforms.hpp"
+
+namespace eng {
+
+LitUniforms LitUniforms::lookUp(const GlProgram& p) {
+  LitUniforms u;
+  u.viewProjection = p.uniform("uViewProjection");
+  u.lightViewProjection = p.uniform("uLightViewProjection");
+  u.texture = p.uniform("uTexture");
+  u.hasTexture = p.uniform("uHasTexture");
+  u.unlit = p.uniform("uUnlit");
+  u.gloss = p.uniform("uGloss");
+  u.specular = p.uniform("uSpecular");
+  u.toLight = p.uniform("uToLight");
+  u.lightColour = p.uniform("uLightColour");
+  u.ambient = p.uniform("uAmbient");
+  u.eye = p.uniform("uEye");
+  u.shadowMap = p.uniform("uShadowMap");
+  u.shadowOn = p.uniform("uShadowOn");
+  u.shadowStrength = p.uniform("uShadowStrength");
+  u.shadowTexel = p.uniform("uShadowTexel");
+  return u;
+}
+
+DepthUniforms DepthUniforms::lookUp(const GlProgram& p) {
+  DepthUniforms u;
+  u.lightViewProjection = p.uniform("uLightViewProjection");
+  return u;
+}
+
+OutlineUniforms OutlineUniforms::lookUp(const GlProgram& p) {
+  OutlineUniforms u;
+  u.model = p.uniform("uModel");
+  u.normalMatrix = p.uniform("uNormalMatrix");
+  u.viewProjection = p.uniform("uViewProjection");
+  u.viewportSize = p.uniform("uViewportSize");
+  u.width = p.uniform("uWidth");
+  u.colour = p.uniform("uColour");
+  return u;
+}
+
+ParticleUniforms ParticleUniforms::lookUp(const GlProgram& p) {
+  ParticleUniforms u;
+  u.viewProjection = p.uniform("uViewProjection");
+  u.texture = p.uniform("uTexture");
+  return u;
+}
+
+UiUniforms UiUniforms::lookUp(const GlProgram& p) {
+  UiUniforms u;
+  u.screen = p.uniform("uScreen");
+  u.flipV = p.uniform("uFlipV");
+  u.texture = p.uniform("uTexture");
+  return u;
+}
+
+}  // namespace eng
