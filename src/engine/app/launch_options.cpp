@@ -2,6 +2,7 @@
 #include "engine/app/launch_options.hpp"
 
 #include <charconv>
+#include <cstdio>
 
 namespace eng {
 namespace {
@@ -23,6 +24,19 @@ std::optional<ScreenshotRequest> parseScreenshotRequest(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(begin, end, frame);
   if (ec != std::errc() || ptr != end || frame < 1) return std::nullopt;
   return ScreenshotRequest{frame, std::string(text.substr(colon + 1))};
+}
+
+bool addScreenshotRequests(const std::vector<std::string>& texts, LaunchOptions& options) {
+  for (const std::string& text : texts) {
+    auto shot = parseScreenshotRequest(text);
+    if (!shot) {
+      std::fprintf(stderr, "--screenshot '%s' is malformed: write FRAME:PATH, e.g. 30:shot.png\n",
+                   text.c_str());
+      return false;
+    }
+    options.screenshots.push_back(*shot);
+  }
+  return true;
 }
 
 }  // namespace eng

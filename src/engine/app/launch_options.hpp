@@ -45,5 +45,8 @@ struct LaunchOptions {
 // Parses "FRAME:PATH" (FRAME a whole number of at least 1, PATH not empty; the
 // first colon splits, so paths may contain colons). nullopt when malformed.
 std::optional<ScreenshotRequest> parseScreenshotRequest(std::string_view text);
+// Every --screenshot argument into `options`; false (with a line on standard error
+// naming the malformed one) when any cannot be read.
+bool addScreenshotRequests(const std::vector<std::string>& texts, LaunchOptions& options);
 
 }  // namespace eng

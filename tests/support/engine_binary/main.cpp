@@ -35,15 +35,7 @@ int main(int argc, char** argv) {
   }
   if (frames >= 0) o.frames = frames;
   o.sceneGiven = scene->count() > 0;
-  for (const std::string& text : screenshots) {
-    auto shot = eng::parseScreenshotRequest(text);
-    if (!shot) {
-      std::fprintf(stderr, "--screenshot '%s' is malformed: write FRAME:PATH, e.g. 30:shot.png\n",
-                   text.c_str());
-      return eng::kExitUsage;
-    }
-    o.screenshots.push_back(*shot);
-  }
+  if (!eng::addScreenshotRequests(screenshots, o)) return eng::kExitUsage;
   eng::setWindowFactory(eng::sdlDisplayFactory());
   return eng::runApp(o, [](eng::Engine& engine) {
     eng::registerShowcaseScene(engine);
