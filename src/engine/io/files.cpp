@@ -2,12 +2,17 @@
 #include "engine/io/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+
+#include "engine/core/log.hpp"
 
 namespace eng::files {
 
@@ -24,23 +29,111 @@ bool isFolder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-std::optional<std::string> readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return s;
+namespace {
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+FileRead failed(ReadFailure failure, std::string problem) {
+  FileRead r;
+  r.failure = failure;
+  r.problem = std::move(problem);
+  return r;
 }
 
-std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& p) {
-  auto text = readText(p);
-  if (!text) return std::nullopt;
-  return std::vector<std::uint8_t>(text->begin(), text->end());
+FileRead fromOpenError(const fs::path& p, int error, Links links) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return failed(ReadFailure::Missing, quoted(p) + " does not exist");
+    case ELOOP:
+      if (links == Links::Refuse)
+        return failed(ReadFailure::NotRegularFile,
+                      quoted(p) + " is a symbolic link, which is not read here; put a regular file there");
+      break;
+    case EISDIR:
+      return failed(ReadFailure::NotRegularFile, quoted(p) + " is a folder, not a file; remove or rename it");
+    default:
+      break;
+  }
+  return failed(ReadFailure::CannotOpen,
+                quoted(p) + " cannot be opened: " + std::strerror(error) + " (check its permissions)");
 }
 
-fs::path temporaryPathFor(const fs::path& p) {
+// Closes the descriptor on every path out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+FileRead readFile(const fs::path& p, std::uint64_t maxBytes, Links links) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
+  Descriptor d{::open(p.c_str(), flags)};
+  if (d.fd < 0) return fromOpenError(p, errno, links);
+  struct stat st {};
+  if (::fstat(d.fd, &st) != 0)
+    return failed(ReadFailure::IoError, quoted(p) + " cannot be read: " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                    : "not a regular file";
+    return failed(ReadFailure::NotRegularFile,
+                  quoted(p) + " is " + what + ", not a regular file; remove or replace it");
+  }
+  const auto tooLarge = [&] {
+    return failed(ReadFailure::TooLarge, quoted(p) + " is larger than the " + sizeText(maxBytes) +
+                                             " this kind of file may have; it is not read");
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return tooLarge();
+  // Back to blocking reads: a regular file does not block, and EAGAIN is not an end.
+  ::fcntl(d.fd, F_SETFL, ::fcntl(d.fd, F_GETFL) & ~O_NONBLOCK);
+  FileRead r;
+  r.bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == r.bytes.size()) {
+      // The file may have grown since fstat: read on, up to the cap.
+      if (r.bytes.size() > maxBytes) return tooLarge();
+      r.bytes.resize(std::min<std::uint64_t>(maxBytes + 1, r.bytes.size() + 65536));
+    }
+    const ssize_t n = ::read(d.fd, r.bytes.data() + have, r.bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(ReadFailure::IoError, quoted(p) + " could not be read: " + std::strerror(errno));
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  if (have > maxBytes) return tooLarge();
+  r.bytes.resize(have);
+  return r;
+}
+
+std::optional<std::string> readText(const fs::path& p, std::uint64_t maxBytes) {
+  FileRead r = readFile(p, maxBytes);
+  if (!r.ok()) return std::nullopt;
+  return std::move(r.bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& p, std::uint64_t maxBytes) {
+  FileRead r = readFile(p, maxBytes);
+  if (!r.ok()) return std::nullopt;
+  return std::vector<std::uint8_t>(r.bytes.begin(), r.bytes.end());
+}
+
+fs::path temporaryPathFor(const fs::path& p, long pid, unsigned sequence) {
   fs::path t = p;
-  t += ".tmp";
+  t += "." + std::to_string(pid) + "." + std::to_string(sequence) + ".tmp";
   return t;
 }
 
@@ -55,12 +148,40 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   }
   return true;
 }
+
+std::atomic<unsigned> writeSequence{0};
+
+// "<name>.<pid>.<n>.tmp" of `p`: the writer's process id, or nullopt when `file` is
+// not one of them. The fixed "<name>.tmp" of older versions reads as pid 0.
+std::optional<long> temporaryOwner(const fs::path& p, const fs::path& file) {
+  const std::string base = p.filename().string();
+  const std::string name = file.filename().string();
+  if (name == base + ".tmp") return 0;
+  if (name.size() <= base.size() + 5 || name.compare(0, base.size() + 1, base + ".") != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return std::nullopt;
+  const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 5);  // "<pid>.<n>"
+  const auto dot = middle.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == middle.size()) return std::nullopt;
+  long pid = 0;
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    if (i == dot) continue;
+    if (middle[i] < '0' || middle[i] > '9') return std::nullopt;
+    if (i < dot) pid = pid * 10 + (middle[i] - '0');
+    if (pid > 1'000'000'000) return std::nullopt;
+  }
+  return pid;
+}
+
+bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
 }  // namespace
 
 bool writeAtomic(const fs::path& p, std::string_view content) {
   if (p.has_parent_path() && !createFolders(p.parent_path())) return false;
-  const fs::path tmp = temporaryPathFor(p);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const fs::path tmp = temporaryPathFor(p, static_cast<long>(::getpid()), writeSequence++);
+  // O_EXCL | O_NOFOLLOW: never write through a link someone left at the name.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = writeAll(fd, content.data(), content.size());
   ok = (::fsync(fd) == 0) && ok;
@@ -85,6 +206,44 @@ bool writeAtomic(const fs::path& p, std::string_view content) {
 
 bool writeAtomic(const fs::path& p, const std::vector<std::uint8_t>& content) {
   return writeAtomic(p, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+}
+
+std::vector<fs::path> listTemporaries(const fs::path& p) {
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (temporaryOwner(p, it->path())) out.push_back(it->path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool removeStaleTemporaries(const fs::path& p, std::chrono::seconds minAge) {
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  bool allRemoved = true;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const auto owner = temporaryOwner(p, it->path());
+    if (!owner) continue;
+    if (*owner == static_cast<long>(::getpid())) continue;  // one of our own writes, under way
+    bool stale = *owner == 0 || !processAlive(*owner);
+    if (!stale) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) == 0)
+        stale =
+            std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime) > minAge;
+    }
+    if (!stale) continue;
+    std::error_code removeError;
+    fs::remove_all(it->path(), removeError);
+    if (removeError) {
+      allRemoved = false;
+      log::warning("Could not remove the stale temporary file " + it->path().string() + ": " +
+                   removeError.message() + "; saving goes on under new names");
+    }
+  }
+  return allRemoved;
 }
 
 bool remove(const fs::path& p) {

@@ -1,5 +1,7 @@
 // File and folder helpers over std::filesystem. Failures return false / nullopt
-// and never throw; writes go to a temporary file that is renamed into place.
+// or an error value and never throw. Every file the game reads goes through
+// readFile (regular files only, a size cap, no blocking open); every file it
+// writes through writeAtomic (an exclusive temporary name, renamed into place).
 #pragma once
 
 #include <chrono>
@@ -17,14 +19,63 @@ namespace fs = std::filesystem;
 bool exists(const fs::path& p);
 bool isFile(const fs::path& p);
 bool isFolder(const fs::path& p);
-std::optional<std::string> readText(const fs::path& p);
-std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& p);
 
-// Writes to "<name>.tmp" in the same folder, flushes it to disk, then renames it
-// over `p`, so readers see either the old or the new content, never a mix.
+// Size caps by kind of file: a reader refuses anything larger (a link to
+// /dev/zero or a runaway file must not take the memory).
+namespace caps {
+inline constexpr std::uint64_t kRecord = 1ull << 20;    // save file, preferences, notifications
+inline constexpr std::uint64_t kSettings = 4ull << 20;  // settings assets, templates
+inline constexpr std::uint64_t kScene = 64ull << 20;    // scene files
+inline constexpr std::uint64_t kScript = 16ull << 20;   // input scripts
+inline constexpr std::uint64_t kImage = 32ull << 20;    // PNG / JPEG
+inline constexpr std::uint64_t kAudio = 64ull << 20;    // sounds and music
+inline constexpr std::uint64_t kVideo = 256ull << 20;   // video clips
+inline constexpr std::uint64_t kDefault = kSettings;
+}  // namespace caps
+
+enum class ReadFailure {
+  None,
+  Missing,         // nothing at that path
+  NotRegularFile,  // a folder, FIFO, device, socket, or (with Links::Refuse) a link
+  CannotOpen,      // permissions and the like: the file may be fine
+  TooLarge,        // over the cap
+  IoError,         // the read itself failed part-way
+};
+
+// Whether a symbolic link at the path is followed. Files the game also writes
+// (data folder) refuse links; read-only resources may be links (installed trees).
+enum class Links { Follow, Refuse };
+
+struct FileRead {
+  std::string bytes;  // the whole content when ok()
+  ReadFailure failure = ReadFailure::None;
+  std::string problem;  // one line naming the file and what failed; empty when ok()
+  bool ok() const { return failure == ReadFailure::None; }
+};
+
+// The one reader: refuses anything but a regular file, opens without blocking (a
+// FIFO never stalls the game), caps the size, and reports every failure as a value.
+FileRead readFile(const fs::path& p, std::uint64_t maxBytes, Links links = Links::Follow);
+
+// readFile with the default cap, content or nothing (callers that only need to know
+// whether there is a usable file).
+std::optional<std::string> readText(const fs::path& p, std::uint64_t maxBytes = caps::kDefault);
+std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& p,
+                                                   std::uint64_t maxBytes = caps::kDefault);
+
+// Writes to a temporary file in the same folder, created exclusively and never
+// through a link ("<name>.<pid>.<n>.tmp"), flushes it to disk, renames it over `p`
+// and flushes the folder, so readers see either the old or the new content, never
+// a mix, and two processes writing one file never share a temporary.
 // Creates missing parent folders. Returns false (file untouched) on failure.
 bool writeAtomic(const fs::path& p, std::string_view content);
 bool writeAtomic(const fs::path& p, const std::vector<std::uint8_t>& content);
+
+// Removes the temporary files writeAtomic left for `p` in earlier runs, whatever
+// their type: those of a process that is gone, any older than `minAge`, and the
+// fixed "<name>.tmp" of older versions. A live writer's file is left alone. A removal
+// that fails is logged and returns false; saving goes on either way.
+bool removeStaleTemporaries(const fs::path& p, std::chrono::seconds minAge = std::chrono::seconds(60));
 
 bool remove(const fs::path& p);                           // file or whole folder; true if gone afterwards
 bool createFolders(const fs::path& p);                    // true if it exists afterwards
@@ -33,7 +84,10 @@ std::vector<fs::path> listFiles(const fs::path& p);       // sorted by name
 // Last modification time, or nullopt when the file does not exist.
 std::optional<std::chrono::system_clock::time_point> modificationTime(const fs::path& p);
 
-// The temporary name writeAtomic uses for `p` (tests simulate a crash with it).
-fs::path temporaryPathFor(const fs::path& p);
+// A temporary name of writeAtomic for `p` as process `pid` writes it (tests make
+// the file a crashed run left with it).
+fs::path temporaryPathFor(const fs::path& p, long pid, unsigned sequence = 0);
+// Every temporary file of writeAtomic for `p` now in its folder, of any process.
+std::vector<fs::path> listTemporaries(const fs::path& p);
 
 }  // namespace eng::files

@@ -23,6 +23,7 @@ Prefs& Prefs::shared() {
 
 void Prefs::load() {
   values_ = nlohmann::json::object();
+  files::removeStaleTemporaries(file_);
   if (!files::exists(file_)) return;
   const auto text = files::readText(file_);
   if (!text) {

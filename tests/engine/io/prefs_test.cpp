@@ -13,6 +13,9 @@
 namespace {
 
 using eng::Prefs;
+
+// A process id above the kernel's limit: no process has it, as for a crashed run.
+constexpr long kGonePid = 999999999;
 namespace files = eng::files;
 
 struct PrefsTest : ::testing::Test {
@@ -109,7 +112,8 @@ TEST_F(PrefsTest, CrashBeforeTheRenameLeavesTheOldContentReadable) {
   }
   // A crash after the temporary file was (partly) written, before the rename.
   const auto file = dir.path() / "prefs.json";
-  ASSERT_TRUE(files::writeAtomic(files::temporaryPathFor(file), std::string_view("{\"Level\": 9, \"Tr")));
+  ASSERT_TRUE(
+      files::writeAtomic(files::temporaryPathFor(file, kGonePid), std::string_view("{\"Level\": 9, \"Tr")));
   {
     eng::LogCapture log;
     Prefs prefs(dir.path());
@@ -119,7 +123,7 @@ TEST_F(PrefsTest, CrashBeforeTheRenameLeavesTheOldContentReadable) {
     prefs.setInt("Level", 4);
   }
   EXPECT_EQ(Prefs(dir.path()).getInt("Level"), 4);
-  EXPECT_FALSE(files::exists(files::temporaryPathFor(file)));
+  EXPECT_TRUE(files::listTemporaries(file).empty());
 }
 
 TEST_F(PrefsTest, FailedWriteWarnsAndKeepsTheValueInMemory) {
@@ -151,7 +155,7 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndCreatesParentFolders) {
   ASSERT_TRUE(files::writeAtomic(file, std::string_view("first, and rather long content")));
   ASSERT_TRUE(files::writeAtomic(file, std::string_view("second")));
   EXPECT_EQ(files::readText(file), "second");
-  EXPECT_FALSE(files::exists(files::temporaryPathFor(file)));
+  EXPECT_TRUE(files::listTemporaries(file).empty());
   // A target that cannot be replaced (a folder) fails and keeps it.
   EXPECT_FALSE(files::writeAtomic(dir.path() / "a", std::string_view("x")));
   EXPECT_TRUE(files::isFolder(dir.path() / "a"));

@@ -266,7 +266,7 @@ TEST_F(HttpClientTest, DownloadWritesTheBodyAtomically) {
 
   EXPECT_EQ(ok->outcome(), HttpOutcome::Success) << ok->error();
   EXPECT_EQ(eng::files::readText(dir / "cache/p1/icon.png").value_or("<none>"), "hello body");
-  EXPECT_FALSE(eng::files::exists(eng::files::temporaryPathFor(dir / "cache/p1/icon.png")));
+  EXPECT_TRUE(eng::files::listTemporaries(dir / "cache/p1/icon.png").empty());
 
   EXPECT_EQ(missing->outcome(), HttpOutcome::ProtocolError);
   EXPECT_FALSE(eng::files::exists(dir / "cache/p1/gone.png"));

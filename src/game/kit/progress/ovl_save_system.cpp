@@ -89,9 +89,9 @@ bool OVL_SaveSystem::SaveProgress() {
 void OVL_SaveSystem::LoadProgress() {
   if (!SaveData::Instance) SaveData::Instance = std::make_shared<SaveData>();
   const fs::path path = GetSavePath();
-  // A temporary file left by a save that never reached its rename is stale.
+  // Temporary files left by saves of earlier runs that never reached their rename.
+  eng::files::removeStaleTemporaries(path);
   std::error_code ec;
-  fs::remove(eng::files::temporaryPathFor(path), ec);
 
   if (!eng::files::exists(path)) {
     SaveProgress();

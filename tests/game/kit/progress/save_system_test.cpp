@@ -22,6 +22,9 @@ using Quorlin::Ovalon::SaveData;
 using Quorlin::Shared::SharedUtils;
 using FileState = OVL_SaveSystem::FileState;
 
+// A process id above the kernel's limit: no process has it, as for a crashed run.
+constexpr long kGonePid = 999999999;
+
 struct SaveSystemTest : ::testing::Test {
   void SetUp() override {
     eng::log::setEcho(false);
@@ -110,7 +113,7 @@ TEST_F(SaveSystemTest, TwoSavesInARowProduceIdenticalFilesAndLeaveNoTemporary) {
   const std::string first = fileText();
   ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
   EXPECT_EQ(fileText(), first);
-  EXPECT_FALSE(eng::files::exists(eng::files::temporaryPathFor(savePath())));
+  EXPECT_TRUE(eng::files::listTemporaries(savePath()).empty());
 }
 
 TEST_F(SaveSystemTest, ReloadingAValidFileRestoresEveryField) {
@@ -291,7 +294,7 @@ TEST_F(SaveSystemTest, ASaveInterruptedBeforeTheRenameLeavesThePreviousSaveLoada
   const std::string newer = OVL_SaveSystem::Serialize(*SaveData::Instance);
   ASSERT_TRUE(eng::files::createFolders(dir.path()));
   {
-    std::FILE* f = std::fopen(eng::files::temporaryPathFor(savePath()).c_str(), "wb");
+    std::FILE* f = std::fopen(eng::files::temporaryPathFor(savePath(), kGonePid).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(newer.data(), 1, newer.size() / 2, f);
     std::fclose(f);
@@ -304,7 +307,7 @@ TEST_F(SaveSystemTest, ASaveInterruptedBeforeTheRenameLeavesThePreviousSaveLoada
   EXPECT_FALSE(capture.contains(OVL_SaveSystem::kTamperWarning));
   EXPECT_EQ(SaveData::Instance->Coins, 120);
   EXPECT_EQ(fileText(), previous);
-  EXPECT_FALSE(eng::files::exists(eng::files::temporaryPathFor(savePath()))) << "stale temporary removed";
+  EXPECT_TRUE(eng::files::listTemporaries(savePath()).empty()) << "stale temporary removed";
 }
 
 TEST_F(SaveSystemTest, CurrencyOperationsChangeTheLiveRecordAndSaveAtOnce) {
