@@ -9,9 +9,39 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/io/files.hpp"
 #include "engine/ui/ui.hpp"
+
+namespace platform {
+namespace {
+// The form of "notifications.json": the permission as its number, then the schedule.
+struct NotificationsFile {
+  std::int32_t permission = 0;
+  std::vector<LocalNotification> scheduled;
+};
+}  // namespace
+}  // namespace platform
+
+ENG_DESCRIBED_RECORD(platform::NotificationsFile, "notifications");
+ENG_DESCRIBED_RECORD(platform::LocalNotification, "LocalNotification");
+
+void eng::RecordFields<platform::NotificationsFile>::describe(
+    eng::FieldsBuilder<platform::NotificationsFile>& fields) {
+  fields.field("permission", &platform::NotificationsFile::permission)
+      .field("scheduled", &platform::NotificationsFile::scheduled);
+}
+
+void eng::RecordFields<platform::LocalNotification>::describe(
+    eng::FieldsBuilder<platform::LocalNotification>& fields) {
+  using N = platform::LocalNotification;
+  fields.field("identifier", &N::identifier)
+      .field("title", &N::title)
+      .field("body", &N::body)
+      .field("intervalSeconds", &N::intervalSeconds)
+      .field("repeats", &N::repeats);
+}
 
 namespace platform {
 
@@ -202,43 +232,37 @@ std::filesystem::path notificationPath() {
 
 DesktopNativeServices::Stored DesktopNativeServices::readStored() {
   Stored out;
-  auto text = eng::files::readText(notificationPath());
-  if (!text) return out;
-  const auto j = nlohmann::json::parse(*text, nullptr, false);
+  const std::filesystem::path path = notificationPath();
+  // The game writes this file too: a link there is refused, not followed.
+  eng::files::FileRead read =
+      eng::files::readFile(path, eng::files::caps::kRecord, eng::files::Links::Refuse);
+  if (read.failure == eng::files::ReadFailure::Missing) return out;
+  if (!read.ok()) {
+    eng::log::warning("Native services: " + read.problem + "; starting with no notifications");
+    return out;
+  }
+  const auto j = nlohmann::json::parse(read.bytes, nullptr, false);
   if (!j.is_object()) {
-    eng::log::warning("Native services: " + notificationPath().string() +
+    eng::log::warning("Native services: " + path.string() +
                       " is not a JSON object; starting with no notifications");
     return out;
   }
-  if (auto p = j.find("permission"); p != j.end() && p->is_number_integer()) {
-    const auto v = p->get<std::int64_t>();
-    if (v >= 0 && v <= 3) out.permission = static_cast<NotificationPermission>(v);
-  }
-  if (auto s = j.find("scheduled"); s != j.end() && s->is_array())
-    for (const auto& e : *s) {
-      if (!e.is_object()) continue;
-      LocalNotification n;
-      n.identifier = e.value("identifier", std::string());
-      n.title = e.value("title", std::string());
-      n.body = e.value("body", std::string());
-      n.intervalSeconds = e.value("intervalSeconds", 0.0);
-      n.repeats = e.value("repeats", false);
-      out.scheduled.push_back(std::move(n));
-    }
+  NotificationsFile file;
+  // Wrongly typed values are reported and keep their defaults; the rest still loads.
+  eng::readDescribed(j, file, "Native services: notifications file \"" + path.string() + "\"",
+                     eng::LogLevel::Warning);
+  if (file.permission >= 0 && file.permission <= 3)
+    out.permission = static_cast<NotificationPermission>(file.permission);
+  out.scheduled = std::move(file.scheduled);
   return out;
 }
 
 bool DesktopNativeServices::writeStored(const Stored& stored) {
-  nlohmann::json j;
-  j["permission"] = static_cast<std::int32_t>(stored.permission);
-  j["scheduled"] = nlohmann::json::array();
-  for (const auto& n : stored.scheduled)
-    j["scheduled"].push_back({{"identifier", n.identifier},
-                              {"title", n.title},
-                              {"body", n.body},
-                              {"intervalSeconds", n.intervalSeconds},
-                              {"repeats", n.repeats}});
-  return eng::files::writeAtomic(notificationPath(), j.dump(2));
+  NotificationsFile file;
+  file.permission = static_cast<std::int32_t>(stored.permission);
+  file.scheduled = stored.scheduled;
+  return eng::files::writeAtomic(notificationPath(),
+                                 eng::ComponentRegistry::global().writeRecord(file).dump(2));
 }
 
 void DesktopNativeServices::cancelAllNotifications() {

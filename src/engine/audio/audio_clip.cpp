@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
 
 #include "engine/core/log.hpp"
+#include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
 
 namespace eng {
@@ -27,21 +27,25 @@ bool g_deviceOpen = false;
 
 enum class ClipFormat { Unknown, Wav, Ogg };
 
-ClipFormat sniff(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[12] = {};
-  if (!in.read(head, sizeof head)) return ClipFormat::Unknown;
+ClipFormat sniff(const std::string& bytes) {
+  if (bytes.size() < 12) return ClipFormat::Unknown;
+  const char* head = bytes.data();
   if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return ClipFormat::Wav;
   if (std::memcmp(head, "OggS", 4) == 0) return ClipFormat::Ogg;
   return ClipFormat::Unknown;
 }
 
+// SDL reads the clip from the bytes the engine's file reader gave, never from the path.
+SDL_RWops* memoryOf(const std::string& bytes) {
+  return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 // Length of a WAV file from its decoded sample data (SDL_LoadWAV needs no device).
-double wavLength(const fs::path& file) {
+double wavLength(const std::string& bytes) {
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) return -1.0;
+  if (!SDL_LoadWAV_RW(memoryOf(bytes), 1, &spec, &buf, &len)) return -1.0;
   SDL_FreeWAV(buf);
   const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   if (frameBytes <= 0 || spec.freq <= 0) return -1.0;
@@ -56,12 +60,16 @@ AudioClip::~AudioClip() {
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
+  files::FileRead read = files::readFile(file, files::caps::kAudio);
+  if (read.failure == files::ReadFailure::Missing) {
     log::error("Audio clip '" + file.string() + "' not found: check the path and that the file exists");
     return nullptr;
   }
-  const ClipFormat format = sniff(file);
+  if (!read.ok()) {
+    log::error("Audio clip: " + read.problem);
+    return nullptr;
+  }
+  const ClipFormat format = sniff(read.bytes);
   if (format == ClipFormat::Unknown) {
     log::error("Audio clip '" + file.string() +
                "' is not a WAV or OGG file: re-export it as WAV or OGG Vorbis");
@@ -69,7 +77,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
   }
   double length = 0.0;
   if (format == ClipFormat::Wav) {
-    length = wavLength(file);
+    length = wavLength(read.bytes);
     if (length < 0.0) {
       log::error("Audio clip '" + file.string() + "' is a damaged WAV file (" + SDL_GetError() +
                  "): re-export it");
@@ -79,6 +87,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
   std::shared_ptr<AudioClip> clip(new AudioClip());
   clip->name_ = file.stem().string();
   clip->path_ = file;
+  clip->bytes_ = std::move(read.bytes);
   clip->length_ = length;
   liveClips().insert(clip.get());
   return clip;
@@ -97,7 +106,7 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
 
 Mix_Chunk* AudioClip::chunk() {
   if (chunk_ || chunkFailed_ || !g_deviceOpen) return chunk_;
-  chunk_ = Mix_LoadWAV(path_.string().c_str());
+  chunk_ = Mix_LoadWAV_RW(memoryOf(bytes_), 1);
   if (!chunk_) {
     chunkFailed_ = true;
     log::error("Audio clip '" + path_.string() + "' could not be decoded: " + Mix_GetError());
@@ -112,7 +121,8 @@ Mix_Chunk* AudioClip::chunk() {
 
 Mix_Music* AudioClip::music() {
   if (music_ || musicFailed_ || !g_deviceOpen) return music_;
-  music_ = Mix_LoadMUS(path_.string().c_str());
+  // The music streams from bytes_, which live as long as the clip.
+  music_ = Mix_LoadMUS_RW(memoryOf(bytes_), 1);
   if (!music_) {
     musicFailed_ = true;
     log::error("Audio clip '" + path_.string() + "' could not be opened as music: " + Mix_GetError());

@@ -46,6 +46,7 @@ class AudioClip {
 
   std::string name_;
   std::filesystem::path path_;
+  std::string bytes_;  // the file as read; the device decodes from it
   std::string resourcePath_;
   double length_ = 0.0;
   Mix_Chunk* chunk_ = nullptr;

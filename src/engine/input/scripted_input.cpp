@@ -141,9 +141,11 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, const s
 }
 
 std::optional<ScriptedInput> ScriptedInput::load(const std::filesystem::path& file, std::string* error) {
-  const auto text = files::readText(file);
-  if (!text) return fail("Input script '" + file.string() + "' cannot be read; check the path", error);
-  return parse(*text, file.string(), error);
+  files::FileRead read = files::readFile(file, files::caps::kScript);
+  if (read.failure == files::ReadFailure::Missing)
+    return fail("Input script '" + file.string() + "' cannot be read; check the path", error);
+  if (!read.ok()) return fail("Input script '" + file.string() + "' cannot be read: " + read.problem, error);
+  return parse(read.bytes, file.string(), error);
 }
 
 void ScriptedInput::poll(std::int64_t frame, double unscaledTime, std::vector<InputEvent>& out) {

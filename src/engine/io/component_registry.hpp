@@ -332,6 +332,18 @@ const TypeDescription& describedRecord() {
   return description;
 }
 
+// Reads a whole record through its description with the global registry; false when
+// anything was malformed (each problem logged after `context` at `level`: files and
+// replies from outside use warnings, files a person authors errors).
+template <typename T>
+bool readDescribed(const nlohmann::json& value, T& out, std::string context,
+                   LogLevel level = LogLevel::Error) {
+  FieldReader reader(ComponentRegistry::global(), std::move(context));
+  reader.setLevel(level);
+  reader.read(value, out);
+  return reader.errors() == 0;
+}
+
 // ---- built-in field kinds -------------------------------------------------------
 namespace field_detail {
 std::string enumChoices(const std::vector<std::string_view>& names);

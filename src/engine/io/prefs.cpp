@@ -24,13 +24,14 @@ Prefs& Prefs::shared() {
 void Prefs::load() {
   values_ = nlohmann::json::object();
   files::removeStaleTemporaries(file_);
-  if (!files::exists(file_)) return;
-  const auto text = files::readText(file_);
-  if (!text) {
-    log::warning("Preferences file " + file_.string() + " cannot be read; starting with no preferences");
+  // The game writes this file too: a link there is refused, not followed.
+  files::FileRead read = files::readFile(file_, files::caps::kRecord, files::Links::Refuse);
+  if (read.failure == files::ReadFailure::Missing) return;
+  if (!read.ok()) {
+    log::warning("Preferences: " + read.problem + "; starting with no preferences");
     return;
   }
-  nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+  nlohmann::json parsed = nlohmann::json::parse(read.bytes, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     log::warning("Preferences file " + file_.string() +
                  " is malformed (expected a JSON object of keys); starting with no preferences");

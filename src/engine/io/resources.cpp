@@ -62,13 +62,15 @@ std::optional<std::filesystem::path> Resources::find(std::string_view path,
 std::optional<nlohmann::json> Resources::json(std::string_view path) {
   const auto file = find(path, {".json"});
   if (!file) return std::nullopt;
-  const auto text = files::readText(*file);
-  if (!text) {
-    log::error("Resource file " + file->string() + " cannot be read");
+  // Scenes are the largest JSON files; settings assets and templates share the cap.
+  const std::uint64_t cap = path.rfind("scenes/", 0) == 0 ? files::caps::kScene : files::caps::kSettings;
+  files::FileRead read = files::readFile(*file, cap);
+  if (!read.ok()) {
+    log::error("Resource file: " + read.problem);
     return std::nullopt;
   }
   try {
-    return nlohmann::json::parse(*text);
+    return nlohmann::json::parse(read.bytes);
   } catch (const nlohmann::json::parse_error& e) {
     log::error("Resource file " + file->string() + " is not valid JSON: " + e.what());
     return std::nullopt;
@@ -109,22 +111,36 @@ std::optional<std::filesystem::path> Resources::lookup(std::string_view path) {
   return std::nullopt;
 }
 
+namespace {
+// A resource's content through the engine's reader; a failure is one error line.
+std::optional<std::string> readResource(const std::filesystem::path& file, std::uint64_t cap) {
+  files::FileRead read = files::readFile(file, cap);
+  if (read.ok()) return std::move(read.bytes);
+  log::error("Resource file: " + read.problem);
+  return std::nullopt;
+}
+std::optional<std::vector<std::uint8_t>> asBytes(std::optional<std::string> text) {
+  if (!text) return std::nullopt;
+  return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> Resources::bytes(std::string_view path) {
   const auto file = lookup(path);
   if (!file) return std::nullopt;
-  return files::readBytes(*file);
+  return asBytes(readResource(*file, files::caps::kVideo));
 }
 
 std::optional<std::vector<std::uint8_t>> Resources::image(std::string_view path) {
   const auto file = find(path, {".png", ".jpg", ".jpeg"});
   if (!file) return std::nullopt;
-  return files::readBytes(*file);
+  return asBytes(readResource(*file, files::caps::kImage));
 }
 
 std::optional<std::string> Resources::text(std::string_view path) {
   const auto file = lookup(path);
   if (!file) return std::nullopt;
-  return files::readText(*file);
+  return readResource(*file, files::caps::kSettings);
 }
 
 }  // namespace eng

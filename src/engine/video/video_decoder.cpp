@@ -9,7 +9,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
+
+#include "engine/io/files.hpp"
 
 namespace eng {
 
@@ -31,8 +34,49 @@ std::string avError(int code) {
 // Frames decoded ahead of the playback clock; small clips need no more.
 constexpr std::size_t kQueueDepth = 4;
 
+// The clip's bytes, read through the engine's one file reader (a regular file
+// under the video cap), served to the demuxer from memory.
+struct MemoryInput {
+  std::string bytes;
+  std::int64_t position = 0;
+
+  static int read(void* opaque, std::uint8_t* buf, int size) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const std::int64_t left = static_cast<std::int64_t>(in->bytes.size()) - in->position;
+    if (left <= 0) return AVERROR_EOF;
+    const int n = static_cast<int>(std::min<std::int64_t>(left, size));
+    std::memcpy(buf, in->bytes.data() + in->position, static_cast<std::size_t>(n));
+    in->position += n;
+    return n;
+  }
+  static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const auto size = static_cast<std::int64_t>(in->bytes.size());
+    if (whence & AVSEEK_SIZE) return size;
+    std::int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+      case SEEK_SET:
+        target = offset;
+        break;
+      case SEEK_CUR:
+        target = in->position + offset;
+        break;
+      case SEEK_END:
+        target = size + offset;
+        break;
+      default:
+        return -1;
+    }
+    if (target < 0 || target > size) return -1;
+    in->position = target;
+    return target;
+  }
+};
+
 // Owns the FFmpeg state of one open file (worker thread only).
 struct Media {
+  MemoryInput input;
+  AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   SwsContext* sws = nullptr;
@@ -48,18 +92,31 @@ struct Media {
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     if (format) avformat_close_input(&format);
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
   }
 
   // Returns an error text, or "" when open.
   std::string open(const std::string& path, double& length) {
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
     std::string target = path;
     if (target.rfind("file://", 0) == 0) target = target.substr(7);
-    // Spelled as a file URL so a name with a colon is never read as another protocol.
-    target = "file:" + target;
-    int rc = avformat_open_input(&format, target.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    files::FileRead read = files::readFile(target, files::caps::kVideo);
+    if (!read.ok()) return read.problem;
+    input.bytes = std::move(read.bytes);
+    constexpr int kBufferSize = 64 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    if (!buffer) return "out of memory";
+    io = avio_alloc_context(buffer, kBufferSize, 0, &input, &MemoryInput::read, nullptr, &MemoryInput::seek);
+    if (!io) {
+      av_free(buffer);
+      return "out of memory";
+    }
+    format = avformat_alloc_context();
+    if (!format) return "out of memory";
+    format->pb = io;
+    // Only our memory reader: the demuxer opens no file or URL of its own.
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int rc = avformat_open_input(&format, nullptr, nullptr, nullptr);
     if (rc < 0) return "cannot open (" + avError(rc) + ")";
     if ((rc = avformat_find_stream_info(format, nullptr)) < 0)
       return "no stream information (" + avError(rc) + ")";

@@ -29,8 +29,9 @@ std::string BaseUrl() {
                       " is not an http(s) address; using the next setting");
   }
   const auto file = eng::DataFolder::path() / kSettingsFile;
-  if (eng::files::isFile(file)) {
-    auto doc = nlohmann::json::parse(eng::files::readText(file).value_or(""), nullptr, false);
+  if (eng::files::FileRead read = eng::files::readFile(file, eng::files::caps::kRecord);
+      read.failure != eng::files::ReadFailure::Missing) {
+    auto doc = nlohmann::json::parse(read.bytes, nullptr, false);
     if (doc.is_object() && doc.contains("BaseUrl") && doc["BaseUrl"].is_string() &&
         isWebAddress(doc["BaseUrl"].get<std::string>()))
       return trimmed(doc["BaseUrl"].get<std::string>());

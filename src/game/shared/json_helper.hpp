@@ -54,10 +54,7 @@ class JsonHelper {
   template <typename T>
   static bool Read(const nlohmann::json& j, T& out, std::string context,
                    eng::LogLevel level = eng::LogLevel::Error) {
-    eng::FieldReader reader(eng::ComponentRegistry::global(), std::move(context));
-    reader.setLevel(level);
-    reader.read(j, out);
-    return reader.errors() == 0;
+    return eng::readDescribed(j, out, std::move(context), level);
   }
 
   // The JSON form of a described record, members in field order.

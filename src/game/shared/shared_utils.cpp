@@ -54,10 +54,9 @@ std::string SharedUtils::GetSavePath() {
 
 std::optional<ProjectMeta> SharedUtils::GetMeta() {
   const std::string path = GetSavePath();
-  if (!eng::files::isFile(path)) return std::nullopt;
-  auto text = eng::files::readText(path);
-  if (!text) return std::nullopt;
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  eng::files::FileRead read = eng::files::readFile(path, eng::files::caps::kRecord);
+  if (!read.ok()) return std::nullopt;
+  auto doc = nlohmann::json::parse(read.bytes, nullptr, false);
   if (doc.is_discarded()) return std::nullopt;
   ProjectMeta meta;
   JsonHelper::Read(doc, meta, "project meta \"" + path + "\"");
