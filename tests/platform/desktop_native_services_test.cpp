@@ -20,6 +20,7 @@
 #include "engine/ui/ui_layout.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "platform/desktop_native_services.hpp"
+#include "support/hostile_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -219,6 +220,44 @@ TEST_F(DesktopNativeTest, AMalformedRecordReadsAsNothingScheduled) {
     EXPECT_EQ(stored.permission, NotificationPermission::NotDetermined);
     EXPECT_TRUE(stored.scheduled.empty());
   }
+}
+
+TEST_F(DesktopNativeTest, AWronglyTypedRecordKeepsWhatIsGoodAndReportsTheRest) {
+  // Such a file used to abort every start (a typed lookup threw).
+  ASSERT_TRUE(eng::files::writeAtomic(
+      dir / DesktopNativeServices::kNotificationFile,
+      R"({"permission": 2, "scheduled": [{"identifier": 5, "title": "t"}, {"identifier": "b", "repeats": "yes"}]})"));
+  eng::LogCapture log;
+  const auto stored = DesktopNativeServices::readStored();
+  EXPECT_EQ(stored.permission, NotificationPermission::Authorized);
+  ASSERT_EQ(stored.scheduled.size(), 2u);
+  EXPECT_EQ(stored.scheduled[0].identifier, "") << "the wrong type keeps the default";
+  EXPECT_EQ(stored.scheduled[0].title, "t");
+  EXPECT_EQ(stored.scheduled[1].identifier, "b");
+  EXPECT_FALSE(stored.scheduled[1].repeats);
+  EXPECT_TRUE(log.contains("field \"scheduled[0].identifier\": expected a string"));
+  EXPECT_TRUE(log.contains("field \"scheduled[1].repeats\": expected true or false"));
+}
+
+TEST_F(DesktopNativeTest, AHostileRecordFileReadsAsNothingStoredAndIsNamed) {
+  const auto file = dir / DesktopNativeServices::kNotificationFile;
+  for (const auto& hostile : testing_support::hostileFiles()) {
+    SCOPED_TRACE(hostile.name);
+    std::filesystem::remove_all(file);
+    hostile.make(file, eng::files::caps::kRecord);
+    const auto check = [&] {
+      eng::LogCapture log;
+      const auto stored = DesktopNativeServices::readStored();
+      return stored.permission == NotificationPermission::NotDetermined && stored.scheduled.empty() &&
+             log.contains(file.string());
+    };
+    EXPECT_TRUE(hostile.needsUnprivileged ? testing_support::runWithoutRoot(check) : check());
+  }
+  // A link there is refused even when it leads to a good record: the game writes this file.
+  std::filesystem::remove_all(file);
+  ASSERT_TRUE(eng::files::writeAtomic(dir / "elsewhere.json", R"({"permission": 2})"));
+  std::filesystem::create_symlink(dir / "elsewhere.json", file);
+  EXPECT_EQ(DesktopNativeServices::readStored().permission, NotificationPermission::NotDetermined);
 }
 
 TEST_F(DesktopNativeTest, AnOpenDialogueBlocksTheGameUiBelow) {
