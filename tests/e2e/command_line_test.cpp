@@ -54,6 +54,13 @@ TEST(GameBinary, MalformedOptionsExitTwoWithAClearMessage) {
       {{"--frames", "many"}, "--frames"},
       {{"--no-such-option"}, "no-such-option"},
       {{"--script", "/nonexistent/replay.json"}, "replay.json' cannot be read"},
+      {{"--set", "OVLSettings.EnableLogs=maybe"},
+       "--set OVLSettings field \"EnableLogs\": expected true or false"},
+      {{"--set", "OVLSettings.EnableLog=true"}, "--set OVLSettings field \"EnableLog\": unknown key"},
+      {{"--set", "BSLSettings.TimerValue=[1]"}, "--set BSLSettings field \"TimerValue\": expected a number"},
+      {{"--set", "OVL_SplashScreen.WaitTime=soon"},
+       "--set OVL_SplashScreen field \"WaitTime\": expected a number"},
+      {{"--set", "NoSuchAsset.Field=1"}, "no settings asset or component type \"NoSuchAsset\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));

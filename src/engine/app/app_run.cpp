@@ -84,6 +84,8 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
   registerEngineComponents(ComponentRegistry::global());
   SceneFiles::install(engine, ComponentRegistry::global());
   if (registerScenes) registerScenes(engine);
+  // Every type an override may name is registered now: refuse a bad one before the run.
+  if (!AssetOverrides::check(ComponentRegistry::global())) return kExitUsage;
   if (!engine.hasScene(LaunchOptions::kFallbackScene))
     engine.registerScene(LaunchOptions::kFallbackScene, [](Engine&, Scene&) { return true; });
 

@@ -1,6 +1,9 @@
 // Command-line overrides of settings-asset fields.
 #include "engine/io/asset_overrides.hpp"
 
+#include "engine/core/log.hpp"
+#include "engine/io/component_registry.hpp"
+
 namespace eng {
 namespace {
 std::map<std::string, std::map<std::string, std::string>>& table() {
@@ -45,6 +48,27 @@ int AssetOverrides::applyTo(const std::string& asset, nlohmann::json& object) {
     ++applied;
   }
   return applied;
+}
+
+bool AssetOverrides::check(const ComponentRegistry& registry) {
+  bool ok = true;
+  FieldReader::UnknownKeys reportUnknownKeys;  // a typo on the command line is named, not ignored
+  for (const auto& [asset, fields] : table()) {
+    const TypeDescription* d = registry.find(asset);
+    if (!d || !d->scratch) {
+      log::error("--set " + asset + ": no settings asset or component type \"" + asset +
+                 "\" in this build; check the spelling (e.g. OVLSettings.EnableLogs=true)");
+      ok = false;
+      continue;
+    }
+    nlohmann::json object = nlohmann::json::object();
+    applyTo(asset, object);
+    FieldReader reader(registry, "--set " + asset);
+    const auto scratch = d->scratch();
+    reader.readFields(*d, scratch.get(), object);
+    ok = ok && reader.errors() == 0;
+  }
+  return ok;
 }
 
 }  // namespace eng

@@ -21,6 +21,10 @@ class AssetOverrides {
   // "Field.Sub" reaches into nested objects). Returns the number applied.
   static int applyTo(const std::string& asset, nlohmann::json& object);
   static const std::map<std::string, std::map<std::string, std::string>>& all();
+  // Checks every override against the registry: the asset (a settings asset the game
+  // adopted, or a component type) must exist and each value fit its field. Logs one
+  // error line per problem; false when there was any.
+  static bool check(const class ComponentRegistry& registry);
 };
 
 }  // namespace eng

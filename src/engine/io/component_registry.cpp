@@ -120,7 +120,7 @@ TypeDescription& ComponentRegistry::describe(std::string name, std::type_index t
     byType_.erase(old->second->type);
     byName_.erase(old);
   }
-  auto d = std::make_unique<TypeDescription>(TypeDescription{name, type, {}, {}});
+  auto d = std::make_unique<TypeDescription>(TypeDescription{name, type, {}, {}, {}});
   TypeDescription& ref = *d;
   byName_[std::move(name)] = std::move(d);
   byType_[type] = &ref;

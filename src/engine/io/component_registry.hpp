@@ -119,6 +119,8 @@ struct TypeDescription {
   std::type_index type;
   std::vector<Field> fields;
   std::function<Made()> make;  // components only
+  // A fresh value of the type, to check fields against (command-line overrides).
+  std::function<std::shared_ptr<void>()> scratch;
 };
 
 // Writes a field value as JSON in the form read() accepts; false (nothing written)
@@ -248,6 +250,7 @@ class ComponentRegistry {
   requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> Builder<T> add(
       std::string name) {
     TypeDescription& d = describe(std::move(name), std::type_index(typeid(T)));
+    d.scratch = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
     d.make = [] {
       auto c = std::make_unique<T>();
       void* typed = c.get();
@@ -258,7 +261,18 @@ class ComponentRegistry {
   // A plain record type described here rather than by a RecordFields<T>.
   template <typename T>
   requires std::is_default_constructible_v<T> Builder<T> record(std::string name) {
-    return Builder<T>(describe(std::move(name), std::type_index(typeid(T))));
+    TypeDescription& d = describe(std::move(name), std::type_index(typeid(T)));
+    d.scratch = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+    return Builder<T>(d);
+  }
+  // Makes a record that describes itself (RecordFields) findable by its name too,
+  // e.g. a settings asset that `--set Asset.Field=VALUE` may name.
+  template <DescribedRecord T>
+  void adopt() {
+    const TypeDescription& own = describedRecord<T>();
+    TypeDescription& d = describe(own.name, own.type);
+    d.fields = own.fields;
+    d.scratch = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
   }
 
   const TypeDescription* find(std::string_view name) const;
@@ -324,7 +338,7 @@ requires std::is_base_of_v<B, T> FieldsBuilder<T>
 template <DescribedRecord T>
 const TypeDescription& describedRecord() {
   static const TypeDescription description = [] {
-    TypeDescription d{std::string(RecordFields<T>::name), std::type_index(typeid(T)), {}, {}};
+    TypeDescription d{std::string(RecordFields<T>::name), std::type_index(typeid(T)), {}, {}, {}};
     FieldsBuilder<T> fields(d);
     RecordFields<T>::describe(fields);
     return d;

@@ -10,6 +10,7 @@ namespace Quorlin::Brisola {
 
 void registerMediationComponents(eng::ComponentRegistry& registry) {
   registry.add<Brisola>("Brisola");
+  registry.adopt<BSLSettings>();  // `--set BSLSettings.Field=VALUE`
   Ovalon::OVLSettings::ShareIdentityWithMediation = [](Shared::Platforms platform, bool enableLogs,
                                                        Shared::Brands brand) {
     BSLSettings::SetPlatform(platform);

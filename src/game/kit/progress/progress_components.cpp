@@ -8,12 +8,14 @@
 #include "game/kit/progress/ovl_game_settings.hpp"
 #include "game/kit/progress/ovl_notification_manager.hpp"
 #include "game/kit/progress/ovl_player_selection.hpp"
+#include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/ovl_store_manager.hpp"
 
 namespace Quorlin::Ovalon {
 
 void registerProgressComponents(eng::ComponentRegistry& registry) {
+  registry.adopt<OVLSettings>();  // `--set OVLSettings.Field=VALUE`
   registry.add<OVL_SFXController>("OVL_SFXController")
       .field("SoundFadeDuration", &OVL_SFXController::SoundFadeDuration)
       .field("SplashScreen", &OVL_SFXController::SplashScreen)
