@@ -10,7 +10,7 @@
 #include "engine/core/log.hpp"
 #include "game/shared/json_helper.hpp"
 #include "game/shared/settings_asset.hpp"
-#include "game/shared/text.hpp"
+#include "game/shared/text_helpers.hpp"
 #include "platform/analytics_settings.hpp"
 #include "platform/social_settings.hpp"
 
