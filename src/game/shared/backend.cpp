@@ -42,4 +42,36 @@ std::string BaseUrl() {
 
 std::string Url(std::string_view path) { return BaseUrl() + std::string(path); }
 
+eng::Form FormFor(const Endpoint& endpoint, const RequestValues& values) {
+  eng::Form form;
+  for (Field field : endpoint.fields) switch (field) {
+      case Field::ProjectId:
+        form.add("ProjectId", values.projectId);
+        break;
+      case Field::PromotedIds:
+        for (std::size_t k = 0; k < values.promotedIds.size(); ++k)
+          form.add("ProjectId" + std::to_string(k + 1), values.promotedIds[k]);
+        break;
+      case Field::Signature:
+        form.add("Signature", values.signature);
+        break;
+      case Field::Version:
+        form.add("Version", values.version);
+        break;
+      case Field::Platform:
+        form.add("Platform", std::string(eng::enumName(values.platform)));
+        break;
+      case Field::Brand:
+        form.add("Brand", std::string(eng::enumName(values.brand)));
+        break;
+      case Field::Category:
+        form.add("Category", std::string(eng::enumName(values.category)));
+        break;
+      case Field::Count:
+        form.add("Count", static_cast<int>(values.promotedIds.size()));
+        break;
+    }
+  return form;
+}
+
 }  // namespace Quorlin::Shared::Backend
