@@ -11,8 +11,11 @@
 #include "engine/app/launch_options.hpp"
 #include "engine/app/showcase_parts.hpp"
 #include "engine/core/log.hpp"
+#include "engine/io/asset_overrides.hpp"
+#include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/render/showcase.hpp"
+#include "game/game_components.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
 #include "game/puzzle/autoplay.hpp"
@@ -82,12 +85,20 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : eng::kExitUsage;
   }
 
+  // The save commands start no run, but read the settings as a run does.
+  const auto prepareCommand = [&o] {
+    if (!eng::AssetOverrides::addAll(o.sets)) return false;
+    prepareGame(eng::ComponentRegistry::global());
+    return eng::AssetOverrides::check(eng::ComponentRegistry::global());
+  };
   if (!inspectSave.empty()) {
     eng::log::setEcho(false);  // the one result line is the whole output
+    if (!prepareCommand()) return eng::kExitUsage;
     return Quorlin::Ovalon::runInspectSave(inspectSave);
   }
   if (newSave) {
     if (!o.dataDir.empty()) eng::DataFolder::setOverride(o.dataDir);
+    if (!prepareCommand()) return eng::kExitUsage;
     return Quorlin::Ovalon::runNewSave(eng::DataFolder::path());
   }
   if (validateLevels) return runValidateLevels();

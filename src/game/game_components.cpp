@@ -5,8 +5,14 @@
 #include "engine/io/component_registry.hpp"
 #include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/flow/flow_components.hpp"
+#include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/progress_components.hpp"
 #include "game/puzzle/puzzle_components.hpp"
+
+void prepareGame(eng::ComponentRegistry& registry) {
+  registerGameComponents(registry);
+  Quorlin::Ovalon::OVLSettings::OverrideSharedData();
+}
 
 void registerGameComponents(eng::ComponentRegistry& registry) {
   Quorlin::Ovalon::registerProgressComponents(registry);

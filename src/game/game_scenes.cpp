@@ -9,6 +9,6 @@
 #include "game/game_components.hpp"
 
 void registerGameScenes(eng::Engine& engine) {
-  registerGameComponents(eng::ComponentRegistry::global());
+  prepareGame(eng::ComponentRegistry::global());
   bench::registerBenchScene(engine);
 }

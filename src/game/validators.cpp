@@ -85,7 +85,7 @@ struct CheckWorld {
     eng::Input::install(engine);
     eng::ComponentRegistry& registry = eng::ComponentRegistry::global();
     eng::registerEngineComponents(registry);
-    registerGameComponents(registry);
+    prepareGame(registry);
     eng::SceneFiles::install(engine, registry);
   }
 

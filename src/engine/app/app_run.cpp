@@ -56,12 +56,7 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
   const std::string prefix = std::string(PS_PRODUCT_NAME) + ": ";
   LaunchOptions::setCurrent(options);
 
-  for (const std::string& assignment : options.sets)
-    if (!AssetOverrides::add(assignment)) {
-      log::error("--set '" + assignment +
-                 "' is malformed: write Asset.Field=VALUE, e.g. OVLSettings.EnableLogs=true");
-      return kExitUsage;
-    }
+  if (!AssetOverrides::addAll(options.sets)) return kExitUsage;
 
   std::unique_ptr<ScriptedInput> script;
   if (!options.script.empty()) {

@@ -22,6 +22,16 @@ bool AssetOverrides::add(const std::string& assignment) {
   return true;
 }
 
+bool AssetOverrides::addAll(const std::vector<std::string>& assignments) {
+  for (const std::string& assignment : assignments)
+    if (!add(assignment)) {
+      log::error("--set '" + assignment +
+                 "' is malformed: write Asset.Field=VALUE, e.g. OVLSettings.EnableLogs=true");
+      return false;
+    }
+  return true;
+}
+
 void AssetOverrides::set(const std::string& asset, const std::string& field, const std::string& value) {
   table()[asset][field] = value;
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,8 @@ class AssetOverrides {
  public:
   // Parses "Asset.Field=VALUE"; returns false (nothing stored) when malformed.
   static bool add(const std::string& assignment);
+  // add() for each; a malformed one is logged as an error and stops (false).
+  static bool addAll(const std::vector<std::string>& assignments);
   static void set(const std::string& asset, const std::string& field, const std::string& value);
   static void clear();
   // Applies every override of `asset` onto a JSON object (top-level fields;
