@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "engine/app/engine_components.hpp"
+#include "engine/app/launch_options.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/scene_files.hpp"
+#include "engine/net/http_client.hpp"
 #include "engine/ui/button.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
@@ -38,6 +40,14 @@ namespace bench_support {
 
 // Registers what eng::runApp registers for the game binary, for in-process runs.
 inline void registerGame(eng::Engine& engine) {
+  // Benchmarks send nothing: offline, as --offline, and loopback only for this
+  // process and every process it starts.
+  ::setenv("PERFECT_SPOT_OFFLINE", "1", 1);
+  ::setenv("PERFECT_SPOT_LOOPBACK_ONLY", "1", 1);
+  eng::HttpClient::setLoopbackOnly(true);
+  eng::LaunchOptions options = eng::LaunchOptions::current();
+  options.offline = true;
+  eng::LaunchOptions::setCurrent(options);
   eng::registerEngineComponents(eng::ComponentRegistry::global());
   eng::SceneFiles::install(engine, eng::ComponentRegistry::global());
   registerGameScenes(engine);

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   app.add_option("--probe", o.probe, "address of the connectivity probe")->capture_default_str();
   app.add_option("--region", o.region, "base address of the consent-region service");
   app.add_flag("--strict", o.strict, "exit non-zero if anything was logged at error level");
+  app.add_flag("--offline", o.offline, "send no request at all; the connectivity probe counts as failed");
   bool newSave = false;
   std::string inspectSave;
   app.add_flag("--new-save", newSave, "run the start-up load of the save file in the data folder, then exit");
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
       ->needs("--autoplay")
       ->excludes("--headless");
 
+  // Test runners and scripts set PERFECT_SPOT_OFFLINE=1 so no run of theirs sends anything.
+  if (const char* env = std::getenv("PERFECT_SPOT_OFFLINE"); env && std::string(env) == "1") o.offline = true;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -30,6 +30,11 @@ BinaryRun runBinary(const std::filesystem::path& binary, const std::vector<std::
 
   // env takes the quoted entries as words; a quoted prefix would not be an assignment.
   std::string command = "env";
+  // A test never reaches past the machine: no request unless a test asks for one
+  // (PERFECT_SPOT_OFFLINE=0, e.g. against the sample backend), and then loopback only.
+  // The caller's entries come after these, so they win.
+  for (const char* guard : {"PERFECT_SPOT_OFFLINE=1", "PERFECT_SPOT_LOOPBACK_ONLY=1"})
+    command += " " + shellQuoted(guard);
   for (const auto& variable : environment) command += " " + shellQuoted(variable);
   // The kill after the grace period stops a binary that ignores the first signal.
   command += " timeout --kill-after=10 " + std::to_string(timeoutSeconds) + " " +

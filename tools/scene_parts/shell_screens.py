@@ -106,7 +106,9 @@ def splash_scene():
     splash = obj("SplashScreen", [comp("OVL_SplashScreen", {"WaitTime": 3, "BrandLogo": "BrandLogo"})])
     notifications = obj("NotificationManager", [comp("OVL_NotificationManager", {
         "TimeValue": 24, "Title": "Perfect Spot", "Messages": REMINDERS})])
-    return {"objects": [ui_root, splash, sfx_controller(), notifications]}
+    # The project sync runs once per launch, from the first scene; it survives loads.
+    initializer = obj("ProjectSync", [comp("OVL_Initializer")])
+    return {"objects": [ui_root, splash, sfx_controller(), notifications, initializer]}
 
 
 # ---- loading ---------------------------------------------------------------------

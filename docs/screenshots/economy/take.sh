@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../../.."
 bin=${PERFECT_SPOT:-build/release/perfect-spot}
 shot() { # name script frame
   d=$(mktemp -d); cp docs/screenshots/economy/save.json "$d/SavedGame.json"
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --scene GamePlay --strict \
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --scene GamePlay --strict --offline \
     --data-dir "$d" --script "docs/screenshots/economy/$2.json" --frames $(($3 + 1)) \
     --screenshot "$3:docs/screenshots/$1.png" | grep -E 'Screenshot|ran'; rm -rf "$d"; }
 shot character_selection selection 270

@@ -36,6 +36,7 @@ struct LaunchOptions {
   std::string probe = kDefaultProbe;
   std::string region;  // empty: the game's configured address
   bool strict = false;
+  bool offline = false;  // send no request at all (tests, benchmarks, scripts)
 
   // The options of this run (defaults until the binary sets them).
   static const LaunchOptions& current();

@@ -3,8 +3,14 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/core/engine.hpp"
@@ -190,6 +196,51 @@ HttpRequestPtr HttpClient::download(const std::string& url, const std::filesyste
   return start(HttpRequest::Method::Get, url, options, {}, path);
 }
 
+namespace {
+
+std::atomic<int>& loopbackSwitch() {
+  static std::atomic<int> on{[] {
+    const char* env = std::getenv("PERFECT_SPOT_LOOPBACK_ONLY");
+    return env && std::string(env) == "1" ? 1 : 0;
+  }()};
+  return on;
+}
+
+// The host of an http(s) URL, without brackets or port ("" when there is none).
+std::string hostOf(const std::string& url) {
+  const auto start = url.find("://");
+  if (start == std::string::npos) return {};
+  std::string rest = url.substr(start + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
+  if (!rest.empty() && rest.front() == '[') return rest.substr(1, rest.find(']') - 1);
+  return rest.substr(0, rest.find(':'));
+}
+
+bool isLoopbackHost(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+// Curl opens every connection through this while loopback-only is on: a name that
+// resolves elsewhere, or a redirect to another host, gets no socket.
+curl_socket_t openLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* address) {
+  bool loopback = false;
+  if (address->family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
+    loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+  } else if (address->family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+    loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+  }
+  if (!loopback) return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype, address->protocol);
+}
+
+}  // namespace
+
+bool HttpClient::loopbackOnly() { return loopbackSwitch().load() != 0; }
+void HttpClient::setLoopbackOnly(bool on) { loopbackSwitch().store(on ? 1 : 0); }
+
 HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& url,
                                  const HttpOptions& options, std::string postBody,
                                  std::filesystem::path target) {
@@ -199,6 +250,12 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
     r->client_ = nullptr;
     r->finish(HttpOutcome::ConnectionError, 0,
               "Refused URL scheme '" + schemeOf(url) + "': only http and https are allowed");
+    return r;
+  }
+  if (loopbackOnly() && !isLoopbackHost(hostOf(url))) {
+    r->client_ = nullptr;
+    r->finish(HttpOutcome::ConnectionError, 0,
+              "Refused " + url + ": this run reaches loopback addresses only (PERFECT_SPOT_LOOPBACK_ONLY)");
     return r;
   }
   CURL* easy = multi_ ? curl_easy_init() : nullptr;
@@ -217,6 +274,7 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  if (loopbackOnly()) curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -51,6 +51,13 @@ class HttpClient {
   // Advances every transfer without waiting; completes the finished ones.
   void poll();
 
+  // While on, only loopback addresses are reached (127.0.0.0/8, ::1): a request for
+  // any other host fails at once, and a connection that a redirect or a name would
+  // take elsewhere is refused. Tests and local runs turn it on; the environment
+  // variable PERFECT_SPOT_LOOPBACK_ONLY=1 turns it on from the start.
+  static bool loopbackOnly();
+  static void setLoopbackOnly(bool on);
+
   // Transfers still running (downloads being written included).
   std::size_t activeCount() const { return active_.size() + writing_.size(); }
 

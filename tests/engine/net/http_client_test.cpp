@@ -47,6 +47,10 @@ class LocalServer {
     });
     server_.Get("/to-hello",
                 [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    // A documentation-range address: never routed, and no socket is opened for it here.
+    server_.Get("/to-elsewhere", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://192.0.2.1:9/hello");
+    });
     server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       lastContentType_ = req.get_header_value("Content-Type");
@@ -307,6 +311,27 @@ TEST_F(HttpClientTest, RoutineResumesWhenItsRequestCompletes) {
   EXPECT_EQ(fetcher->result, "hello body");
   EXPECT_GE(fetcher->framesWaited, 1);
   EXPECT_EQ(engine.runningRoutineCount(), 0u);
+}
+
+// Test programs reach loopback addresses only, which is what keeps every test off
+// the network: a test that tried another address fails here.
+TEST_F(HttpClientTest, ATestRunReachesLoopbackAddressesOnly) {
+  ASSERT_TRUE(eng::HttpClient::loopbackOnly()) << "the test support turns it on for every test program";
+  for (const char* url : {"https://www.google.com/", "http://192.0.2.1/", "http://[2001:db8::1]/x",
+                          "http://user@192.0.2.1:80/"}) {
+    auto req = http.get(url);
+    ASSERT_TRUE(req->isDone()) << url << ": refused at once, nothing was sent";
+    EXPECT_EQ(req->outcome(), HttpOutcome::ConnectionError) << url;
+    EXPECT_NE(req->error().find("loopback addresses only"), std::string::npos) << req->error();
+  }
+  // A redirect cannot lead a loopback request elsewhere: the connection is refused.
+  auto redirected = http.get(server.url("/to-elsewhere"));
+  ASSERT_TRUE(finish(redirected));
+  EXPECT_EQ(redirected->outcome(), HttpOutcome::ConnectionError) << redirected->error();
+  // Loopback itself works, by address and by name.
+  auto local = http.get(server.url("/hello"));
+  ASSERT_TRUE(finish(local));
+  EXPECT_TRUE(local->succeeded()) << local->error();
 }
 
 }  // namespace

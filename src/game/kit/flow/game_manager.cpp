@@ -42,6 +42,15 @@ void GameManager::InstallAsKitSession() {
 
 void GameManager::ShowAds(Shared::PlacementNames placement) { AdsManager::ShowAds(placement); }
 
+void GameManager::StartMediation() {
+  // The controller comes with the game manager's persistent objects; a scene that
+  // destroyed it gets a new one the same way, never a call on nothing.
+  eng::Engine* engine = eng::Engine::current();
+  if (engine && !Brisola::Brisola::Instance() && engine->findAll<Brisola::Brisola>(true).empty())
+    engine->createObject("Brisola")->addComponent<Brisola::Brisola>();
+  if (Brisola::Brisola* mediation = Brisola::Brisola::Instance()) mediation->Initialize();
+}
+
 void GameManager::OpenMainMenu(Generic::Scenes from) {
   if (auto* ui = OVL_InterfaceController::Instance())
     ui->StartMainMenu(from);

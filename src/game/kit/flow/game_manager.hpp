@@ -55,6 +55,7 @@ class GameManager final : public KitSession {
   // then raises OnGameInitialized.
   void ShowAds(Shared::PlacementNames placement) override;
   void OpenMainMenu(Generic::Scenes from) override;
+  void StartMediation() override;
   // GC = the first gameplay controller in the loaded scenes (or none).
   void InitializeGC();
   bool IsSFXControllerAvailable() const;

@@ -27,6 +27,8 @@ class KitSession {
   virtual void ShowAds(Shared::PlacementNames) {}
   // Back from a kit screen to the main menu.
   virtual void OpenMainMenu(Generic::Scenes /*from*/) {}
+  // Starts the mediation layer (its controller created the usual way if absent).
+  virtual void StartMediation() {}
 
   // The installed session (created by its provider on first use). Before the flow
   // room installs one (the progress room on its own, in its tests) a plain session

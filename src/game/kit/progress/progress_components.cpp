@@ -6,6 +6,7 @@
 #include "engine/audio/audio_components.hpp"
 #include "engine/io/component_registry.hpp"
 #include "game/kit/progress/ovl_game_settings.hpp"
+#include "game/kit/progress/ovl_initializer.hpp"
 #include "game/kit/progress/ovl_notification_manager.hpp"
 #include "game/kit/progress/ovl_player_selection.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
@@ -16,6 +17,7 @@ namespace Quorlin::Ovalon {
 
 void registerProgressComponents(eng::ComponentRegistry& registry) {
   registry.adopt<OVLSettings>();  // `--set OVLSettings.Field=VALUE`
+  registry.add<OVL_Initializer>("OVL_Initializer");
   registry.add<OVL_SFXController>("OVL_SFXController")
       .field("SoundFadeDuration", &OVL_SFXController::SoundFadeDuration)
       .field("SplashScreen", &OVL_SFXController::SplashScreen)
