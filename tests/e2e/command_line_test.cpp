@@ -93,6 +93,33 @@ TEST(GameBinary, WellFormedSetAndScriptRun) {
       << bad.output;
 }
 
+TEST(GameBinary, ScriptValuesOutOfRangeAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    const char* event;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"frame": 3, "type": "pointerMove", "x": 3e38, "y": 900})",
+       "event 1 field \"x\" must be a number of pixels from -1000000 to 1000000"},
+      {R"({"frame": 3, "type": "keyDown", "key": 4294967398})", "event 1 field \"key\" must be a key code"},
+      {R"({"frame": 3, "type": "touchDown", "id": 4294967296, "x": 1, "y": 1})", "event 1 field \"id\""},
+      {R"({"frame": 3, "type": "wheel", "delta": 1e9})", "event 1 field \"delta\""},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    const std::string text =
+        std::string(R"({"events": [{"frame": 2, "type": "pointerDown", "x": 1, "y": 1}, )") + c.event + "]}";
+    ASSERT_TRUE(eng::files::writeAtomic(dir / "replay.json", text));
+    const auto r = runBinary(
+        {"--headless", "--frames", "10", "--scene", "Empty", "--script", (dir / "replay.json").string()});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find((dir / "replay.json").string() + "': " + c.message), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("starting scene"), std::string::npos) << r.output;
+  }
+}
+
 // Reads width and height from a PNG's header; nullopt when it is not a PNG.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::filesystem::path& file) {
   const auto bytes = eng::files::readBytes(file);

@@ -39,17 +39,46 @@ bool isPointerButtonEvent(InputEventType t) {
   return t == InputEventType::PointerDown || t == InputEventType::PointerUp;
 }
 
+// The whole number `v` holds when it is one from lo to hi, else nullopt: text,
+// fractions, and numbers out of range, which a plain get<int>() would cut short.
+std::optional<std::int64_t> wholeIn(const json& v, std::int64_t lo, std::int64_t hi) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (hi < 0 || u > static_cast<std::uint64_t>(hi)) return std::nullopt;
+    const auto n = static_cast<std::int64_t>(u);
+    if (n < lo) return std::nullopt;
+    return n;
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto n = v.get<std::int64_t>();
+  if (n < lo || n > hi) return std::nullopt;
+  return n;
+}
+
+// The number `v` holds when it is one from lo to hi, else nullopt; checked as a
+// double, before any narrowing to float.
+std::optional<double> numberIn(const json& v, double lo, double hi) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!(d >= lo && d <= hi)) return std::nullopt;
+  return d;
+}
+
 // Reads one event; returns an empty string or the reason it is malformed.
 std::string readEvent(const json& j, ScriptedInput::TimedEvent& out) {
+  using Limits = ScriptedInput::Limits;
   if (!j.is_object()) return "is not an object";
   if (j.contains("frame")) {
-    if (!j["frame"].is_number_integer() || j["frame"].get<std::int64_t>() < 1)
-      return "field \"frame\" must be a whole number of at least 1";
-    out.frame = j["frame"].get<std::int64_t>();
+    const auto frame = wholeIn(j["frame"], 1, Limits::kMaxFrame);
+    if (!frame)
+      return "field \"frame\" must be a whole number from 1 to " + std::to_string(Limits::kMaxFrame);
+    out.frame = *frame;
   } else if (j.contains("time")) {
-    if (!j["time"].is_number() || j["time"].get<double>() < 0.0)
-      return "field \"time\" must be a number of seconds, 0 or more";
-    out.time = j["time"].get<double>();
+    const auto time = numberIn(j["time"], 0.0, Limits::kMaxTime);
+    if (!time)
+      return "field \"time\" must be a number of seconds from 0 to " +
+             std::to_string(static_cast<std::int64_t>(Limits::kMaxTime));
+    out.time = *time;
   } else {
     return "has neither \"time\" nor \"frame\"";
   }
@@ -69,28 +98,38 @@ std::string readEvent(const json& j, ScriptedInput::TimedEvent& out) {
   const InputEventType type = out.event.type;
 
   if (needsPosition(type)) {
-    for (const char* axis : {"x", "y"})
+    float position[2] = {0.0f, 0.0f};
+    for (int i = 0; i < 2; ++i) {
+      const char* axis = i == 0 ? "x" : "y";
       if (!j.contains(axis) || !j[axis].is_number())
         return std::string("field \"") + axis + "\" is missing or not a number";
-    out.event.position = {j["x"].get<float>(), j["y"].get<float>()};
+      const auto v = numberIn(j[axis], -Limits::kMaxCoordinate, Limits::kMaxCoordinate);
+      if (!v) {
+        const std::string bound = std::to_string(static_cast<std::int64_t>(Limits::kMaxCoordinate));
+        return std::string("field \"") + axis + "\" must be a number of pixels from -" + bound + " to " +
+               bound;
+      }
+      position[i] = static_cast<float>(*v);
+    }
+    out.event.position = {position[0], position[1]};
   }
   if (isPointerButtonEvent(type) && j.contains("button")) {
-    if (!j["button"].is_number_integer() || j["button"].get<int>() < 0 || j["button"].get<int>() > 2)
-      return "field \"button\" must be 0, 1 or 2";
-    out.event.button = j["button"].get<int>();
+    const auto button = wholeIn(j["button"], 0, 2);
+    if (!button) return "field \"button\" must be 0, 1 or 2";
+    out.event.button = static_cast<int>(*button);
   }
   if (isTouch(type) && j.contains("id")) {
-    if (!j["id"].is_number_integer()) return "field \"id\" must be a whole number";
-    out.event.touchId = j["id"].get<int>();
+    const auto id = wholeIn(j["id"], 0, Limits::kMaxTouchId);
+    if (!id) return "field \"id\" must be a whole number from 0 to " + std::to_string(Limits::kMaxTouchId);
+    out.event.touchId = static_cast<int>(*id);
   }
   if (type == InputEventType::KeyDown || type == InputEventType::KeyUp) {
     if (!j.contains("key")) return "field \"key\" is missing";
     const json& k = j["key"];
     if (k.is_number_integer()) {
-      const int code = k.get<int>();
-      if (code <= 0 || code >= kKeyCodeLimit)
-        return "field \"key\" must be a key code from 1 to " + std::to_string(kKeyCodeLimit - 1);
-      out.event.key = static_cast<KeyCode>(code);
+      const auto code = wholeIn(k, 1, kKeyCodeLimit - 1);
+      if (!code) return "field \"key\" must be a key code from 1 to " + std::to_string(kKeyCodeLimit - 1);
+      out.event.key = static_cast<KeyCode>(*code);
     } else if (k.is_string()) {
       const auto code = keyCodeFromName(k.get<std::string>());
       if (!code || *code == KeyCode::None)
@@ -102,7 +141,12 @@ std::string readEvent(const json& j, ScriptedInput::TimedEvent& out) {
   }
   if (type == InputEventType::Wheel) {
     if (!j.contains("delta") || !j["delta"].is_number()) return "field \"delta\" is missing or not a number";
-    out.event.wheel = j["delta"].get<float>();
+    const auto delta = numberIn(j["delta"], -Limits::kMaxWheel, Limits::kMaxWheel);
+    if (!delta) {
+      const std::string bound = std::to_string(static_cast<std::int64_t>(Limits::kMaxWheel));
+      return "field \"delta\" must be a number of notches from -" + bound + " to " + bound;
+    }
+    out.event.wheel = static_cast<float>(*delta);
   }
   return {};
 }

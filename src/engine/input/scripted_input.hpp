@@ -24,7 +24,7 @@
 // positive away from the player). Events due in the same frame keep file order;
 // an event due in a frame that has passed is handed out in the next poll.
 // A malformed file is refused whole, with an error naming the file, the event and
-// the field.
+// the field; so is a value out of the range of Limits (no number is cut short).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,16 @@ class ScriptedInput : public InputSource {
     std::optional<std::int64_t> frame;  // due in this frame, or
     double time = 0.0;                  // due once the clock reaches this
     InputEvent event;
+  };
+
+  // What a script may hold: beyond any real run, screen or wheel, and well inside
+  // what the event's fields (int, float) can carry.
+  struct Limits {
+    static constexpr std::int64_t kMaxFrame = 1'000'000'000;  // about 193 days at 60 frames a second
+    static constexpr double kMaxTime = 10'000'000.0;          // seconds, about 116 days
+    static constexpr double kMaxCoordinate = 1e6;             // pixels either way from the corner
+    static constexpr double kMaxWheel = 100.0;                // notches in one event
+    static constexpr std::int64_t kMaxTouchId = 2'147'483'647;
   };
 
   ScriptedInput() = default;

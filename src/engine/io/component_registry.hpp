@@ -433,7 +433,9 @@ requires(!std::same_as<T, bool>) struct FieldKind<T> {
         reader.fail("integer out of range");
     } else if (v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>() &&
                v.get<double>() >= static_cast<double>(L::min()) &&
-               v.get<double>() <= static_cast<double>(L::max())) {
+               // L::max() + 1 is a power of two, exact as a double; the max itself of a
+               // 64-bit type rounds up to it, and converting that would be undefined.
+               v.get<double>() < static_cast<double>(L::max() / 2 + 1) * 2.0) {
       out = static_cast<T>(v.get<double>());
     } else {
       reader.fail("expected an integer");

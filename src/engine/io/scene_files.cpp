@@ -25,8 +25,9 @@ class FileBuilder {
   FileBuilder(Engine& engine, const ComponentRegistry& registry, std::string label)
       : engine_(engine), registry_(registry), label_(std::move(label)) {}
 
-  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent,
-                     const std::string& where) {
+  // `depth` is the object's level, 1 for a root; recursion stops at kMaxObjectDepth.
+  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, const std::string& where,
+                     int depth = 1) {
     if (!desc.is_object()) {
       problem(label_ + ": " + where + ": expected an object description");
       return nullptr;
@@ -61,9 +62,13 @@ class FileBuilder {
     if (const auto it = desc.find("children"); it != desc.end()) {
       if (!it->is_array()) {
         problem(context + " field \"children\": expected an array");
+      } else if (!it->empty() && depth >= SceneFiles::kMaxObjectDepth) {
+        problem(context + " field \"children\": nested deeper than " +
+                std::to_string(SceneFiles::kMaxObjectDepth) + " levels; its children are skipped");
       } else {
         for (std::size_t i = 0; i < it->size(); ++i)
-          build((*it)[i], nullptr, o, "object " + inQuotes(name) + " children[" + std::to_string(i) + "]");
+          build((*it)[i], nullptr, o, "object " + inQuotes(name) + " children[" + std::to_string(i) + "]",
+                depth + 1);
       }
     }
     return o;

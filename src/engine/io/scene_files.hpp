@@ -16,11 +16,10 @@
 //     "children": [ OBJECT, ... ]
 //   }
 //
-// Every key is optional; a missing one keeps the engine's default (an object
-// without a name is called by its id, else "Object"). Field values
-// follow component_registry.hpp; a reference field holds the id of another object
-// of the same file and is bound once every object of the file exists; an
-// ObjectTemplate field holds a template's resource path. Components'
+// Objects nest at most SceneFiles::kMaxObjectDepth levels. Every key is optional; a missing one keeps the
+// engine's default (an object without a name is called by its id, else "Object"). Field values follow
+// component_registry.hpp; a reference field holds the id of another object of the same file and is bound once
+// every object of the file exists; an ObjectTemplate field holds a template's resource path. Components'
 // onCreated runs after all fields and references are set. A malformed part logs an
 // error naming the file, object, component and field, and the rest still loads.
 #pragma once
@@ -70,6 +69,11 @@ struct TemplateTarget {
 
 class SceneFiles {
  public:
+  // Objects nest at most this deep (a root is level 1): far beyond any authored
+  // scene, and a bound on the builder's recursion for a malformed or hostile file.
+  // The children of an object on the last level are skipped with one error line.
+  static constexpr int kMaxObjectDepth = 256;
+
   explicit SceneFiles(const ComponentRegistry& registry) : registry_(&registry) {}
 
   // Hooks the engine's scene loader so that loadScene("Name") builds

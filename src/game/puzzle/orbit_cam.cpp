@@ -21,13 +21,22 @@ namespace {
 constexpr double kRadToDeg = 57.29577951308232;
 
 // Into -180 ... 180, as repeated steps of 360 would give (540 -> 180, -540 -> -180),
-// in closed form so a huge authored value cannot stall the frame.
+// in closed form so a huge value cannot stall the frame; fmod is exact, so even
+// the largest float lands inside the range.
 float wrapAngle(float degrees) {
-  double a = degrees;
-  if (a > 180.0) a -= 360.0 * std::ceil((a - 180.0) / 360.0);
-  if (a < -180.0) a += 360.0 * std::ceil((-180.0 - a) / 360.0);
-  return static_cast<float>(a);
+  const double a = degrees;
+  if (a > 180.0) {
+    const double r = std::fmod(a - 180.0, 360.0);
+    return static_cast<float>(r == 0.0 ? 180.0 : r - 180.0);
+  }
+  if (a < -180.0) {
+    const double r = std::fmod(-180.0 - a, 360.0);
+    return static_cast<float>(r == 0.0 ? -180.0 : 180.0 - r);
+  }
+  return degrees;
 }
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 // Plain comparisons rather than std::clamp: limits authored the wrong way round
 // give one of the two limits instead of undefined behaviour.
@@ -83,14 +92,26 @@ void OrbitCam::applyAuthoringDefaults() {
 }
 
 void OrbitCam::SnapTo(float distance, float rotation, float tilt) {
-  Distance = currDistance = distance;
-  Rotation = currRotation = rotation;
-  Tilt = currTilt = tilt;
+  if (std::isfinite(distance)) Distance = currDistance = lastDistance_ = distance;
+  if (std::isfinite(rotation)) Rotation = currRotation = lastRotation_ = rotation;
+  if (std::isfinite(tilt)) Tilt = currTilt = lastTilt_ = tilt;
+}
+
+void OrbitCam::AddStep(float& desired, float step) {
+  const float sum = desired + step;
+  if (std::isfinite(sum)) desired = sum;
+}
+
+void OrbitCam::keepDesiredFinite() {
+  Distance = lastDistance_ = finiteOr(Distance, lastDistance_);
+  Rotation = lastRotation_ = finiteOr(Rotation, lastRotation_);
+  Tilt = lastTilt_ = finiteOr(Tilt, lastTilt_);
 }
 
 void OrbitCam::onStarted() {
   // Only the orbit turns the camera.
   if (auto* body = object().getComponent<eng::RigidBody>()) body->freezeRotation = true;
+  keepDesiredFinite();
   currDistance = Distance;
   currRotation = Rotation;
   currTilt = Tilt;
@@ -100,15 +121,21 @@ void OrbitCam::onLateFrame() {
   eng::SceneObject* target = Target.get();
   if (!target) return;
 
+  keepDesiredFinite();
   Rotation = clampTo(wrapAngle(Rotation), MinRotation, MaxRotation);
   Tilt = clampTo(wrapAngle(Tilt), MinTilt, MaxTilt);
   Distance = clampTo(Distance, MinDistance, MaxDistance);
+  keepDesiredFinite();  // a limit that is not finite itself
 
   if (Smoothing) {
     const double dt = time().deltaTime;
     currRotation = easeAngle(currRotation, Rotation, easeFraction(dt, RotationDampening));
     currDistance += (Distance - currDistance) * easeFraction(dt, ZoomDampening);
     currTilt = easeAngle(currTilt, Tilt, easeFraction(dt, TiltDampening));
+    // A dampening that is not a number: go straight to the desired value.
+    currRotation = finiteOr(currRotation, Rotation);
+    currDistance = finiteOr(currDistance, Distance);
+    currTilt = finiteOr(currTilt, Tilt);
   } else {
     currRotation = Rotation;
     currDistance = Distance;
@@ -125,7 +152,8 @@ void OrbitCam::applyFollowBehind(const eng::Transform& target) {
   const float a = angleBetween(back, glm::vec3(0.0f, 0.0f, 1.0f));
   const float s = glm::dot(back, glm::vec3(1.0f, 0.0f, 0.0f)) > 0.0f ? 1.0f : -1.0f;
   // Taken as is, not eased: the camera stays locked behind the target's facing.
-  Rotation = currRotation = FollowRotationOffset + a * s + 180.0f;
+  const float behind = FollowRotationOffset + a * s + 180.0f;
+  if (std::isfinite(behind)) Rotation = currRotation = lastRotation_ = behind;
 }
 
 void OrbitCam::pullInFrontOfObstacles(const eng::SceneObject& target) {

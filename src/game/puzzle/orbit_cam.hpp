@@ -44,8 +44,13 @@ class OrbitCam : public eng::Component {
   // object; the running game never calls this.
   void applyAuthoringDefaults();
 
-  // Sets the desired and the current values, so the next placement jumps there.
+  // Sets the desired and the current values, so the next placement jumps there
+  // (a value that is not finite is ignored).
   void SnapTo(float distance, float rotation, float tilt);
+
+  // Adds a controller's step to a desired value. A step or a sum that is not finite
+  // (a runaway axis, an absurd pointer jump) is ignored rather than stored.
+  static void AddStep(float& desired, float step);
 
   // The eased values the camera was last placed with (read-only, for the puzzle
   // and for inspection).
@@ -62,7 +67,14 @@ class OrbitCam : public eng::Component {
   void pullInFrontOfObstacles(const eng::SceneObject& target);
   void placeCamera(const eng::Transform& target);
 
+  // Non-finite desired values (from any controller, script or code) fall back to
+  // the last finite ones, so the angles never become infinity or NaN.
+  void keepDesiredFinite();
+
   float currDistance = 0.0f;
   float currRotation = 0.0f;
   float currTilt = 0.0f;
+  float lastDistance_ = 0.0f;
+  float lastRotation_ = 0.0f;
+  float lastTilt_ = 0.0f;
 };

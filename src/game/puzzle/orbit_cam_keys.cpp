@@ -33,20 +33,20 @@ void OrbitCamKeys::onFrame() {
 
   if (AllowRotate) {
     const float v = input->axis(RotateInputAxis);
-    if (std::abs(v) > kAxisDeadZone) orbit->Rotation += v * RotateSpeed * dt;
+    if (std::abs(v) > kAxisDeadZone) OrbitCam::AddStep(orbit->Rotation, v * RotateSpeed * dt);
   }
   if (AllowZoom) {
     if (ZoomUsesInputAxis) {
       const float v = input->axis(ZoomInputAxis);
-      if (std::abs(v) > kAxisDeadZone) orbit->Distance += v * ZoomSpeed * dt;
+      if (std::abs(v) > kAxisDeadZone) OrbitCam::AddStep(orbit->Distance, v * ZoomSpeed * dt);
     } else {
       // Both keys held cancel out.
-      if (input->key(ZoomOutKey)) orbit->Distance += ZoomSpeed * dt;
-      if (input->key(ZoomInKey)) orbit->Distance -= ZoomSpeed * dt;
+      if (input->key(ZoomOutKey)) OrbitCam::AddStep(orbit->Distance, ZoomSpeed * dt);
+      if (input->key(ZoomInKey)) OrbitCam::AddStep(orbit->Distance, -ZoomSpeed * dt);
     }
   }
   if (AllowTilt) {
     const float v = input->axis(TiltInputAxis);
-    if (std::abs(v) > kAxisDeadZone) orbit->Tilt += v * TiltSpeed * dt;
+    if (std::abs(v) > kAxisDeadZone) OrbitCam::AddStep(orbit->Tilt, v * TiltSpeed * dt);
   }
 }

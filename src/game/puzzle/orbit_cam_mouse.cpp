@@ -30,7 +30,7 @@ void OrbitCamMouse::onFrame() {
   const float dt = static_cast<float>(time().deltaTime);
 
   // The wheel (or a pinch) zooms whether or not the button is held.
-  if (AllowZoom) orbit->Distance -= input->axis(ZoomInputAxis) * ZoomSpeed * dt;
+  if (AllowZoom) OrbitCam::AddStep(orbit->Distance, -input->axis(ZoomInputAxis) * ZoomSpeed * dt);
 
   if (AlwaysOrbit || input->key(MouseOrbitButton)) {
     if (LockCursorOnMouseDown) {
@@ -38,8 +38,8 @@ void OrbitCamMouse::onFrame() {
       input->cursorVisible = false;
     }
     // Dragging up lowers the pitch.
-    if (AllowTilt) orbit->Tilt -= input->axis(TiltInputAxis) * TiltSpeed * dt;
-    if (AllowRotate) orbit->Rotation += input->axis(RotateInputAxis) * RotateSpeed * dt;
+    if (AllowTilt) OrbitCam::AddStep(orbit->Tilt, -input->axis(TiltInputAxis) * TiltSpeed * dt);
+    if (AllowRotate) OrbitCam::AddStep(orbit->Rotation, input->axis(RotateInputAxis) * RotateSpeed * dt);
   } else if (LockCursorOnMouseDown) {
     input->cursorLocked = false;
     input->cursorVisible = true;

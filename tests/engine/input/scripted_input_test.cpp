@@ -90,6 +90,31 @@ TEST(ScriptedInput, MalformedScriptsAreRefusedWithTheFaultNamed) {
       {R"([{"frame": 1, "type": "keyUp", "key": 9999}])", "field \"key\" must be a key code"},
       {R"([{"frame": 1, "type": "keyUp", "key": true}])", "field \"key\" must be"},
       {R"([{"frame": 1, "type": "wheel"}])", "field \"delta\""},
+      // Out of range: refused, never cut short to a value that happens to fit.
+      {R"([{"frame": 9223372036854775807, "type": "keyDown", "key": "f"}])",
+       "event 0 field \"frame\" must be a whole number from 1 to 1000000000"},
+      {R"([{"frame": 18446744073709551615, "type": "keyDown", "key": "f"}])", "event 0 field \"frame\""},
+      {R"([{"time": 1e300, "type": "keyDown", "key": "f"}])",
+       "event 0 field \"time\" must be a number of seconds from 0 to 10000000"},
+      {R"([{"frame": 1, "type": "keyDown", "key": 4294967398}])",
+       "field \"key\" must be a key code from 1 to 511"},
+      {R"([{"frame": 1, "type": "keyDown", "key": -4294967194}])", "field \"key\" must be a key code"},
+      {R"([{"frame": 1, "type": "keyDown", "key": 18446744073709551615}])",
+       "field \"key\" must be a key code"},
+      {R"([{"frame": 1, "type": "pointerDown", "x": 1, "y": 2, "button": 4294967296}])",
+       "field \"button\" must be 0, 1 or 2"},
+      {R"([{"frame": 1, "type": "pointerUp", "x": 1, "y": 2, "button": -4294967295}])", "field \"button\""},
+      {R"([{"frame": 1, "type": "touchDown", "x": 1, "y": 2, "id": 4294967296}])",
+       "field \"id\" must be a whole number from 0 to 2147483647"},
+      {R"([{"frame": 1, "type": "touchMove", "x": 1, "y": 2, "id": -1}])", "field \"id\""},
+      {R"([{"frame": 1, "type": "touchUp", "x": 1, "y": 2, "id": 2.5}])", "field \"id\""},
+      {R"([{"frame": 1, "type": "pointerMove", "x": 3e38, "y": 900}])",
+       "event 0 field \"x\" must be a number of pixels from -1000000 to 1000000"},
+      {R"([{"frame": 1, "type": "pointerMove", "x": 1, "y": -1e300}])", "event 0 field \"y\" must be"},
+      {R"([{"frame": 1, "type": "touchDown", "x": 1000000.5, "y": 0}])", "event 0 field \"x\" must be"},
+      {R"([{"frame": 1, "type": "wheel", "delta": 1e30}])",
+       "field \"delta\" must be a number of notches from -100 to 100"},
+      {R"([{"frame": 1, "type": "wheel", "delta": -100.5}])", "field \"delta\" must be"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -101,6 +126,32 @@ TEST(ScriptedInput, MalformedScriptsAreRefusedWithTheFaultNamed) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, eng::LogLevel::Error);
   }
+}
+
+TEST(ScriptedInput, ValuesAtTheLimitsAreKept) {
+  eng::log::setEcho(false);
+  const char* text = R"([
+    {"frame": 1000000000, "type": "pointerDown", "x": -1000000, "y": 1000000, "button": 2},
+    {"time": 10000000, "type": "touchDown", "id": 2147483647, "x": 0, "y": 0},
+    {"time": 0, "type": "keyDown", "key": 511},
+    {"frame": 1, "type": "keyUp", "key": 1},
+    {"frame": 1, "type": "wheel", "delta": -100},
+    {"frame": 1, "type": "wheel", "delta": 100}
+  ])";
+  std::string error;
+  auto script = ScriptedInput::parse(text, "inline", &error);
+  ASSERT_TRUE(script) << error;
+  const auto& ev = script->events();
+  ASSERT_EQ(ev.size(), 6u);
+  EXPECT_EQ(ev[0].frame, 1000000000);
+  EXPECT_EQ(ev[0].event.position, glm::vec2(-1e6f, 1e6f));
+  EXPECT_EQ(ev[0].event.button, 2);
+  EXPECT_DOUBLE_EQ(ev[1].time, 1e7);
+  EXPECT_EQ(ev[1].event.touchId, 2147483647);
+  EXPECT_EQ(static_cast<int>(ev[2].event.key), 511);
+  EXPECT_EQ(static_cast<int>(ev[3].event.key), 1);
+  EXPECT_FLOAT_EQ(ev[4].event.wheel, -100.0f);
+  EXPECT_FLOAT_EQ(ev[5].event.wheel, 100.0f);
 }
 
 TEST(ScriptedInput, LoadsFromFileAndReportsAMissingOne) {

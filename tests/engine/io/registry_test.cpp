@@ -2,6 +2,7 @@
 // reported with their field path while the rest still loads, creation by name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/log.hpp"
@@ -46,6 +47,8 @@ struct Level {
 struct Everything {
   int i = 1;
   unsigned char small = 7;
+  std::int64_t big = 5;
+  std::uint64_t ubig = 5;
   float f = 0.5f;
   double d = 0.25;
   bool b = false;
@@ -73,6 +76,8 @@ struct RegistryTest : ::testing::Test {
     registry.record<Everything>("Everything")
         .field("i", &Everything::i)
         .field("small", &Everything::small)
+        .field("big", &Everything::big)
+        .field("ubig", &Everything::ubig)
         .field("f", &Everything::f)
         .field("d", &Everything::d)
         .field("b", &Everything::b)
@@ -104,6 +109,8 @@ TEST_F(RegistryTest, EveryFieldKindReadsItsJsonForms) {
       {R"({"i": 3.0})", [](auto& e) { return e.i == 3; }},
       {R"({"i": -2147483648})", [](auto& e) { return e.i == -2147483648; }},
       {R"({"small": 255})", [](auto& e) { return e.small == 255; }},
+      {R"({"big": -9223372036854775808.0})", [](auto& e) { return e.big == INT64_MIN; }},
+      {R"({"ubig": 18446744073709549568.0})", [](auto& e) { return e.ubig == 18446744073709549568ull; }},
       {R"({"f": 2})", [](auto& e) { return e.f == 2.0f; }},
       {R"({"d": 1e-3})", [](auto& e) { return e.d == 1e-3; }},
       {R"({"b": true})", [](auto& e) { return e.b; }},
@@ -172,6 +179,12 @@ TEST_F(RegistryTest, MalformedValuesNameTheFieldKeepDefaultsAndTheRestLoads) {
        [](auto& e) { return e.small == 7; }},
       {R"({"small": -1})", R"(asset "Test" field "small": integer out of range)",
        [](auto& e) { return e.small == 7; }},
+      // Whole numbers written as floats just past a 64-bit range (2^63, 2^64): refused,
+      // not converted (which would be undefined).
+      {R"({"big": 9223372036854775808.0})", R"(asset "Test" field "big": expected an integer)",
+       [](auto& e) { return e.big == 5; }},
+      {R"({"ubig": 18446744073709551616})", R"(asset "Test" field "ubig": expected an integer)",
+       [](auto& e) { return e.ubig == 5; }},
       {R"({"b": "yes"})", R"(asset "Test" field "b": expected true or false)", [](auto& e) { return !e.b; }},
       {R"({"b": 2})", R"(asset "Test" field "b": expected true or false)", [](auto& e) { return !e.b; }},
       {R"({"s": 5})", R"(asset "Test" field "s": expected a string)",

@@ -371,6 +371,80 @@ TEST_F(SceneFilesTest, TemplateFieldsHoldATemplateByPathToBuildLater) {
   EXPECT_EQ(written, "Fx/Sparkle");
 }
 
+// `levels` objects, each the only child of the one before: N0 > N1 > ... (ids n0, n1, ...).
+std::string nestedChain(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i)
+    text +=
+        R"({"id": "n)" + std::to_string(i) + R"(", "name": "N)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
+
+TEST_F(SceneFilesTest, NestingBeyondTheDepthLimitIsCutWithOneLineWhileTheRestLoads) {
+  // Far deeper than any authored scene: the builder must neither recurse that deep
+  // nor give up on the objects around the chain.
+  constexpr int kLevels = 20000;
+  put("scenes/Deep.json", R"({"objects": [)" + nestedChain(kLevels) + R"(,
+      { "name": "After", "components": [ { "type": "Manager", "fields": { "hearts": "n3", "speed": 2 } } ] } ]})");
+  eng::LogCapture log;
+  EXPECT_FALSE(engine.loadSceneNow("Deep"));
+  const std::string limit = std::to_string(eng::SceneFiles::kMaxObjectDepth);
+  const std::string last = std::to_string(eng::SceneFiles::kMaxObjectDepth - 1);
+  const std::string cut = R"(scene "Deep": object "N)" + last + R"(" field "children": nested deeper than )" +
+                          limit + " levels; its children are skipped";
+  EXPECT_EQ(log.count(cut), 1) << (log.lines().empty() ? "no lines" : log.lines()[0].text);
+  EXPECT_EQ(log.lines().size(), 2u) << "the cut and the scene's summary, nothing per skipped object";
+
+  // Built down to the limit, nothing below it.
+  SceneObject* deepest = object("N" + last);
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_TRUE(deepest->children().empty());
+  EXPECT_EQ(object("N" + limit), nullptr);
+  int depth = 1;
+  for (SceneObject* o = deepest; o->parent(); o = o->parent()) ++depth;
+  EXPECT_EQ(depth, eng::SceneFiles::kMaxObjectDepth);
+  // The rest of the file still loads, references into the chain included.
+  ASSERT_NE(object("After"), nullptr);
+  auto* manager = object("After")->getComponent<Manager>();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->speed, 2);
+  EXPECT_EQ(manager->hearts.get(), object("N3"));
+  // A whole frame runs over the cut hierarchy, and it goes away cleanly.
+  engine.frame(1.0 / 60.0);
+  engine.destroy(object("N0"));
+  engine.frame(1.0 / 60.0);
+  EXPECT_EQ(object("N1"), nullptr);
+
+  // Exactly at the limit nothing is cut.
+  put("scenes/AtLimit.json", R"({"objects": [)" + nestedChain(eng::SceneFiles::kMaxObjectDepth) + "]}");
+  {
+    eng::LogCapture atLimit;
+    EXPECT_TRUE(engine.loadSceneNow("AtLimit"));
+    EXPECT_TRUE(atLimit.lines().empty()) << atLimit.lines()[0].text;
+    EXPECT_NE(object("N" + last), nullptr);
+  }
+}
+
+TEST_F(SceneFilesTest, ATemplateNestedBeyondTheDepthLimitIsCutTheSameWay) {
+  put("Fx/Deep.json", R"({"object": )" + nestedChain(20000) + "}");
+  const std::string last = std::to_string(eng::SceneFiles::kMaxObjectDepth - 1);
+  for (int copy = 0; copy < 2; ++copy) {
+    SCOPED_TRACE(copy);
+    eng::LogCapture log;
+    SceneObject* root = eng::instantiateTemplate(engine, registry, "Fx/Deep");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name, "N0");
+    EXPECT_EQ(
+        log.count(R"(template "Fx/Deep": object "N)" + last + R"(" field "children": nested deeper than )" +
+                  std::to_string(eng::SceneFiles::kMaxObjectDepth) + " levels; its children are skipped"),
+        1);
+    int depth = 1;
+    for (SceneObject* o = root; !o->children().empty(); o = o->children()[0]) ++depth;
+    EXPECT_EQ(depth, eng::SceneFiles::kMaxObjectDepth);
+  }
+}
+
 TEST(SceneFilesNoRegistry, TemplatesWithoutAnInstalledRegistryAreAnError) {
   eng::log::setEcho(false);
   eng::Engine engine;

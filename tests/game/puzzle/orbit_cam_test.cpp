@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,111 @@ TEST_F(OrbitRig, WithoutATargetTheCameraStaysWhileControllersStillChangeTheDesir
   EXPECT_FLOAT_EQ(camera->transform().rotation().w, before.w);
   EXPECT_NEAR(orbit->Rotation, 3.0f, kTol);
   EXPECT_FLOAT_EQ(orbit->Distance, 500.0f);
+}
+
+bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+TEST_F(OrbitRig, NonFiniteValuesAreIgnoredAndTheAnglesStayFinite) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(OrbitCam&)> spoil;
+  };
+  const Case cases[] = {
+      {"yaw +inf", [&](OrbitCam& o) { o.Rotation = kInf; }},
+      {"yaw NaN", [&](OrbitCam& o) { o.Rotation = kNaN; }},
+      {"pitch -inf", [&](OrbitCam& o) { o.Tilt = -kInf; }},
+      {"pitch NaN", [&](OrbitCam& o) { o.Tilt = kNaN; }},
+      {"distance NaN", [&](OrbitCam& o) { o.Distance = kNaN; }},
+      {"distance +inf is not the maximum", [&](OrbitCam& o) { o.Distance = kInf; }},
+      {"a limit at infinity", [&](OrbitCam& o) { o.MinRotation = kInf; }},
+      {"a snap to nowhere", [&](OrbitCam& o) { o.SnapTo(kNaN, kInf, -kInf); }},
+      {"a follow offset at infinity",
+       [&](OrbitCam& o) {
+         o.FollowBehind = true;
+         o.FollowRotationOffset = kInf;
+       }},
+  };
+  for (const bool smoothing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (smoothing ? ", smoothed" : ""));
+      orbit->Smoothing = smoothing;
+      orbit->RotationDampening = orbit->TiltDampening = orbit->ZoomDampening = 6.0f;
+      orbit->FollowBehind = false;
+      orbit->FollowRotationOffset = 0.0f;
+      orbit->MinRotation = -180.0f;
+      orbit->SnapTo(10.0f, 30.0f, 20.0f);
+      step();
+      c.spoil(*orbit);
+      step(3);
+      orbit->MinRotation = -180.0f;
+      orbit->FollowBehind = false;
+      // The last finite values stand, desired and placed alike.
+      EXPECT_FLOAT_EQ(orbit->Rotation, 30.0f);
+      EXPECT_FLOAT_EQ(orbit->Tilt, 20.0f);
+      EXPECT_FLOAT_EQ(orbit->Distance, 10.0f);
+      EXPECT_NEAR(orbit->currentRotation(), 30.0f, kTol);
+      EXPECT_NEAR(orbit->currentTilt(), 20.0f, kTol);
+      EXPECT_NEAR(orbit->currentDistance(), 10.0f, kTol);
+      expectNear(cameraPosition(), orbitOffset(30.0f, 20.0f, 10.0f));
+      // And the rig goes on working.
+      orbit->SnapTo(10.0f, -40.0f, 20.0f);
+      step();
+      expectNear(cameraPosition(), orbitOffset(-40.0f, 20.0f, 10.0f));
+    }
+  }
+  // An eased value that turns non-finite (a dampening that is not a number) takes the desired one.
+  orbit->Smoothing = true;
+  orbit->SnapTo(10.0f, 30.0f, 20.0f);
+  orbit->RotationDampening = kNaN;
+  orbit->Rotation = 50.0f;
+  step();
+  EXPECT_FLOAT_EQ(orbit->currentRotation(), 50.0f);
+  EXPECT_TRUE(finite(cameraPosition()));
+}
+
+TEST_F(OrbitRig, AnAbsurdPointerJumpLeavesTheAnglesFiniteAndPlayGoesOn) {
+  using T = eng::InputEventType;
+  auto* mouse = camera->addComponent<OrbitCamMouse>();
+  mouse->applyAuthoringDefaults();
+  mouse->MouseOrbitButton = eng::KeyCode::PointerPrimary;
+  orbit->SnapTo(10.0f, 0.0f, 0.0f);
+  input->feed(eng::InputEvent::pointerMove({200, 200}));
+  input->feed(eng::InputEvent::pointerDown({200, 200}));
+  step();
+  // Far out and back: the second move's difference overflows to infinity.
+  input->feed(eng::InputEvent::pointerMove({3e38f, 3e38f}));
+  step();
+  input->feed(eng::InputEvent::pointerMove({-3e38f, -3e38f}));
+  step();
+  eng::InputEvent nan = eng::InputEvent::pointerMove({0, 0});
+  nan.motion = glm::vec2(std::numeric_limits<float>::quiet_NaN());
+  input->feed(nan);
+  input->feed(eng::InputEvent::wheelBy(std::numeric_limits<float>::infinity()));
+  step();
+  input->feed(eng::InputEvent::touch(T::TouchDown, 1, {3e38f, 3e38f}));
+  input->feed(eng::InputEvent::touch(T::TouchMove, 1, {-3e38f, -3e38f}));
+  step();
+  input->feed(eng::InputEvent::touch(T::TouchCancel, 1, {0, 0}));
+  step();
+  for (const float v : {orbit->Rotation, orbit->Tilt, orbit->currentRotation(), orbit->currentTilt()}) {
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_LE(std::abs(v), 180.0f);
+  }
+  EXPECT_TRUE(std::isfinite(orbit->Distance));
+  EXPECT_TRUE(finite(cameraPosition()));
+
+  // A plain drag still turns the camera from wherever it was left (the cancelled
+  // finger let go of the primary button).
+  orbit->SnapTo(10.0f, 0.0f, 0.0f);
+  input->feed(eng::InputEvent::pointerMove({200, 200}));
+  input->feed(eng::InputEvent::pointerDown({200, 200}));
+  step();
+  mouse->RotateSpeed = 60.0f;
+  input->feed(eng::InputEvent::pointerMove({230, 200}));
+  step();
+  EXPECT_NEAR(orbit->Rotation, 3.0f, kTol);
 }
 
 TEST_F(OrbitRig, AnOrbitTargetDestroyedMidGameStopsThePlacement) {
