@@ -91,6 +91,12 @@ std::string describeRequest(const RecordedRequest& request, const FaultSwitches&
 
 Server::Server(FixtureFolder fixtures) : fixtures_(std::move(fixtures)) {
   http_.set_payload_max_length(kMaxRequestBytes);
+  // cpp-httplib's default adds SO_REUSEPORT, which would let a second server share
+  // a port in use and split the clients between them; a busy port is an error.
+  http_.set_socket_options([](int sock) {
+    const int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     if (req.path == kRequestsPath || req.path == kControlPath)
       handleControl(req, res);
