@@ -47,18 +47,20 @@ Reply fixtureReply(const FormEndpoint& e, const FixtureFolder& fixtures) {
 // The creative-links reply: the fixture's rows of the projects asked for, in
 // fixture order, after checking that ProjectId1..N and Count agree.
 Reply creativeLinks(const FormEndpoint& e, const FormFields& fields, const FixtureFolder& fixtures) {
+  const Reply mismatch = refusal(e, "Sorry, project count mismatch", "");
   long long count = 0;
   if (!isDecimal(*fieldValue(fields, "Count"), count) || count < 0)
     return refusal(e, "Sorry, invalid Count", "");
+  // A form cannot hold more ids than fields; a larger Count cannot agree.
+  if (count > static_cast<long long>(fields.size())) return mismatch;
   std::set<long long> wanted;
   for (long long k = 1; k <= count; ++k) {
     const auto id = fieldValue(fields, "ProjectId" + std::to_string(k));
     long long project = 0;
-    if (!id || !isDecimal(*id, project)) return refusal(e, "Sorry, project count mismatch", "");
+    if (!id || !isDecimal(*id, project)) return mismatch;
     wanted.insert(project);
   }
-  if (fieldValue(fields, "ProjectId" + std::to_string(count + 1)))
-    return refusal(e, "Sorry, project count mismatch", "");
+  if (fieldValue(fields, "ProjectId" + std::to_string(count + 1))) return mismatch;
 
   const auto doc = nlohmann::ordered_json::parse(fixtures.text(e.fixture));
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();

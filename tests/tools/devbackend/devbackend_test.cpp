@@ -415,6 +415,9 @@ TEST(DevBackend, RefusesAsTheServiceDoesWithAPlainTextSuccess) {
        "Sorry, invalid category"},
       {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "3"), "Sorry, project count mismatch"},
       {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "1"), "Sorry, project count mismatch"},
+      {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "99999999999"),
+       "Sorry, project count mismatch"},
+      {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "two"), "Sorry, invalid Count"},
       {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Signature", "x"), "Sorry, invalid signature"},
   };
   for (const auto& c : cases) {
