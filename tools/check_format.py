@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that every C++ source and header under src/, tests/, bench/ and fuzz/
-is formatted as .clang-format says (clang-format --dry-run -Werror), naming each
-file that is not.
+"""Checks that every C++ source and header under src/, tests/, bench/, fuzz/ and
+tools/devbackend/ is formatted as .clang-format says (clang-format --dry-run
+-Werror), naming each file that is not.
 
 Usage: python3 tools/check_format.py [--root DIR] [--clang-format PROGRAM]
 Exits 1 if any file is unformatted, 2 if clang-format itself could not run.
@@ -13,7 +13,9 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ["src", "tests", "bench", "fuzz"]  # a folder that does not exist is skipped
+# A folder that does not exist is skipped; tools/ holds Python generators besides
+# the sample backend's C++.
+FOLDERS = ["src", "tests", "bench", "fuzz", "tools/devbackend"]
 EXTENSIONS = (".cpp", ".cc", ".cxx", ".c", ".hpp", ".hh", ".hxx", ".h", ".inl", ".ipp")
 # One line a file (--ferror-limit=1): "path:line:column: error: code should be clang-formatted".
 VIOLATION = re.compile(r"^(.+?):(\d+):\d+: error: code should be clang-formatted")

@@ -19,12 +19,14 @@ CLEAN = {
     "src/engine/core/ok.hpp": FORMATTED,
     "tests/engine/ok_test.cpp": FORMATTED,
     "bench/ok_bench.cc": FORMATTED,
+    "tools/devbackend/ok.cpp": FORMATTED,
     "tools/outside.cpp": UNFORMATTED,  # not a checked folder
     "src/notes.txt": UNFORMATTED,      # not C++
 }
 BROKEN = dict(CLEAN, **{
     "src/game/puzzle/bad.hpp": UNFORMATTED,
     "fuzz/bad_fuzz.cpp": UNFORMATTED,
+    "tools/devbackend/bad.hpp": UNFORMATTED,
 })
 
 
@@ -43,7 +45,7 @@ class CheckFormat(unittest.TestCase):
     def test_a_formatted_tree_passes(self):
         run = run_on(CLEAN)
         self.assertEqual(run.returncode, 0, run.stdout)
-        self.assertIn("3 files checked, 0 not formatted", run.stdout)
+        self.assertIn("4 files checked, 0 not formatted", run.stdout)
 
     def test_names_each_unformatted_file_and_only_those(self):
         run = run_on(BROKEN)
@@ -52,6 +54,7 @@ class CheckFormat(unittest.TestCase):
         self.assertEqual(named, [
             "check_format: fuzz/bad_fuzz.cpp:3: not formatted: run clang-format -i fuzz/bad_fuzz.cpp",
             "check_format: src/game/puzzle/bad.hpp:3: not formatted: run clang-format -i src/game/puzzle/bad.hpp",
+            "check_format: tools/devbackend/bad.hpp:3: not formatted: run clang-format -i tools/devbackend/bad.hpp",
         ])
 
     def test_a_missing_clang_format_is_an_error_not_a_pass(self):
