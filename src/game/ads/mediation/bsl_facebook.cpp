@@ -22,7 +22,7 @@ void BSL_Facebook::onCreated() {
         if (auto* f = self.get()) f->InitCallback();
       },
       [self](bool isGameShown) {
-        if (auto* f = self.get()) f->OnHideUnity(isGameShown);
+        if (auto* f = self.get()) f->OnGameShown(isGameShown);
       });
 }
 
@@ -34,7 +34,7 @@ void BSL_Facebook::InitCallback() {
     eng::log::warning("Failed to Initialize the Facebook SDK");
 }
 
-void BSL_Facebook::OnHideUnity(bool isGameShown) {
+void BSL_Facebook::OnGameShown(bool isGameShown) {
   double& scale = engine().time().timeScale;
   if (!isGameShown) {
     // Covered twice in a row: the scale to come back to is still the first one.

@@ -16,7 +16,7 @@ class BSL_Facebook : public eng::Component {
 
   // The social service's callbacks (public for the service's stand-ins and tests).
   void InitCallback();
-  void OnHideUnity(bool isGameShown);
+  void OnGameShown(bool isGameShown);
 
  protected:
   void onCreated() override;
