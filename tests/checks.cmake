@@ -21,3 +21,7 @@ set_tests_properties(checks.format_fixture PROPERTIES ENVIRONMENT CLANG_FORMAT=$
 
 ps_check(checks.includes ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_includes.py)
 ps_check(checks.includes_fixture ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/tools/check_includes_test.py)
+
+# The analytics report (tools/analytics_report) on a small fixture log. The tool
+# runs on Debian's python3 with python3-matplotlib, which scripts/setup installs.
+ps_check(tools.analytics_report ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/tools/analytics_report_test.py)

@@ -46,6 +46,13 @@ void warning(std::string_view text) { write(LogLevel::Warning, text); }
 void error(std::string_view text) { write(LogLevel::Error, text); }
 int errorCount() { return g_errors; }
 void setEcho(bool on) { g_echo = on; }
+
+std::string masked(std::string_view secret) {
+  if (secret.empty()) return "(empty)";
+  // Four characters of a short secret would be half of it.
+  const std::size_t shown = secret.size() > 8 ? 4 : 0;
+  return std::string(secret.substr(0, shown)) + "…(" + std::to_string(secret.size()) + " chars)";
+}
 }  // namespace log
 
 LogCapture::LogCapture() { captures().push_back(this); }

@@ -28,6 +28,11 @@ void write(LogLevel level, std::string_view text);
 int errorCount();
 // Standard output echo on/off (tests silence it; captures still receive lines).
 void setEcho(bool on);
+
+// What of a key, signature or identifier may be written to a log or a file: at
+// most its first four characters (none of a short one), then its length,
+// "abcd…(40 chars)"; "(empty)" for an empty one.
+std::string masked(std::string_view secret);
 }  // namespace log
 
 // Collects every line written while it lives. Captures nest; each sees all lines.

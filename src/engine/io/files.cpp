@@ -208,6 +208,62 @@ bool writeAtomic(const fs::path& p, const std::vector<std::uint8_t>& content) {
   return writeAtomic(p, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
+namespace {
+FileAppend appendFailed(AppendFailure failure, std::string problem, std::uint64_t size = 0) {
+  FileAppend a;
+  a.failure = failure;
+  a.size = size;
+  a.problem = std::move(problem);
+  return a;
+}
+}  // namespace
+
+FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes) {
+  if (p.has_parent_path() && !createFolders(p.parent_path()))
+    return appendFailed(AppendFailure::CannotOpen, "the folder of " + quoted(p) + " cannot be created");
+  // O_NOFOLLOW: a link at the name must not lead the write into another file;
+  // O_NONBLOCK: a FIFO without a reader is refused at once instead of stalling.
+  Descriptor d{::open(p.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644)};
+  if (d.fd < 0) {
+    const int error = errno;
+    if (error == ELOOP)
+      return appendFailed(AppendFailure::NotRegularFile,
+                          quoted(p) + " is a symbolic link, which is not written through; remove it");
+    if (error == EISDIR || error == ENXIO)
+      return appendFailed(AppendFailure::NotRegularFile,
+                          quoted(p) + " is not a regular file (" + std::strerror(error) + "); remove it");
+    return appendFailed(AppendFailure::CannotOpen,
+                        quoted(p) + " cannot be opened for writing: " + std::strerror(error));
+  }
+  struct stat st {};
+  if (::fstat(d.fd, &st) != 0)
+    return appendFailed(AppendFailure::IoError, quoted(p) + " cannot be examined: " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
+    return appendFailed(AppendFailure::NotRegularFile,
+                        quoted(p) + " is not a regular file; remove or replace it");
+  if (st.st_nlink > 1)
+    return appendFailed(AppendFailure::NotRegularFile,
+                        quoted(p) +
+                            " has other names (hard links); it is not written, so those files stay "
+                            "as they are");
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > maxBytes || content.size() > maxBytes - size)
+    return appendFailed(AppendFailure::TooLarge,
+                        quoted(p) + " would pass the " + sizeText(maxBytes) + " it may have", size);
+  ::fcntl(d.fd, F_SETFL, ::fcntl(d.fd, F_GETFL) & ~O_NONBLOCK);
+  if (!writeAll(d.fd, content.data(), content.size())) {
+    const int error = errno;
+    // Half a record would glue onto the next one: cut the file back to what it was.
+    (void)::ftruncate(d.fd, static_cast<off_t>(size));
+    return appendFailed(AppendFailure::IoError, quoted(p) + " could not be written: " + std::strerror(error),
+                        size);
+  }
+  FileAppend a;
+  a.size = size;
+  return a;
+}
+
 std::vector<fs::path> listTemporaries(const fs::path& p) {
   const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
   std::vector<fs::path> out;

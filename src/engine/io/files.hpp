@@ -1,7 +1,8 @@
 // File and folder helpers over std::filesystem. Failures return false / nullopt
 // or an error value and never throw. Every file the game reads goes through
 // readFile (regular files only, a size cap, no blocking open); every file it
-// writes through writeAtomic (an exclusive temporary name, renamed into place).
+// writes through writeAtomic (an exclusive temporary name, renamed into place),
+// except a log that only grows, which appendFile extends in place.
 #pragma once
 
 #include <chrono>
@@ -70,6 +71,30 @@ std::optional<std::vector<std::uint8_t>> readBytes(const fs::path& p,
 // Creates missing parent folders. Returns false (file untouched) on failure.
 bool writeAtomic(const fs::path& p, std::string_view content);
 bool writeAtomic(const fs::path& p, const std::vector<std::uint8_t>& content);
+
+enum class AppendFailure {
+  None,
+  NotRegularFile,  // a folder, FIFO, device, socket, a symbolic link, or a file with other names
+  CannotOpen,      // permissions and the like
+  TooLarge,        // the file would pass the cap: nothing was written (size says how large it is)
+  IoError,         // the write failed part-way; what it had written was cut off again
+};
+
+struct FileAppend {
+  AppendFailure failure = AppendFailure::None;
+  std::uint64_t size = 0;  // the file's size before the call (when it could be opened)
+  std::string problem;     // one line naming the file and what failed; empty when ok()
+  bool ok() const { return failure == AppendFailure::None; }
+};
+
+// Appends `content` at the end of the regular file at `p` (created, with its parent
+// folders, when missing), in one write. Only ever extends that one file: a
+// symbolic link at the name is refused, not followed, and so is a file that has
+// other names (a hard link to the save would be changed through them), a FIFO or a
+// device. Refuses, writing nothing, when the file would grow past `maxBytes`. A
+// write that fails part-way is cut back, so the file never keeps half a record.
+// Not atomic across a power cut: meant for logs whose readers skip a broken line.
+FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes);
 
 // Removes the temporary files writeAtomic left for `p` in earlier runs, whatever
 // their type: those of a process that is gone, any older than `minAge`, and the

@@ -183,6 +183,11 @@ std::string Manager::percentText(float p) {
 
 void Manager::calculateResult(bool completeLevel) {
   if (completeLevel) {
+    // The win panel opens here, not through GameManager.GameWin, so the win event
+    // the gameplay controller would send goes from here (its reward and review
+    // prompt stay out of the puzzle's win). The level is the one its start reported.
+    const Quorlin::Ovalon::OVL_GamePlay* gp = gamePlay.get();
+    AdsManager::LevelCompletedEvent(gp ? gp->currentLevel : GameManager::Instance().CurrentLevel);
     AdsManager::ShowAds(Quorlin::Shared::PlacementNames::LevelComplete);
     playEffect(levelWinEffect, false);
     if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);

@@ -20,11 +20,12 @@
 //                                      the third heart ends the level through GameManager
 //   6    DragableObject                correctCase goes on: objectsShow offers the queue's next
 //                                      head, or, the queue empty, calls calculateResult(true)
-//   7    Manager                       calculateResult: bar and percentage; on a win the ad, the
-//                                      win effect and the win panel
+//   7    Manager                       calculateResult: bar and percentage; on a win the win
+//                                      event, the ad, the win effect and the win panel
 //
 // A win opens the gameplay controller's win panel directly: the puzzle's win is its
-// own, with none of the kit's reward, review prompt or sub-level count. A loss goes
+// own, with none of the kit's reward, review prompt or sub-level count; only the
+// level's win event goes to analytics, through the ad facade. A loss goes
 // through GameManager.GameLoose, because the loss panel, its revive offer and the
 // loss counter belong to the kit's gameplay controller.
 #pragma once

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/log.hpp"
+
 namespace Quorlin::Shared {
 
 inline std::string Trim(std::string_view text) {
@@ -15,11 +17,8 @@ inline std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// At most the first four characters, then the length: "abcd…(40 chars)".
-inline std::string MaskSecret(std::string_view secret) {
-  if (secret.empty()) return "(empty)";
-  const std::size_t shown = secret.size() > 8 ? 4 : 0;
-  return std::string(secret.substr(0, shown)) + "…(" + std::to_string(secret.size()) + " chars)";
-}
+// At most the first four characters, then the length: "abcd…(40 chars)". The same
+// form the platform services use, so a key reads alike in every log line.
+inline std::string MaskSecret(std::string_view secret) { return eng::log::masked(secret); }
 
 }  // namespace Quorlin::Shared

@@ -1,7 +1,12 @@
 // Every reader of a file against a hostile disk: a folder, a FIFO, a link to a
 // device, an unreadable file, a failing read and an oversized file where the file
 // should be. Each must answer at once with its safe value, never crash or hang.
+// The appending writer meets the same table and must change nothing through it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -49,6 +54,81 @@ TEST(ReadFile, RefusesEachHostileFileWithItsOwnFailureAndALineNamingTheFile) {
     const bool held = hostile.needsUnprivileged ? runWithoutRoot(check) : check();
     EXPECT_TRUE(held) << hostile.name << ": " << files::readFile(file, kCap).problem;
   }
+}
+
+files::AppendFailure expectedAppendFailure(const std::string& hostile) {
+  if (hostile == "unreadable") return files::AppendFailure::CannotOpen;
+  if (hostile == "oversized") return files::AppendFailure::TooLarge;
+  return files::AppendFailure::NotRegularFile;
+}
+
+TEST(AppendFile, RefusesEachHostileFileAndWritesNothingThroughIt) {
+  for (const auto& hostile : hostileFiles()) {
+    testing_support::TempDir dir;
+    const fs::path file = dir / "events.jsonl";
+    hostile.make(file, kCap);
+    const auto check = [&] {
+      const files::FileAppend a = files::appendFile(file, "{\"event\":1}\n", kCap);
+      return a.failure == expectedAppendFailure(hostile.name) &&
+             a.problem.find(file.string()) != std::string::npos;
+    };
+    const bool held = hostile.needsUnprivileged ? runWithoutRoot(check) : check();
+    EXPECT_TRUE(held) << hostile.name << ": " << files::appendFile(file, "x", kCap).problem;
+  }
+  testing_support::TempDir dir;
+  const fs::path oversized = dir / "events.jsonl";
+  for (const auto& hostile : hostileFiles())
+    if (std::string(hostile.name) == "oversized") hostile.make(oversized, kCap);
+  EXPECT_EQ(files::appendFile(oversized, "x", kCap).size, kCap + 1) << "the refusal says how large it is";
+  EXPECT_EQ(fs::file_size(oversized), kCap + 1);
+}
+
+TEST(AppendFile, ExtendsOnlyItsOwnRegularFileUpToTheCap) {
+  testing_support::TempDir dir;
+  const fs::path file = dir / "logs" / "events.jsonl";
+  const files::FileAppend first = files::appendFile(file, "one\n", 10);
+  ASSERT_TRUE(first.ok()) << first.problem;
+  EXPECT_EQ(first.size, 0u) << "created, with its folder";
+  const files::FileAppend second = files::appendFile(file, "two\n", 10);
+  EXPECT_TRUE(second.ok());
+  EXPECT_EQ(second.size, 4u);
+  EXPECT_EQ(files::appendFile(file, "three\n", 10).failure, files::AppendFailure::TooLarge);
+  EXPECT_EQ(files::readText(file), "one\ntwo\n") << "a refused append writes nothing";
+  EXPECT_TRUE(files::appendFile(file, "xy", 10).ok()) << "exactly the cap is allowed";
+
+  // Another file reached through a link or a second name stays as it was.
+  const fs::path save = dir / "SavedGame.json";
+  ASSERT_TRUE(files::writeAtomic(save, std::string_view("{\"Level\": 3}")));
+  const fs::path symlink = dir / "by-link.jsonl", hardlink = dir / "by-name.jsonl";
+  fs::create_symlink(save, symlink);
+  fs::create_hard_link(save, hardlink);
+  EXPECT_EQ(files::appendFile(symlink, "x\n", kCap).failure, files::AppendFailure::NotRegularFile);
+  const files::FileAppend named = files::appendFile(hardlink, "x\n", kCap);
+  EXPECT_EQ(named.failure, files::AppendFailure::NotRegularFile);
+  EXPECT_NE(named.problem.find("hard links"), std::string::npos) << named.problem;
+  EXPECT_EQ(files::readText(save), "{\"Level\": 3}");
+}
+
+TEST(AppendFile, AWriteThatFailsPartWayIsCutBack) {
+  testing_support::TempDir dir;
+  const fs::path file = dir / "events.jsonl";
+  ASSERT_TRUE(files::appendFile(file, "kept\n", kCap).ok());
+  // A child whose file-size limit lets only part of the line through (a full disk
+  // does the same): the write fails after a few bytes.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8, 8};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    const files::FileAppend a = files::appendFile(file, "a line far longer than the limit\n", kCap);
+    ::_exit(a.failure == files::AppendFailure::IoError && a.size == 5 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(files::readText(file), "kept\n");
 }
 
 TEST(ReadFile, ReadsARegularFileUpToItsCapAndRefusesLinksWhenAsked) {

@@ -10,8 +10,11 @@
 #include "engine/render/outline.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/mediation/brisola.hpp"
+#include "game/ads/mediation/bsl_game_analytics.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "platform/recording_analytics_service.hpp"
 #include "puzzle_world.hpp"
 
 using puzzle_testing::PuzzleWorld;
@@ -244,4 +247,42 @@ TEST(SavedLevelIndex, OutsideTheAuthoredLevelsPlaysTheFirstWithAWarning) {
   EXPECT_EQ(w.level(), 0);
   EXPECT_TRUE(w.manager().allLevels[0]->activeSelf());
   EXPECT_TRUE(log.contains("saved level index 9 is outside 0..4"));
+}
+
+TEST(LevelAnalytics, ThePuzzlesWinAndLossReachAnalyticsWithTheLevelItsStartReported) {
+  for (const bool win : {true, false}) {
+    PuzzleWorld w([](SaveData& s) { s.Level = 2; });
+    // A started mediation controller with its game analytics adapter, as its
+    // start-up leaves it.
+    auto* bsl = Quorlin::Brisola::Brisola::Instance();
+    ASSERT_NE(bsl, nullptr) << "the game manager creates the controller";
+    bsl->IsInitialized = true;
+    bsl->_GameAnalytics = bsl->object().addComponent<Quorlin::Brisola::BSL_GameAnalytics>();
+    auto& analytics = static_cast<platform::RecordingAnalyticsService&>(platform::AnalyticsService::install(
+        *w.engine, std::make_unique<platform::RecordingAnalyticsService>()));
+    analytics.initialize();
+
+    w.pressPlay();
+    w.frames(70);
+    ASSERT_EQ(w.level(), 2);
+    if (win) {
+      while (!w.queue().empty()) {
+        eng::SceneObject* spot = emptySpotForOffer(w);
+        ASSERT_NE(spot, nullptr);
+        w.place(*spot);
+      }
+      ASSERT_TRUE(shown(w.gamePlay().GameWinDialogue));
+    } else {
+      eng::SceneObject* wrong = spotOfOtherKind(w);
+      ASSERT_NE(wrong, nullptr);
+      for (int i = 0; i < 3; ++i) w.place(*wrong);
+      ASSERT_TRUE(w.runUntil([&] { return shown(w.gamePlay().GameLooseDialogue); }, 200));
+    }
+    EXPECT_EQ(analytics.events,
+              (std::vector<std::string>{"progression start 2", "progression start GamePlay 2",
+                                        win ? "progression complete 2" : "progression fail 2"}))
+        << (win ? "win" : "loss");
+    // Only the event: the kit's win (play count, review prompt, reward) stays out.
+    EXPECT_EQ(GameManager::Instance().PlayCount, win ? 0 : 1);
+  }
 }

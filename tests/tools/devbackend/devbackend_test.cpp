@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -627,6 +628,11 @@ TEST(DevBackendRequestLog, ListsRequestsInArrivalOrderWithFieldsInWireOrder) {
                       "application/x-www-form-urlencoded");
   backend.get("/voskads/ads/12/icon.png?v=2&w=%2F");
   rawGet(backend.process.port(), "/getconfig/pubvendors");
+  // The dropped request is logged once its handler is done, which can be after the
+  // client has seen the connection close: wait for it, so the order below is the
+  // order of arrival.
+  for (int i = 0; i < 200 && backend.requests()["requests"].size() < 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   backend.get("/nowhere");
   backend.client.Get("/__control");  // control requests are not recorded
 

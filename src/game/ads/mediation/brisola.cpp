@@ -110,10 +110,45 @@ void Brisola::HideCrosspromoVideo() {}
 bool Brisola::ShowCrosspromoNativeAd() { return false; }
 bool Brisola::ShowCrosspromoNativeVideoAd() { return false; }
 void Brisola::HideCrosspromoNativeAd() {}
-// The analytics adapters arrive with the start-up; events before it are dropped.
-void Brisola::SceneLoadEvent(const std::string&, std::int32_t) {}
-void Brisola::LevelStartEvent(std::int32_t) {}
-void Brisola::LevelWinEvent(std::int32_t) {}
-void Brisola::LevelFailedEvent(std::int32_t) {}
+// ---- analytics pass-through --------------------------------------------------
+// The adapters arrive with the start-up; until then there is nobody to tell.
+
+void Brisola::SceneLoadEvent(const std::string& LevelName) {
+  if (auto* ga = _GameAnalytics.get()) ga->SceneLoadEvent(LevelName);
+  if (auto* ea = _EngineAnalytics.get()) ea->SceneLoadEvent(LevelName);
+}
+
+void Brisola::SceneLoadEvent(const std::string& LevelName, std::int32_t LevelIndex) {
+  if (auto* ga = _GameAnalytics.get()) ga->SceneLoadEvent(LevelName, LevelIndex);
+  if (auto* ea = _EngineAnalytics.get()) ea->SceneLoadEvent(LevelName, LevelIndex);
+}
+
+void Brisola::LevelStartEvent(std::int32_t LevelIndex) {
+  const std::string level = std::to_string(LevelIndex);
+  if (auto* ga = _GameAnalytics.get()) ga->LevelStartEvent(level);
+  if (auto* ea = _EngineAnalytics.get()) ea->LevelStartEvent(level);
+}
+
+void Brisola::LevelWinEvent(std::int32_t LevelIndex) {
+  const std::string level = std::to_string(LevelIndex);
+  if (auto* ga = _GameAnalytics.get()) ga->LevelWinEvent(level);
+  if (auto* ea = _EngineAnalytics.get()) ea->LevelWinEvent(level);
+}
+
+void Brisola::LevelFailedEvent(std::int32_t LevelIndex) {
+  const std::string level = std::to_string(LevelIndex);
+  if (auto* ga = _GameAnalytics.get()) ga->LevelFailedEvent(level);
+  if (auto* ea = _EngineAnalytics.get()) ea->LevelFailedEvent(level);
+}
+
+void Brisola::CrossPromoAdDisplayed(Shared::AdTypes adType, const std::string& ApplicationName) {
+  if (auto* ga = _GameAnalytics.get()) ga->CrossPromoAdDisplayed(adType, ApplicationName);
+  if (auto* ea = _EngineAnalytics.get()) ea->CrossPromoAdDisplayed(adType, ApplicationName);
+}
+
+void Brisola::CrossPromoAdClicked(Shared::AdTypes adType, const std::string& ApplicationName) {
+  if (auto* ga = _GameAnalytics.get()) ga->CrossPromoAdClicked(adType, ApplicationName);
+  if (auto* ea = _EngineAnalytics.get()) ea->CrossPromoAdClicked(adType, ApplicationName);
+}
 
 }  // namespace Quorlin::Brisola

@@ -1,7 +1,9 @@
 // Brisola: the single persistent mediation controller. Built so far: creation (one
 // instance, the interstitial timer from BSLSettings on the real clock, survival of
-// scene loads). The start-up chain behind Initialize() and the ad SDK stand-in are
-// not built yet, so IsInitialized stays false and every ad request is refused.
+// scene loads) and the analytics pass-through to the adapters it holds. The
+// start-up chain behind Initialize() (which adds the adapters) and the ad SDK
+// stand-in are not built yet, so IsInitialized stays false, every ad request is
+// refused and no event reaches an adapter in the game.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
+#include "game/ads/mediation/bsl_engine_analytics.hpp"
+#include "game/ads/mediation/bsl_game_analytics.hpp"
+#include "game/shared/enums.hpp"
 
 namespace Quorlin::Brisola {
 
@@ -29,6 +34,9 @@ class Brisola : public eng::Component {
   std::string MED_KEY;
   float adTimer = 0.0f;  // seconds
   bool canShowAd = false;
+  // The analytics adapters on this object, once the start-up has added them.
+  eng::Ref<BSL_GameAnalytics> _GameAnalytics;
+  eng::Ref<BSL_EngineAnalytics> _EngineAnalytics;
 
   // ---- start-up and timer ----------------------------------------------------
   // Starts the consent and mediation start-up: NOT BUILT YET (see brisola.cpp).
@@ -53,10 +61,16 @@ class Brisola : public eng::Component {
   virtual bool ShowCrosspromoNativeAd();
   virtual bool ShowCrosspromoNativeVideoAd();
   virtual void HideCrosspromoNativeAd();
+
+  // ---- analytics: to each adapter that exists --------------------------------
+  void SceneLoadEvent(const std::string& LevelName);
   virtual void SceneLoadEvent(const std::string& LevelName, std::int32_t LevelIndex);
   virtual void LevelStartEvent(std::int32_t LevelIndex);
   virtual void LevelWinEvent(std::int32_t LevelIndex);
   virtual void LevelFailedEvent(std::int32_t LevelIndex);
+  // What the house-ad views report: a format of a promoted game shown or clicked.
+  void CrossPromoAdDisplayed(Shared::AdTypes adType, const std::string& ApplicationName);
+  void CrossPromoAdClicked(Shared::AdTypes adType, const std::string& ApplicationName);
 
  protected:
   void onCreated() override;

@@ -3,13 +3,23 @@
 
 #include "engine/io/component_registry.hpp"
 #include "game/ads/mediation/brisola.hpp"
+#include "game/ads/mediation/bsl_engine_analytics.hpp"
+#include "game/ads/mediation/bsl_facebook.hpp"
+#include "game/ads/mediation/bsl_game_analytics.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
+#include "platform/analytics_service.hpp"
 
 namespace Quorlin::Brisola {
 
 void registerMediationComponents(eng::ComponentRegistry& registry) {
   registry.add<Brisola>("Brisola");
+  registry.add<BSL_GameAnalytics>("BSL_GameAnalytics");
+  registry.add<BSL_EngineAnalytics>("BSL_EngineAnalytics");
+  registry.add<BSL_Facebook>("BSL_Facebook");
+  // The analytics service's configuration object, which BSL_GameAnalytics builds
+  // from the template "GameAnalytics/GameAnalytics".
+  registry.add<platform::AnalyticsConfigObject>(platform::AnalyticsConfigObject::kTypeName);
   registry.adopt<BSLSettings>();  // `--set BSLSettings.Field=VALUE`
   Ovalon::OVLSettings::ShareIdentityWithMediation = [](Shared::Platforms platform, bool enableLogs,
                                                        Shared::Brands brand) {

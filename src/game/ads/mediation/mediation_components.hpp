@@ -7,7 +7,8 @@ class ComponentRegistry;
 
 namespace Quorlin::Brisola {
 
-// "Brisola", and the copy of the kit's identity into the mediation settings
+// "Brisola", its analytics adapters and the analytics service's configuration
+// object, and the copy of the kit's identity into the mediation settings
 // (OVLSettings::ShareIdentityWithMediation): the kit stacks below this room.
 void registerMediationComponents(eng::ComponentRegistry& registry);
 
