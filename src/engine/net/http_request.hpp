@@ -36,8 +36,9 @@ struct HttpOptions {
   double connectTimeoutSeconds = 10.0;
   double timeoutSeconds = 30.0;  // whole transfer, connection included
   // Largest body taken (after any content decoding); unset: reply_caps::kJson for
-  // get() and post(), reply_caps::kCreative for download(). A download's body of
-  // an error status is kept in memory instead of its file, so it gets at most kJson.
+  // get() and post(), reply_caps::kCreative for download() (set in
+  // HttpClient::defaults, it holds for every kind). A download's body of an error
+  // status is kept in memory instead of its file, so it gets at most kJson.
   std::optional<std::uint64_t> maxReplyBytes;
 };
 
