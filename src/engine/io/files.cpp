@@ -67,12 +67,12 @@ struct Descriptor {
   }
 };
 
+}  // namespace
+
 std::string sizeText(std::uint64_t bytes) {
   if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
-
-}  // namespace
 
 FileRead readFile(const fs::path& p, std::uint64_t maxBytes, Links links) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
@@ -177,31 +177,80 @@ bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid),
 
 }  // namespace
 
-bool writeAtomic(const fs::path& p, std::string_view content) {
-  if (p.has_parent_path() && !createFolders(p.parent_path())) return false;
-  const fs::path tmp = temporaryPathFor(p, static_cast<long>(::getpid()), writeSequence++);
-  // O_EXCL | O_NOFOLLOW: never write through a link someone left at the name.
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, content.data(), content.size());
-  ok = (::fsync(fd) == 0) && ok;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
+unsigned nextWriteSequence() { return writeSequence.load(); }
+
+bool AtomicWriter::open(const fs::path& p) {
+  if (isOpen()) return false;
+  problem_.clear();
+  size_ = 0;
+  if (p.has_parent_path() && !createFolders(p.parent_path()))
+    return fail("The folder of " + quoted(p) +
+                " cannot be created; check that its parents are writable folders");
+  target_ = p;
+  // O_EXCL | O_NOFOLLOW: never write through a link someone left at the name. A
+  // name already taken (a link, a file of a crashed run with our reused pid) is
+  // left alone and the next one tried, so it can neither redirect nor stop a save.
+  constexpr int kNamesTried = 64;
+  int error = 0;
+  for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+    temporary_ = temporaryPathFor(p, static_cast<long>(::getpid()), writeSequence++);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ >= 0) return true;
+    error = errno;
+    if (error != EEXIST) break;
   }
-  if (std::rename(tmp.c_str(), p.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  temporary_.clear();  // not ours: nothing to remove
+  return fail("The temporary file for " + quoted(p) + " cannot be created: " + std::strerror(error));
+}
+
+bool AtomicWriter::append(std::string_view bytes) {
+  if (!isOpen()) return false;
+  if (!writeAll(fd_, bytes.data(), bytes.size()))
+    return fail(quoted(temporary_) + " could not be written: " + std::strerror(errno));
+  size_ += bytes.size();
+  return true;
+}
+
+bool AtomicWriter::flush() {
+  if (!isOpen()) return false;
+  if (::fsync(fd_) != 0) return fail(quoted(temporary_) + " could not be flushed: " + std::strerror(errno));
+  return true;
+}
+
+bool AtomicWriter::commit() {
+  if (!flush()) return false;
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) return fail(quoted(temporary_) + " could not be closed: " + std::strerror(errno));
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+    return fail(quoted(target_) + " cannot be replaced: " + std::strerror(errno));
+  temporary_.clear();
   // The rename itself lives in the folder: flush it too, so a power cut after
   // returning cannot bring back the old content.
-  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return true;
+}
+
+void AtomicWriter::abort() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool AtomicWriter::fail(std::string problem) {
+  problem_ = std::move(problem);
+  abort();
+  return false;
+}
+
+bool writeAtomic(const fs::path& p, std::string_view content) {
+  AtomicWriter writer;
+  return writer.open(p) && writer.append(content) && writer.commit();
 }
 
 bool writeAtomic(const fs::path& p, const std::vector<std::uint8_t>& content) {

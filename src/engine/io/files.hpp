@@ -1,8 +1,9 @@
 // File and folder helpers over std::filesystem. Failures return false / nullopt
 // or an error value and never throw. Every file the game reads goes through
 // readFile (regular files only, a size cap, no blocking open); every file it
-// writes through writeAtomic (an exclusive temporary name, renamed into place),
-// except a log that only grows, which appendFile extends in place.
+// writes through writeAtomic or, piece by piece, AtomicWriter (an exclusive
+// temporary name, renamed into place), except a log that only grows, which
+// appendFile extends in place.
 #pragma once
 
 #include <chrono>
@@ -96,6 +97,47 @@ struct FileAppend {
 // Not atomic across a power cut: meant for logs whose readers skip a broken line.
 FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes);
 
+// writeAtomic in pieces, for content that arrives over time (a download): open()
+// creates the exclusive temporary, append() adds to it, commit() flushes it and
+// renames it over `p`. Nothing at `p` changes before commit(); abort(), a failed
+// step or destruction without commit() removes the temporary. One thread at a time.
+class AtomicWriter {
+ public:
+  AtomicWriter() = default;
+  ~AtomicWriter() { abort(); }
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+  // Creates missing parent folders and the temporary "<name>.<pid>.<n>.tmp" (never
+  // through a link). False when either fails, or when already open.
+  bool open(const fs::path& p);
+  bool append(std::string_view bytes);
+  // Flushes what was appended so far to disk; commit() does it too. Lets a caller
+  // do the slow part first and still decide between commit() and abort().
+  bool flush();
+  // Puts the file in place (flushed, renamed, folder flushed). False: `p` is untouched.
+  bool commit();
+  void abort();
+
+  bool isOpen() const { return fd_ >= 0; }
+  std::uint64_t size() const { return size_; }  // bytes appended so far
+  const fs::path& temporaryPath() const { return temporary_; }
+  // After a failed step: one line naming the file and what failed.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  bool fail(std::string problem);  // records it, removes the temporary, returns false
+
+  fs::path target_;
+  fs::path temporary_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string problem_;
+};
+
+// "1 MiB" for whole mebibytes, else "1234 bytes" (sizes and caps in messages).
+std::string sizeText(std::uint64_t bytes);
+
 // Removes the temporary files writeAtomic left for `p` in earlier runs, whatever
 // their type: those of a process that is gone, any older than `minAge`, and the
 // fixed "<name>.tmp" of older versions. A live writer's file is left alone. A removal
@@ -112,6 +154,9 @@ std::optional<std::chrono::system_clock::time_point> modificationTime(const fs::
 // A temporary name of writeAtomic for `p` as process `pid` writes it (tests make
 // the file a crashed run left with it).
 fs::path temporaryPathFor(const fs::path& p, long pid, unsigned sequence = 0);
+// The sequence number this process's next write will try first (tests place
+// obstacles at the names it will take).
+unsigned nextWriteSequence();
 // Every temporary file of writeAtomic for `p` now in its folder, of any process.
 std::vector<fs::path> listTemporaries(const fs::path& p);
 

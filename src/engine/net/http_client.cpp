@@ -1,4 +1,5 @@
-// Transfers on libcurl's multi handle; completion, status text and downloads.
+// Transfers on libcurl's multi handle; completion, status text, size caps, the
+// per-poll share of body bytes and downloads streamed to disk.
 #include "engine/net/http_client.hpp"
 
 #include <curl/curl.h>
@@ -15,6 +16,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/io/files.hpp"
+#include "engine/net/download_sink.hpp"
 
 namespace eng {
 
@@ -101,12 +103,27 @@ std::string schemeOf(const std::string& url) {
   return url.substr(0, colon);
 }
 
+// The URL for a message, without its query: backend queries carry signatures.
+std::string urlForMessage(const std::string& url) {
+  const auto query = url.find_first_of("?#");
+  return query == std::string::npos ? url : url.substr(0, query) + "?...";
+}
+
+std::string overCapText(const HttpRequest& r, std::uint64_t cap) {
+  return "The reply from " + urlForMessage(r.url()) + " is larger than its cap of " + files::sizeText(cap) +
+         "; it was stopped and nothing of it kept (HttpOptions::maxReplyBytes sets a larger cap)";
+}
+
 }  // namespace
 
 // ---- request -------------------------------------------------------------------
+HttpRequest::HttpRequest(Token, HttpClient* client, Method method, std::string url, HttpOptions options)
+    : client_(client), method_(method), url_(std::move(url)), options_(options) {}
+
+// A sink still here has finished: the client hands unfinished ones over before it
+// lets go of a request.
 HttpRequest::~HttpRequest() {
   if (client_) client_->release(*this);
-  if (write_.valid()) write_.wait();  // a download's file write must not outlive its data
 }
 
 std::string HttpRequest::header(const std::string& name) const {
@@ -127,17 +144,54 @@ void HttpRequest::finish(HttpOutcome outcome, long status, std::string error) {
 }
 
 // ---- client --------------------------------------------------------------------
-namespace {
-
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  body->append(data, size * count);
-  return size * count;
-}
-
-}  // namespace
-
 struct HttpClientAccess {
+  // Every body byte passes here, on the main thread inside poll(). Returning less
+  // than `size * count` stops the transfer (a write error), returning
+  // CURL_WRITEFUNC_PAUSE keeps this data in curl until the transfer is resumed.
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& r = *static_cast<HttpRequest*>(user);
+    HttpClient& client = *r.client_;
+    const std::size_t n = size * count;
+    if (!r.bodyStarted_) startBody(r);
+    if (r.received_ + n > r.bodyLimit_) {
+      r.overCap_ = true;
+      return 0;
+    }
+    if (r.sink_ && r.sink_->failed()) return 0;
+    if (client.pollShareUsed() || (r.sink_ && r.sink_->full())) {
+      r.paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    if (r.sink_)
+      r.sink_->append(data, n);
+    else
+      r.body_.append(data, n);
+    r.received_ += n;
+    client.takenThisPoll_ += n;
+    return n;
+  }
+
+  // The status is known once the body starts: a good reply of a download goes to
+  // its file, anything else to memory.
+  static void startBody(HttpRequest& r) {
+    r.bodyStarted_ = true;
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &status);
+    const bool download = !r.target_.empty();
+    const bool toFile = download && status < 400;
+    // A download's error body is held in memory, like a JSON reply.
+    r.bodyLimit_ = download && !toFile ? std::min(r.cap_, reply_caps::kJson) : r.cap_;
+    if (toFile) {
+      r.sink_ = std::make_unique<DownloadSink>(r.target_);
+      return;
+    }
+    // One allocation when the length is known, instead of copies as the body grows.
+    curl_off_t length = -1;
+    curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && static_cast<std::uint64_t>(length) <= r.bodyLimit_)
+      r.body_.reserve(static_cast<std::size_t>(length));
+  }
+
   // Each reply (a redirect, a 100 Continue) starts with its status line: headers
   // before it belong to an earlier reply.
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -164,16 +218,17 @@ HttpClient::~HttpClient() {
     release(*r);
     r->finish(HttpOutcome::ConnectionError, 0, "HTTP client shut down");
   }
-  for (HttpRequest* r : std::vector<HttpRequest*>(writing_)) {
-    const bool written = r->write_.get();
-    release(*r);
-    if (written)
-      r->finish(HttpOutcome::Success, r->status_, "");
-    else
-      r->finish(HttpOutcome::DataProcessingError, r->status_,
-                "Could not write the download to " + r->target_.string());
-  }
+  // Files whose whole body arrived are still put in place.
+  for (HttpRequest* r : writing_) r->sink_->wait();
+  checkWrites();
+  closing_.clear();  // each waits for its temporary to go
   if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+std::size_t HttpClient::activeCount() const {
+  const auto removing = std::count_if(closing_.begin(), closing_.end(),
+                                      [](const std::unique_ptr<DownloadSink>& s) { return !s->finished(); });
+  return active_.size() + writing_.size() + static_cast<std::size_t>(removing);
 }
 
 HttpClient& HttpClient::of(Engine& engine) {
@@ -246,6 +301,8 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
                                  std::filesystem::path target) {
   auto r = std::make_shared<HttpRequest>(HttpRequest::Token{}, this, method, url, options);
   r->target_ = std::move(target);
+  r->cap_ = options.maxReplyBytes.value_or(r->target_.empty() ? reply_caps::kJson : reply_caps::kCreative);
+  r->bodyLimit_ = r->cap_;
   if (!hasAllowedScheme(url)) {
     r->client_ = nullptr;
     r->finish(HttpOutcome::ConnectionError, 0,
@@ -284,8 +341,11 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
                    static_cast<long>(std::max(0.001, options.timeoutSeconds) * 1000.0));
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_USERAGENT, PS_PRODUCT_NAME "/" PS_VERSION);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r->body_);
+  // A Content-Length over the cap is refused before any body; the body callback
+  // holds replies without one, or whose decoded body outgrows it, to the cap too.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->cap_));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, HttpClientAccess::onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HttpClientAccess::onHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
   if (method == HttpRequest::Method::Post) {
@@ -313,11 +373,21 @@ void HttpClient::release(HttpRequest& r) {
   }
   std::erase(active_, &r);
   std::erase(writing_, &r);
+  dropSink(r);
   r.client_ = nullptr;
 }
 
+void HttpClient::dropSink(HttpRequest& r) {
+  if (!r.sink_) return;
+  r.sink_->abort();
+  closing_.push_back(std::move(r.sink_));
+}
+
 void HttpClient::poll() {
+  takenThisPoll_ = 0;
+  pollDeadline_ = std::chrono::steady_clock::now() + timePerPoll;
   if (multi_ && !active_.empty()) {
+    resumePaused();
     int running = 0;
     curl_multi_perform(static_cast<CURLM*>(multi_), &running);
     int queued = 0;
@@ -329,6 +399,24 @@ void HttpClient::poll() {
     }
   }
   checkWrites();
+  std::erase_if(closing_, [](const std::unique_ptr<DownloadSink>& s) { return s->finished(); });
+}
+
+// Transfers paused for want of this poll's share, or for a disk that lagged, go
+// on; each poll starts with another one, so that one transfer cannot take every
+// poll's share. Resuming hands curl's held data to onBody at once.
+void HttpClient::resumePaused() {
+  const std::vector<HttpRequest*> order(active_);
+  for (std::size_t i = 0; i < order.size() && !pollShareUsed(); ++i) {
+    HttpRequest& r = *order[(resumeFrom_ + i) % order.size()];
+    if (!r.paused_ || (r.sink_ && r.sink_->full())) continue;
+    r.paused_ = false;
+    const CURLcode code = curl_easy_pause(static_cast<CURL*>(r.easy_), CURLPAUSE_CONT);
+    // The held data may have met a failed file: the transfer ends here, since curl
+    // does not end it on its own then.
+    if (code != CURLE_OK) complete(r, code);
+  }
+  ++resumeFrom_;
 }
 
 void HttpClient::complete(HttpRequest& r, int curlCode) {
@@ -344,15 +432,26 @@ void HttpClient::complete(HttpRequest& r, int curlCode) {
   r.easy_ = nullptr;
   std::erase(active_, &r);
 
-  if (code != CURLE_OK) {
-    r.client_ = nullptr;
-    r.finish(isDataError(code) ? HttpOutcome::DataProcessingError : HttpOutcome::ConnectionError, status,
-             curlMessage);
+  if (code != CURLE_OK && r.sink_ && r.sink_->failed() && !r.overCap_) {
+    // The file's open or a write failed: checkWrites reports it once the worker has
+    // stopped and removed the temporary.
+    r.sink_->abort();
+    r.status_ = status;
+    writing_.push_back(&r);
     return;
   }
-  if (status >= 400) {
+  if (code != CURLE_OK || status >= 400) {
     r.client_ = nullptr;
-    r.finish(HttpOutcome::ProtocolError, status, statusText(r.statusLine_, status));
+    dropSink(r);
+    if (r.overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
+      std::string().swap(r.body_);  // nothing partial is kept, in memory or on disk
+      r.finish(HttpOutcome::DataProcessingError, status, overCapText(r, r.bodyLimit_));
+    } else if (code != CURLE_OK) {
+      r.finish(isDataError(code) ? HttpOutcome::DataProcessingError : HttpOutcome::ConnectionError, status,
+               curlMessage);
+    } else {
+      r.finish(HttpOutcome::ProtocolError, status, statusText(r.statusLine_, status));
+    }
     return;
   }
   r.status_ = status;
@@ -361,25 +460,27 @@ void HttpClient::complete(HttpRequest& r, int curlCode) {
     r.finish(HttpOutcome::Success, status, "");
     return;
   }
-  // Large creatives must not stall the frame: the write runs on a worker thread.
-  // It reads body_ and target_, which nothing changes until the write is done.
-  HttpRequest* req = &r;
-  r.write_ = std::async(std::launch::async, [req] { return files::writeAtomic(req->target_, req->body_); });
+  // The rest of the file, its flush and rename happen on the sink's worker; an
+  // empty body never started one.
+  if (!r.sink_) r.sink_ = std::make_unique<DownloadSink>(r.target_);
+  r.sink_->commit();
   writing_.push_back(&r);
 }
 
 void HttpClient::checkWrites() {
   for (HttpRequest* r : std::vector<HttpRequest*>(writing_)) {
-    if (r->write_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-    const bool written = r->write_.get();
+    if (!r->sink_->finished()) continue;
     std::erase(writing_, r);
     r->client_ = nullptr;
+    const bool written = r->sink_->committed();
+    const std::string problem = r->sink_->problem();
+    r->sink_.reset();
     if (written)
       r->finish(HttpOutcome::Success, r->status_, "");
     else
       r->finish(HttpOutcome::DataProcessingError, r->status_,
-                "Could not write the download to " + r->target_.string() +
-                    ": check that the folder is writable and the disk has room");
+                "Could not write the download to " + r->target_.string() + ": " + problem +
+                    " (check that the folder is writable and the disk has room)");
   }
 }
 

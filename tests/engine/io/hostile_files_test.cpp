@@ -229,3 +229,26 @@ TEST(HostileFiles, EveryReaderAnswersAtOnceWithItsSafeValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link left at the temporary name used to make a save write through it, into the
+// file it points to outside the data folder.
+TEST(AtomicWriteHostile, ALinkAtATemporaryNameIsNeitherFollowedNorAStopToTheWrite) {
+  testing_support::TempDir dir;
+  const fs::path outside = dir / "outside.txt";
+  ASSERT_TRUE(files::writeAtomic(outside, std::string_view("keep me")));
+  const fs::path file = dir / "data" / "notifications.json";
+  fs::create_directories(file.parent_path());
+  // The fixed name of older versions, and the next names this process would take.
+  fs::create_symlink(outside, fs::path(file.string() + ".tmp"));
+  const unsigned next = files::nextWriteSequence();
+  for (unsigned n = next; n < next + 8; ++n)
+    fs::create_symlink(outside, files::temporaryPathFor(file, static_cast<long>(::getpid()), n));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(files::writeAtomic(file, std::string_view("{\"permission\": 1}")));
+  EXPECT_EQ(files::readText(file), "{\"permission\": 1}");
+  EXPECT_EQ(files::readText(outside), "keep me") << "nothing was written through a link";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "the file itself is a regular file";
+}
+
+}  // namespace
