@@ -54,6 +54,8 @@ TEST(GameBinary, MalformedOptionsExitTwoWithAClearMessage) {
       {{"--frames", "many"}, "--frames"},
       {{"--no-such-option"}, "no-such-option"},
       {{"--script", "/nonexistent/replay.json"}, "replay.json' cannot be read"},
+      // An empty path is not "no --inspect-save": without the refusal the game would start.
+      {{"--inspect-save", ""}, "--inspect-save"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));

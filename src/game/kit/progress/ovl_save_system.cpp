@@ -28,6 +28,12 @@ std::optional<SaveData> parseRecord(const std::string& text, SaveData into) {
   return into;
 }
 
+// The save file as the game reads it: a regular file only (never a link, a FIFO or a
+// device), no larger than a record may be.
+eng::files::FileRead readSaveFile(const fs::path& file) {
+  return eng::files::readFile(file, eng::files::caps::kRecord, eng::files::Links::Refuse);
+}
+
 bool accepted(const SaveData& record) {
   return !record.hashOfSaveData.empty() && record.hashOfSaveData == OVL_SaveSystem::DigestOf(record);
 }
@@ -93,14 +99,15 @@ void OVL_SaveSystem::LoadProgress() {
   eng::files::removeStaleTemporaries(path);
   std::error_code ec;
 
-  if (!eng::files::exists(path)) {
+  const eng::files::FileRead read = readSaveFile(path);
+  if (read.failure == eng::files::ReadFailure::Missing) {
     SaveProgress();
     SharedUtils::ShowMessage_OVL("Game save file successfully created at: " + path.string());
     return;
   }
 
   std::optional<SaveData> loaded;
-  if (auto text = eng::files::readText(path)) loaded = parseRecord(*text, *SaveData::Instance);
+  if (read.ok()) loaded = parseRecord(read.bytes, *SaveData::Instance);
 
   if (loaded) *SaveData::Instance = std::move(*loaded);
   if (!loaded || !accepted(*SaveData::Instance)) {
@@ -129,9 +136,9 @@ void OVL_SaveSystem::DeleteProgress() {
 
 OVL_SaveSystem::Inspection OVL_SaveSystem::Inspect(const fs::path& file) {
   Inspection result;
-  if (!eng::files::exists(file)) return result;
-  auto text = eng::files::readText(file);
-  auto record = text ? parseRecord(*text, SaveData()) : std::nullopt;
+  const eng::files::FileRead read = readSaveFile(file);
+  if (read.failure == eng::files::ReadFailure::Missing) return result;
+  auto record = read.ok() ? parseRecord(read.bytes, SaveData()) : std::nullopt;
   if (!record) {
     result.state = FileState::Unreadable;
     return result;

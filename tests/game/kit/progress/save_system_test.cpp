@@ -310,6 +310,25 @@ TEST_F(SaveSystemTest, ASaveInterruptedBeforeTheRenameLeavesThePreviousSaveLoada
   EXPECT_TRUE(eng::files::listTemporaries(savePath()).empty()) << "stale temporary removed";
 }
 
+// The game writes this file itself: a link there is never followed, neither to read
+// the progress behind it nor to write over the file it points to.
+TEST_F(SaveSystemTest, ALinkAtTheSavePathIsNeverLoadedOrWrittenThrough) {
+  testing_support::TempDir elsewhere;
+  eng::DataFolder::setOverride(elsewhere.path());
+  saveProgressedRecord();
+  const auto target = elsewhere / OVL_SaveSystem::kSaveFileName;
+  const std::string targetText = eng::files::readText(target).value_or("<none>");
+  eng::DataFolder::setOverride(dir.path());
+  std::filesystem::create_symlink(target, savePath());
+
+  SaveData::Instance = std::make_shared<SaveData>();
+  OVL_SaveSystem::LoadProgress();
+  EXPECT_EQ(SaveData::Instance->Coins, 0) << "the progress behind the link is not taken";
+  EXPECT_EQ(eng::files::readText(target).value_or("<none>"), targetText);
+  EXPECT_EQ(std::filesystem::symlink_status(savePath()).type(), std::filesystem::file_type::regular);
+  EXPECT_EQ(OVL_SaveSystem::Inspect(savePath()).state, FileState::Ok);
+}
+
 TEST_F(SaveSystemTest, CurrencyOperationsChangeTheLiveRecordAndSaveAtOnce) {
   OVL_SaveSystem::LoadProgress();
   SaveData other;  // any record: the operations act on the live one
