@@ -136,22 +136,33 @@ TEST(SaveCommands, NewSaveThenInspectOverTamperedAndBrokenFiles) {
   // The start-up load repairs the broken file and keeps the original beside it.
   ASSERT_EQ(newSave(dir.path()), 0);
   EXPECT_EQ(inspect(file).exitCode, 0);
-  EXPECT_TRUE(eng::files::exists(dir / "SavedGame.json.corrupt"));
+  EXPECT_TRUE(eng::files::exists(dir / "SavedGame.json.corrupt.1"));
 }
 
-TEST(SaveCommands, InspectAnswersUnreadableAtOnceForAnythingButASmallRegularFile) {
+// Inspecting answers "unreadable" at once and changes nothing; the start-up load then
+// moves the thing aside whole, says what failed (not an edit) and plays on a fresh save.
+TEST(SaveCommands, AnythingButASmallRegularFileIsUnreadableAndMovedAsideAtStart) {
   for (const auto& c : hostileCases()) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir, elsewhere;
     const auto file = dir / "SavedGame.json";
     c.make(file, elsewhere.path());
+    const auto type = std::filesystem::symlink_status(file).type();
     const auto inspected = quickly({"--inspect-save", file.string()});
     EXPECT_FALSE(inspected.timedOut) << inspected.output;
     EXPECT_EQ(inspected.exitCode, 2) << inspected.output;
     EXPECT_EQ(inspected.output, "unreadable\n");
-    std::error_code ec;
-    EXPECT_TRUE(std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found)
-        << "inspecting never changes the path";
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), type) << "inspecting never changes the path";
+
+    const auto started = quickly({"--new-save"}, dir.path());
+    EXPECT_FALSE(started.timedOut) << started.output;
+    EXPECT_EQ(started.exitCode, 0) << started.output;
+    EXPECT_NE(started.output.find("[warning] Could not read the save file: \"" + file.string() + "\""),
+              std::string::npos)
+        << started.output;
+    EXPECT_EQ(started.output.find("modification detected"), std::string::npos) << started.output;
+    EXPECT_EQ(std::filesystem::symlink_status(dir / "SavedGame.json.unreadable.1").type(), type);
+    EXPECT_EQ(quickly({"--inspect-save", file.string()}).exitCode, 0) << "a fresh save in its place";
   }
 }
 
