@@ -593,6 +593,48 @@ TEST_F(SaveSystemTest, ASaveInterruptedBeforeTheRenameLeavesThePreviousSaveLoada
   EXPECT_TRUE(eng::files::listTemporaries(savePath()).empty()) << "stale temporary removed";
 }
 
+// A temporary left by an earlier run, whatever it is (here a folder with content,
+// which the fixed name of older versions made a permanent block on saving), is
+// cleared at load; one that cannot be cleared is logged and saving goes on.
+TEST_F(SaveSystemTest, StaleTemporaryFoldersAreClearedAndNeverStopSaving) {
+  namespace fs = std::filesystem;
+  struct StaleCase {
+    const char* name;
+    fs::path temporary;
+    bool asAPlayer;  // the folder is root's: a player cannot clear it
+  };
+  const StaleCase cases[] = {
+      {"fixed name of older versions", dir / (std::string(OVL_SaveSystem::kSaveFileName) + ".tmp"), false},
+      {"of a process that is gone", eng::files::temporaryPathFor(savePath(), kGonePid), false},
+      {"that cannot be removed", eng::files::temporaryPathFor(savePath(), kGonePid), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.asAPlayer && (::geteuid() != 0 || !WithoutRootRights::possible())) continue;
+    SaveData::Instance = std::make_shared<SaveData>();
+    saveProgressedRecord();
+    ASSERT_TRUE(eng::files::writeAtomic(c.temporary / "nested" / "half-written", "x"));
+    setMode(dir.path(), fs::perms::all);  // a player's own folder
+
+    SaveData::Instance = std::make_shared<SaveData>();
+    eng::LogCapture capture;
+    {
+      std::optional<WithoutRootRights> player;
+      if (c.asAPlayer) player.emplace();
+      OVL_SaveSystem::LoadProgress();
+      SaveData::Instance->AddCoins(1);
+    }
+    EXPECT_EQ(capture.contains("Could not remove the stale temporary file " + c.temporary.string()),
+              c.asAPlayer);
+    EXPECT_EQ(fs::exists(c.temporary), c.asAPlayer);
+    EXPECT_FALSE(capture.contains("Could not write the save file"));
+    const auto saved = OVL_SaveSystem::Inspect(savePath());
+    ASSERT_EQ(saved.state, FileState::Ok);
+    EXPECT_EQ(saved.record->Coins, 121) << "the progress loaded and the next save went through";
+    fs::remove_all(c.temporary);
+  }
+}
+
 // The game writes this file itself: a link there is never followed, neither to read
 // the progress behind it nor to write over the file it points to.
 TEST_F(SaveSystemTest, ALinkAtTheSavePathIsNeverLoadedOrWrittenThrough) {
