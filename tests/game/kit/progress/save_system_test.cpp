@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 
@@ -633,6 +634,40 @@ TEST_F(SaveSystemTest, StaleTemporaryFoldersAreClearedAndNeverStopSaving) {
     EXPECT_EQ(saved.record->Coins, 121) << "the progress loaded and the next save went through";
     fs::remove_all(c.temporary);
   }
+}
+
+// Copies of the game on one data folder (separate processes) save at the same
+// moments: every save of every copy goes through, and a reader only ever finds a
+// whole, valid record (an older version shared one temporary name between them).
+TEST_F(SaveSystemTest, CopiesOfTheGameSavingIntoOneFolderNeverFailOrMixTheirFiles) {
+  constexpr int kCopies = 4;
+  constexpr int kSaves = 300;
+  OVL_SaveSystem::LoadProgress();
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int n = 0; n < kSaves; ++n) {
+        SaveData::Instance->Coins = copy * 1000 + n;
+        if (!OVL_SaveSystem::SaveProgress()) ++failures;
+        if (OVL_SaveSystem::Inspect(savePath()).state != FileState::Ok) ++failures;
+      }
+      ::_exit(std::min(failures, 100));  // no test teardown in the copy
+    }
+    copies.push_back(pid);
+  }
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves or unreadable files in copy " << pid;
+  }
+  const auto last = OVL_SaveSystem::Inspect(savePath());
+  ASSERT_EQ(last.state, FileState::Ok);
+  EXPECT_EQ(last.record->Coins % 1000, kSaves - 1) << "the file is one copy's last save";
+  EXPECT_TRUE(eng::files::listTemporaries(savePath()).empty());
 }
 
 // The game writes this file itself: a link there is never followed, neither to read
