@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -703,6 +704,38 @@ TEST_F(SaveSystemTest, CurrencyOperationsChangeTheLiveRecordAndSaveAtOnce) {
   ASSERT_EQ(inspected.state, FileState::Ok);
   EXPECT_EQ(inspected.record->Coins, -30);
   EXPECT_EQ(inspected.record->Gems, 2);
+}
+
+TEST_F(SaveSystemTest, CurrencyOperationsSaturateAtTheBoundsInsteadOfWrapping) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* name;
+    std::int32_t start;
+    void (SaveData::*operation)(std::int32_t);
+    std::int32_t amount;
+    std::int32_t coins, gems;  // after the operation
+  };
+  const Case cases[] = {
+      {"coins past the top", kMax - 5, &SaveData::AddCoins, 10, kMax, kMax - 5},
+      {"coins below the bottom", kMin + 5, &SaveData::RemoveCoins, 10, kMin, kMin + 5},
+      {"removing the lowest amount", 0, &SaveData::RemoveCoins, kMin, kMax, 0},
+      {"gems past the top", kMax, &SaveData::AddGems, kMax, kMax, kMax},
+      {"gems below the bottom", kMin, &SaveData::RemoveGems, 1, kMin, kMin},
+      {"adding a negative amount", 3, &SaveData::AddGems, -5, 3, -2},
+  };
+  OVL_SaveSystem::LoadProgress();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveData::Instance->Coins = c.start;
+    SaveData::Instance->Gems = c.start;
+    (SaveData::Instance.get()->*c.operation)(c.amount);
+    EXPECT_EQ(SaveData::Instance->Coins, c.coins);
+    EXPECT_EQ(SaveData::Instance->Gems, c.gems);
+    const auto saved = OVL_SaveSystem::Inspect(savePath());
+    ASSERT_EQ(saved.state, FileState::Ok);
+    EXPECT_EQ(saved.record->Coins, c.coins);
+  }
 }
 
 TEST_F(SaveSystemTest, DeleteProgressRemovesOnlyTheFile) {
