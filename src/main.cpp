@@ -49,8 +49,14 @@ int main(int argc, char** argv) {
   bool newSave = false;
   std::string inspectSave;
   app.add_flag("--new-save", newSave, "run the start-up load of the save file in the data folder, then exit");
-  app.add_option("--inspect-save", inspectSave,
-                 "print ok/tampered/unreadable/missing and the values of a save file, then exit (0/1/2/3)");
+  auto* inspectOption =
+      app.add_option(
+             "--inspect-save", inspectSave,
+             "print ok/tampered/unreadable/missing and the values of a save file, then exit (0/1/2/3)")
+          ->check([](const std::string& file) {
+            // An empty path would otherwise read as "not given" and start the game.
+            return file.empty() ? std::string("expected the path of a save file") : std::string();
+          });
 
   bool validateLevels = false;
   bool validateAssets = false;
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
     prepareGame(eng::ComponentRegistry::global());
     return eng::AssetOverrides::check(eng::ComponentRegistry::global());
   };
-  if (!inspectSave.empty()) {
+  if (*inspectOption) {
     eng::log::setEcho(false);  // the one result line is the whole output
     if (!prepareCommand()) return eng::kExitUsage;
     return Quorlin::Ovalon::runInspectSave(inspectSave);

@@ -61,6 +61,8 @@ TEST(GameBinary, MalformedOptionsExitTwoWithAClearMessage) {
       {{"--set", "OVL_SplashScreen.WaitTime=soon"},
        "--set OVL_SplashScreen field \"WaitTime\": expected a number"},
       {{"--set", "NoSuchAsset.Field=1"}, "no settings asset or component type \"NoSuchAsset\""},
+      // An empty path is not "no --inspect-save": without the refusal the game would start.
+      {{"--inspect-save", ""}, "--inspect-save"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));

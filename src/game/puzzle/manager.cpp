@@ -25,6 +25,7 @@ using Quorlin::Ovalon::AdsManager;
 using Quorlin::Ovalon::GameManager;
 using Quorlin::Ovalon::OVL_SaveSystem;
 using Quorlin::Ovalon::OVL_SFXController;
+using Quorlin::Ovalon::saturatingAdd;
 using Quorlin::Ovalon::SaveData;
 using Quorlin::Ovalon::Generic::SoundType;
 
@@ -75,7 +76,7 @@ void Manager::generateRand() {
   }
   GameManager::Instance().CurrentLevel = save.Level;
   if (auto* t = currentLevelText.get()) t->text = std::to_string(save.LevelDisplay);
-  if (auto* t = NextLevelText.get()) t->text = std::to_string(save.LevelDisplay + 1);
+  if (auto* t = NextLevelText.get()) t->text = std::to_string(saturatingAdd(save.LevelDisplay, 1));
 }
 
 void Manager::loadLevel(bool restartLevel, bool /*winLevel*/) {
@@ -207,8 +208,8 @@ void Manager::calculateResult(bool completeLevel) {
 
 void Manager::loadNextLevel() {
   SaveData& save = liveSave();
-  save.Level += 1;
-  save.LevelDisplay += 1;
+  save.Level = saturatingAdd(save.Level, 1);
+  save.LevelDisplay = saturatingAdd(save.LevelDisplay, 1);
   OVL_SaveSystem::SaveProgress();
   if (save.Level > kAuthoredLevels - 1) {
     const int r = eng::rng().range(0, kAuthoredLevels);

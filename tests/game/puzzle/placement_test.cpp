@@ -191,9 +191,15 @@ INSTANTIATE_TEST_SUITE_P(Puzzle, ProgressText,
 struct AdvanceCase {
   std::int32_t from;
   std::uint64_t seed;
+  std::int32_t display = 7;  // the displayed number before the advance
+  // The displayed number after it, and the "next" number shown beside it.
+  const char* shown = "8";
+  const char* nextShown = "9";
 };
 
-void PrintTo(const AdvanceCase& c, std::ostream* os) { *os << "from index " << c.from; }
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+  *os << "from index " << c.from << ", level " << c.display << " shown";
+}
 
 class LevelAdvance : public ::testing::TestWithParam<AdvanceCase> {};
 
@@ -201,7 +207,7 @@ TEST_P(LevelAdvance, StoresTheNextIndexAndCountsTheDisplayedNumberOn) {
   const AdvanceCase c = GetParam();
   PuzzleWorld w([&](SaveData& s) {
     s.Level = c.from;
-    s.LevelDisplay = 7;
+    s.LevelDisplay = c.display;
   });
   ASSERT_EQ(w.level(), c.from);
   eng::rng().seed(c.seed);
@@ -210,7 +216,7 @@ TEST_P(LevelAdvance, StoresTheNextIndexAndCountsTheDisplayedNumberOn) {
 
   const auto saved = OVL_SaveSystem::Inspect(w.data.path() / OVL_SaveSystem::kSaveFileName);
   ASSERT_EQ(saved.state, OVL_SaveSystem::FileState::Ok);
-  EXPECT_EQ(saved.record->LevelDisplay, 8);
+  EXPECT_EQ(saved.record->LevelDisplay, std::stoi(c.shown));
   if (c.from < 4) {
     EXPECT_EQ(saved.record->Level, c.from + 1);
   } else {
@@ -219,13 +225,17 @@ TEST_P(LevelAdvance, StoresTheNextIndexAndCountsTheDisplayedNumberOn) {
   }
   // The reloaded scene's Manager plays the stored index and shows the new numbers.
   EXPECT_EQ(w.level(), saved.record->Level);
-  EXPECT_EQ(w.manager().currentLevelText->text, "8");
-  EXPECT_EQ(w.manager().NextLevelText->text, "9");
+  EXPECT_EQ(w.manager().currentLevelText->text, c.shown);
+  EXPECT_EQ(w.manager().NextLevelText->text, c.nextShown);
   EXPECT_TRUE(w.manager().allLevels[static_cast<std::size_t>(w.level())]->activeSelf());
 }
 
+// A file with a valid digest may hold any displayed number: at the top of the range
+// it stays there instead of wrapping to a negative one.
 INSTANTIATE_TEST_SUITE_P(Puzzle, LevelAdvance,
-                         ::testing::Values(AdvanceCase{0, 1}, AdvanceCase{2, 1}, AdvanceCase{4, 1}));
+                         ::testing::Values(AdvanceCase{0, 1}, AdvanceCase{2, 1}, AdvanceCase{4, 1},
+                                           AdvanceCase{1, 1, 2147483646, "2147483647", "2147483647"},
+                                           AdvanceCase{4, 1, 2147483647, "2147483647", "2147483647"}));
 
 TEST(LevelWrap, DrawsEveryIndexAfterTheFifthLevel) {
   // Over many draws the wrap reaches each of the five levels, the one just played included.

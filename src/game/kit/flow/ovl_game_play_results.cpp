@@ -1,8 +1,6 @@
 // OVL_GamePlay, second half: the end of a level. Win (sub-levels, review prompt,
 // level advance, reward, level-complete placement), loss (reward, revive offer,
 // level-failed placement on every n-th loss) and the reward computation.
-#include <algorithm>
-#include <limits>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -26,15 +24,11 @@ void show(const eng::Ref<eng::SceneObject>& o, bool on) {
   if (auto* p = o.get()) p->setActive(on);
 }
 
-// Coin sums saturate instead of wrapping: an overflow would turn a balance negative.
-std::int32_t saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
-// "Ask when P mod m = m − 1"; a modulus of 0 never asks.
+// "Ask when P mod m = m − 1"; a modulus of 0 never asks. In 64 bits: the saved
+// interval is any number a file holds, and m − 1 must not overflow.
 bool onInterval(std::int32_t playCount, std::int32_t modulus) {
-  return modulus != 0 && playCount % modulus == modulus - 1;
+  const std::int64_t m = modulus;
+  return m != 0 && playCount % m == m - 1;
 }
 
 }  // namespace
@@ -47,7 +41,7 @@ void OVL_GamePlay::GameWin() {
 
   SaveData* save = SaveData::Instance.get();
   if (EnableSublevelSystem) {
-    const std::int32_t n = currentSublevel + 1;
+    const std::int32_t n = saturatingAdd(currentSublevel, 1);
     if (n > TotalSubLevels) return;  // a saved count already at the end: ended, nothing shown
     currentSublevel = n;
     if (save) save->SubLevel = n;
@@ -87,7 +81,7 @@ eng::Routine OVL_GamePlay::GameWinRoutine() {
   } else {
     if (save) {
       if (EnableSublevelSystem) save->SubLevel = 0;
-      save->Level += 1;
+      save->Level = saturatingAdd(save->Level, 1);
     }
     show(GameWinTitleObject, true);
   }
@@ -153,13 +147,13 @@ void OVL_GamePlay::CalculateRewards(bool levelWon) {
   if (!levelWon)
     rewardAmount = GameReward.BaseAmount;
   else if (GameReward.MultiplierCondition == RewardMultipliers::Level)
-    rewardAmount = saturate(static_cast<std::int64_t>(currentLevel) * base);
+    rewardAmount = saturated(static_cast<std::int64_t>(currentLevel) * base);
   else if (GameReward.MultiplierCondition == RewardMultipliers::Score)
-    rewardAmount = saturate(static_cast<std::int64_t>(GameManager::Instance().Score) * base);
+    rewardAmount = saturated(static_cast<std::int64_t>(GameManager::Instance().Score) * base);
   // any other condition keeps the previous amount
 
   if (SaveData* save = SaveData::Instance.get()) {
-    save->Coins = saturate(static_cast<std::int64_t>(save->Coins) + rewardAmount);
+    save->Coins = saturated(static_cast<std::int64_t>(save->Coins) + rewardAmount);
     OVL_SaveSystem::SaveProgress();
   } else {
     eng::log::error("OVL_GamePlay: no save record to pay the reward into (InitializeGame first)");

@@ -181,7 +181,7 @@ void OVL_PlayerSelection::UpdateCoinsText() {
 }
 
 void OVL_PlayerSelection::DecreaseCoins(std::int32_t amount) {
-  if (SaveData* save = SaveData::Instance.get()) save->Coins -= amount;
+  if (SaveData* save = SaveData::Instance.get()) save->Coins = saturatingSubtract(save->Coins, amount);
   UpdateCoinsText();
   OVL_SaveSystem::SaveProgress();
 }
@@ -199,7 +199,7 @@ void OVL_PlayerSelection::PurchasePlayerVirtual() {
   if (save->Coins < price) {
     ShowAlert(kPurchaseFailedTitle, "You need " + std::to_string(price) + " coins to buy this item.");
   } else {
-    save->Coins -= price;
+    save->Coins = saturatingSubtract(save->Coins, price);
     if (index < save->PlayersData.size()) save->PlayersData[index].isUnlocked = true;
     if (auto* sfx = OVL_SFXController::Instance()) sfx->PlaySingleSFX(SoundType::VirtualItemPurchased);
     ShowAlert(kPlayerUnlockedTitle, "You have unlocked " + player.PlayerName + ".");

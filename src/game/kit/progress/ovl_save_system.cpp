@@ -1,11 +1,19 @@
-// OVL_SaveSystem: digest, atomic write, verified load with reset and recovery copy.
+// OVL_SaveSystem: digest, atomic write, verified load with reset, and the numbered
+// copies an unusable save file is moved to.
 #include "game/kit/progress/ovl_save_system.hpp"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/io/data_folder.hpp"
@@ -28,13 +36,113 @@ std::optional<SaveData> parseRecord(const std::string& text, SaveData into) {
   return into;
 }
 
+// The save file as the game reads it: a regular file only (never a link, a FIFO or a
+// device), no larger than a record may be.
+eng::files::FileRead readSaveFile(const fs::path& file) {
+  return eng::files::readFile(file, eng::files::caps::kRecord, eng::files::Links::Refuse);
+}
+
 bool accepted(const SaveData& record) {
   return !record.hashOfSaveData.empty() && record.hashOfSaveData == OVL_SaveSystem::DigestOf(record);
+}
+
+// Save paths whose unusable file could not be moved aside at load: nothing writes
+// over (or deletes) them for the rest of the run, so that file is never lost.
+std::set<fs::path>& untouchedFiles() {
+  static std::set<fs::path> paths;
+  return paths;
+}
+
+// The numbered copies of `save` of one kind now in its folder, oldest (lowest) first.
+std::vector<std::pair<long, fs::path>> keptCopies(const fs::path& save, const char* suffix) {
+  const std::string prefix = save.filename().string() + suffix + ".";
+  std::vector<std::pair<long, fs::path>> out;
+  std::error_code ec;
+  const fs::path folder = save.has_parent_path() ? save.parent_path() : fs::path(".");
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    out.emplace_back(std::stol(digits), it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Renames `from` to `to` unless something is already there (another copy of the
+// game may take the same number at the same moment). False with errno set.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: check, then rename (the window is tiny).
+  std::error_code ec;
+  if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves whatever is at `save` to its next free numbered copy of this kind, then
+// removes the oldest copies beyond the kept count. The new copy's path, or nullopt
+// with `why` set when the file could not be moved.
+std::optional<fs::path> moveAside(const fs::path& save, const char* suffix, std::string& why) {
+  const auto existing = keptCopies(save, suffix);
+  long n = existing.empty() ? 1 : existing.back().first + 1;
+  std::optional<fs::path> kept;
+  for (int attempt = 0; attempt < 100 && !kept; ++attempt, ++n) {
+    const fs::path to = OVL_SaveSystem::KeptCopyPath(save, suffix, static_cast<int>(n));
+    if (renameWithoutReplacing(save, to))
+      kept = to;
+    else if (errno != EEXIST)
+      break;
+  }
+  if (!kept) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  const auto all = keptCopies(save, suffix);
+  for (std::size_t i = 0; i + OVL_SaveSystem::kKeptCopies < all.size(); ++i) {
+    // The whole copy, whatever it is (a folder left at the save path included); a
+    // link is removed, never what it points to.
+    std::error_code ec;
+    fs::remove_all(all[i].second, ec);
+    if (ec)
+      eng::log::warning("Could not remove the old save copy " + all[i].second.string() + ": " + ec.message() +
+                        "; remove it by hand to free the space");
+  }
+  return kept;
+}
+
+// Moves the unusable file at `path` aside and starts a fresh record in place (so
+// holders of the live record see the fresh values), written at once. When the file
+// cannot be moved, it is left untouched and the run plays on in memory. The copy's
+// path, or nullopt with `why` set.
+std::optional<fs::path> resetKeeping(const fs::path& path, const char* suffix, std::string& why) {
+  *SaveData::Instance = SaveData();
+  auto kept = moveAside(path, suffix, why);
+  if (kept)
+    OVL_SaveSystem::SaveProgress();
+  else
+    untouchedFiles().insert(path);
+  return kept;
+}
+
+std::string untouchedNotice(const fs::path& path, const std::string& why) {
+  return "It could not be moved aside (" + why +
+         "), so it is left untouched: this run plays on a fresh record without saving over " + path.string() +
+         "; check the data folder's permissions";
 }
 
 }  // namespace
 
 fs::path OVL_SaveSystem::GetSavePath() { return eng::DataFolder::path() / kSaveFileName; }
+
+fs::path OVL_SaveSystem::KeptCopyPath(const fs::path& save, const char* suffix, int n) {
+  return fs::path(save.string() + suffix + "." + std::to_string(n));
+}
 
 std::string OVL_SaveSystem::HashGenerator(std::string_view saveContent) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -76,8 +184,14 @@ bool OVL_SaveSystem::SaveProgress() {
     eng::log::error("Save skipped: there is no live save record (create SaveData::Instance first)");
     return false;
   }
-  live->hashOfSaveData = HashGenerator(SaveObjectJSON());
   const fs::path path = GetSavePath();
+  if (untouchedFiles().count(path)) {
+    eng::log::error("Save skipped: " + path.string() +
+                    " could not be read or moved aside at start-up and is left untouched for this run; "
+                    "the progress is kept in memory only");
+    return false;
+  }
+  live->hashOfSaveData = HashGenerator(SaveObjectJSON());
   if (!eng::files::writeAtomic(path, Serialize(*live))) {
     eng::log::error("Could not write the save file " + path.string() +
                     "; check that the data folder exists and is writable");
@@ -89,34 +203,40 @@ bool OVL_SaveSystem::SaveProgress() {
 void OVL_SaveSystem::LoadProgress() {
   if (!SaveData::Instance) SaveData::Instance = std::make_shared<SaveData>();
   const fs::path path = GetSavePath();
+  // Decided afresh from what is at the path now.
+  untouchedFiles().erase(path);
   // Temporary files left by saves of earlier runs that never reached their rename.
   eng::files::removeStaleTemporaries(path);
-  std::error_code ec;
 
-  if (!eng::files::exists(path)) {
+  const eng::files::FileRead read = readSaveFile(path);
+  if (read.failure == eng::files::ReadFailure::Missing) {
     SaveProgress();
     SharedUtils::ShowMessage_OVL("Game save file successfully created at: " + path.string());
     return;
   }
 
-  std::optional<SaveData> loaded;
-  if (auto text = eng::files::readText(path)) loaded = parseRecord(*text, *SaveData::Instance);
+  std::string why;
+  if (!read.ok()) {
+    // Not a modification: the bytes may be fine (permissions, a bad sector), so
+    // they are kept as they are and the player is told what failed.
+    if (const auto kept = resetKeeping(path, kUnreadableSuffix, why))
+      eng::log::warning("Could not read the save file: " + read.problem + ". It is kept as " +
+                        kept->string() + ", and the game plays on a fresh record");
+    else
+      eng::log::error("Could not read the save file: " + read.problem + ". " + untouchedNotice(path, why));
+    return;
+  }
 
+  auto loaded = parseRecord(read.bytes, *SaveData::Instance);
   if (loaded) *SaveData::Instance = std::move(*loaded);
   if (!loaded || !accepted(*SaveData::Instance)) {
-    if (!loaded) {
-      // Not a record at all: keep the original beside the new file instead of
-      // destroying it, in case it can be recovered by hand.
-      const fs::path keep = fs::path(path.string() + kCorruptSuffix);
-      fs::remove(keep, ec);
-      fs::rename(path, keep, ec);
-      if (ec)
-        eng::log::error("Could not keep the unreadable save file as " + keep.string() + ": " + ec.message());
-    }
-    // Reset in place, so holders of the live record see the fresh values.
-    *SaveData::Instance = SaveData();
-    DeleteProgress();
-    SaveProgress();
+    // Not a record at all, or a digest mismatch: a copy is kept before the reset, in
+    // case it can be recovered by hand (a wrongly detected edit loses nothing).
+    const auto kept = resetKeeping(path, loaded ? kTamperedSuffix : kCorruptSuffix, why);
+    if (kept)
+      SharedUtils::ShowMessage_OVL("The previous save file is kept as " + kept->string());
+    else
+      eng::log::error("The save file " + path.string() + " failed its check. " + untouchedNotice(path, why));
     eng::log::warning(kTamperWarning);
   }
   SharedUtils::ShowMessage_OVL("Game save file successfully loaded from: " + path.string());
@@ -124,14 +244,21 @@ void OVL_SaveSystem::LoadProgress() {
 
 void OVL_SaveSystem::DeleteProgress() {
   const fs::path path = GetSavePath();
-  if (eng::files::exists(path)) eng::files::remove(path);
+  if (untouchedFiles().count(path)) {
+    eng::log::warning("The save file " + path.string() +
+                      " is left untouched for this run; it is not deleted");
+    return;
+  }
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::directory) return;  // moved aside at load
+  fs::remove(path, ec);
 }
 
 OVL_SaveSystem::Inspection OVL_SaveSystem::Inspect(const fs::path& file) {
   Inspection result;
-  if (!eng::files::exists(file)) return result;
-  auto text = eng::files::readText(file);
-  auto record = text ? parseRecord(*text, SaveData()) : std::nullopt;
+  const eng::files::FileRead read = readSaveFile(file);
+  if (read.failure == eng::files::ReadFailure::Missing) return result;
+  auto record = read.ok() ? parseRecord(read.bytes, SaveData()) : std::nullopt;
   if (!record) {
     result.state = FileState::Unreadable;
     return result;

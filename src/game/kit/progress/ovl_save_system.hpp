@@ -1,5 +1,6 @@
 // OVL_SaveSystem: writes the live SaveData as "SavedGame.json" in the data folder,
-// guarded by a SHA-256 digest; a file that fails the check resets the progress.
+// guarded by a SHA-256 digest; a file that fails the check resets the progress, and
+// one that cannot be used is moved aside to a numbered copy, never destroyed.
 #pragma once
 
 #include <filesystem>
@@ -14,17 +15,29 @@ namespace Quorlin::Ovalon {
 class OVL_SaveSystem {
  public:
   static constexpr const char* kSaveFileName = "SavedGame.json";
-  // Where an unreadable save file is kept before it is replaced.
+  // A save file the load cannot use is moved aside (a rename keeps its bytes even
+  // when they cannot be read) as "SavedGame.json<suffix>.<n>", n the next free
+  // number, before a fresh record is written: not a record at all, not readable
+  // (permissions, I/O error, not a regular file, too large), or failing the digest.
   static constexpr const char* kCorruptSuffix = ".corrupt";
+  static constexpr const char* kUnreadableSuffix = ".unreadable";
+  static constexpr const char* kTamperedSuffix = ".tampered";
+  // Copies kept of each kind; the oldest beyond these are removed, none is replaced.
+  static constexpr int kKeptCopies = 5;
   static constexpr const char* kTamperWarning = "Save file modification detected, Resetting your progress !";
 
   // Digests and writes the live record (atomically: temporary file, then rename).
-  // False, with an error line, when there is no live record or the write failed.
+  // False, with an error line, when there is no live record, the write failed, or
+  // the load could not move an unusable file aside (then it is never written over
+  // in this run: the progress lives in memory only).
   static bool SaveProgress();
   // Reads and verifies the file into the live record (creating the record if
-  // absent); a mismatch, or a file that cannot be read as a record, resets it.
+  // absent). A mismatch, or a file that is not a record, resets it (with the tamper
+  // warning); a file that cannot be read resets it with a line saying what failed.
+  // Either way the old file is first moved aside to a numbered copy.
   static void LoadProgress();
-  // Deletes the save file if it exists; nothing else.
+  // Deletes the save file if it exists (a file or a link, never a folder's
+  // content); nothing else, and nothing while the file is left untouched.
   static void DeleteProgress();
   // Pretty-printed text of the digest copy of the live record.
   static std::string SaveObjectJSON();
@@ -33,6 +46,8 @@ class OVL_SaveSystem {
 
   // The one text layout used for writing and for verifying.
   static std::string Serialize(const SaveData& data);
+  // The n-th copy of `save` of one kind ("SavedGame.json.corrupt.3").
+  static std::filesystem::path KeptCopyPath(const std::filesystem::path& save, const char* suffix, int n);
   // The digest a record must carry to be accepted.
   static std::string DigestOf(const SaveData& data);
 

@@ -1,10 +1,18 @@
 // SaveData: digest copy, currency operations and the JSON form of the record.
 #include "game/kit/progress/save_data.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/shared/json_helper.hpp"
 
 namespace Quorlin::Ovalon {
+
+std::int32_t saturated(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
 
 SaveData::SaveData(std::int32_t level, std::int32_t displayLevel, std::int32_t sublevel, std::int32_t coins,
                    std::int32_t gems, std::vector<PlayerData> playersData, std::int32_t voskAdsCounter,
@@ -26,19 +34,19 @@ SaveData SaveData::SaveObjectCreator() const {
 SaveData& SaveData::target() { return Instance ? *Instance : *this; }
 
 void SaveData::AddCoins(std::int32_t C) {
-  target().Coins += C;
+  target().Coins = saturatingAdd(target().Coins, C);
   OVL_SaveSystem::SaveProgress();
 }
 void SaveData::RemoveCoins(std::int32_t coinsAmount) {
-  target().Coins -= coinsAmount;
+  target().Coins = saturatingSubtract(target().Coins, coinsAmount);
   OVL_SaveSystem::SaveProgress();
 }
 void SaveData::AddGems(std::int32_t gemsAmount) {
-  target().Gems += gemsAmount;
+  target().Gems = saturatingAdd(target().Gems, gemsAmount);
   OVL_SaveSystem::SaveProgress();
 }
 void SaveData::RemoveGems(std::int32_t gemsAmount) {
-  target().Gems -= gemsAmount;
+  target().Gems = saturatingSubtract(target().Gems, gemsAmount);
   OVL_SaveSystem::SaveProgress();
 }
 

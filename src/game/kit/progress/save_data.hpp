@@ -13,6 +13,17 @@
 
 namespace Quorlin::Ovalon {
 
+// The record's counters (levels, balances, ad and review counters) saturate at the
+// 32-bit bounds instead of wrapping: a valid file may hold any value, and one more
+// level or coin must not turn a number negative.
+std::int32_t saturated(std::int64_t value);
+inline std::int32_t saturatingAdd(std::int32_t value, std::int32_t amount) {
+  return saturated(static_cast<std::int64_t>(value) + amount);
+}
+inline std::int32_t saturatingSubtract(std::int32_t value, std::int32_t amount) {
+  return saturated(static_cast<std::int64_t>(value) - amount);
+}
+
 struct PlayerData {
   PlayerData() = default;
   explicit PlayerData(bool isUnlocked) : isUnlocked(isUnlocked) {}
@@ -50,7 +61,8 @@ class SaveData {
   SaveData SaveObjectCreator() const;
 
   // Change the live record's balance (this record when there is no live one)
-  // and save at once. No bound is enforced: callers check the balance first.
+  // and save at once. The sum saturates; no other bound is enforced: callers
+  // check the balance first.
   void AddCoins(std::int32_t C);
   void RemoveCoins(std::int32_t coinsAmount);
   void AddGems(std::int32_t gemsAmount);

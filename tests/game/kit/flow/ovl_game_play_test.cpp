@@ -524,6 +524,14 @@ TEST_F(GamePlayTest, ReviewPromptSchedule) {
       {"saved interval wins over the rest", "WWWW", 2, 3, 2, false, {2, 4}},
       {"first interval 1", "WW", 1, 0, 0, false, {1}},
       {"suppressed for the session", "WWWW", 2, 1, 0, true, {}},
+      // The saved interval is not covered by the digest: any number may be there.
+      {"a saved interval at the lowest number never asks",
+       "WWWW",
+       2,
+       3,
+       std::numeric_limits<std::int32_t>::min(),
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -608,22 +616,40 @@ TEST_F(GamePlayTest, SubLevelsAdvanceAndTheLastOneAdvancesTheLevel) {
 }
 
 TEST_F(GamePlayTest, WinWithSavedSubLevelAtTheEndShowsNothingAndSavesNothing) {
-  gp->EnableSublevelSystem = true;
-  gp->TotalSubLevels = 3;
-  gp->EnableRewardSystem = true;
-  gp->GameReward.BaseAmount = 5;
+  // At the end, or at the top of the range (one more must not wrap to a negative count).
+  for (const std::int32_t saved : {3, std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(saved);
+    gp->EnableSublevelSystem = true;
+    gp->TotalSubLevels = 3;
+    gp->EnableRewardSystem = true;
+    gp->GameReward.BaseAmount = 5;
+    SaveData::Instance = std::make_shared<SaveData>();
+    SaveData::Instance->SubLevel = saved;
+    SaveData::Instance->Level = 1;
+    prepare();
+    gp->GameWin();
+    frames(3);
+    EXPECT_TRUE(gp->GameEnded);
+    EXPECT_FALSE(visible(gp->GameWinDialogue));
+    EXPECT_EQ(SaveData::Instance->SubLevel, saved);
+    EXPECT_EQ(SaveData::Instance->Level, 1);
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    EXPECT_EQ(brisola->count("win 1"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / OVL_SaveSystem::kSaveFileName));
+  }
+}
+
+TEST_F(GamePlayTest, AWinAtTheHighestLevelNumberKeepsItInsteadOfWrapping) {
   SaveData::Instance = std::make_shared<SaveData>();
-  SaveData::Instance->SubLevel = 3;
-  SaveData::Instance->Level = 1;
+  SaveData::Instance->Level = std::numeric_limits<std::int32_t>::max();
   prepare();
   gp->GameWin();
   frames(3);
-  EXPECT_TRUE(gp->GameEnded);
-  EXPECT_FALSE(visible(gp->GameWinDialogue));
-  EXPECT_EQ(SaveData::Instance->Level, 1);
-  EXPECT_EQ(SaveData::Instance->Coins, 0);
-  EXPECT_EQ(brisola->count("win 1"), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir / OVL_SaveSystem::kSaveFileName));
+  EXPECT_TRUE(visible(gp->GameWinDialogue));
+  EXPECT_EQ(SaveData::Instance->Level, std::numeric_limits<std::int32_t>::max());
+  const auto file = OVL_SaveSystem::Inspect(dir / OVL_SaveSystem::kSaveFileName);
+  ASSERT_TRUE(file.record);
+  EXPECT_EQ(file.record->Level, std::numeric_limits<std::int32_t>::max());
 }
 
 // ---- scene files ------------------------------------------------------------------
