@@ -146,7 +146,7 @@ eng::Routine Brisola::FetchMediationData() {
   const BSLSettings& settings = BSLSettings::Instance();
   if (eng::LaunchOptions::current().offline) {
     // An offline run sends nothing: as after a failed request, the asset's keys serve.
-    SharedUtils::ShowError_BSL("Offline: the ad identifiers were not requested");
+    SharedUtils::ShowMessage_BSL("Offline: the ad identifiers were not requested");
   } else {
     Shared::Backend::RequestValues values;
     values.signature = settings.UserSignature.value_or("");
