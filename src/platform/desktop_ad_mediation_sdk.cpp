@@ -156,7 +156,8 @@ class AdStandInHost : public eng::Component {
     auto* canvas = object().addComponent<eng::Canvas>();
     canvas->sortOrder = DesktopAdMediationSdk::kCanvasSortOrder;
     canvas->referenceResolution = {1080.0f, 1920.0f};
-    canvas->matchWidthOrHeight = 0.0f;
+    // Between width and height: a phone-sized layout on portrait and landscape screens alike.
+    canvas->matchWidthOrHeight = 0.5f;
   }
 
   void onFrame() override {
