@@ -33,6 +33,10 @@ class Display {
   // Asked by the runner when Time::uncapped changes: true turns the refresh wait
   // off, false restores what the display did before.
   virtual void setUncapped(bool /*on*/) {}
+  // Whether the application is in the background (focus lost, minimised, or the
+  // phone's background event) after the last pollEvents; the runner hands it to
+  // Engine::setApplicationPaused, which tells each change once.
+  virtual bool applicationPaused() const { return false; }
 };
 
 // No window: no events, nothing drawn, never asks to quit.

@@ -174,9 +174,45 @@ std::vector<InputEvent> SdlDisplay::pollEvents() {
   const glm::vec2 scale(win.x > 0 ? float(px.x) / float(win.x) : 1.0f,
                         win.y > 0 ? float(px.y) / float(win.y) : 1.0f);
   SDL_Event e;
-  while (SDL_PollEvent(&e))
+  while (SDL_PollEvent(&e)) {
+    pause_.apply(e);
     if (!translate(e, scale, px, out)) quit_ = true;
+  }
   return out;
+}
+
+void SdlDisplay::PauseState::apply(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focusLost = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focusLost = false;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          minimised = false;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      background = true;
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      background = false;
+      break;
+    default:
+      break;
+  }
 }
 
 void SdlDisplay::beginFrame() {

@@ -51,6 +51,17 @@ class SdlDisplay : public Display {
   static bool translate(const SDL_Event& event, glm::vec2 pixelScale, glm::ivec2 drawable,
                         std::vector<InputEvent>& out);
 
+  // The application's pause as the window and system events tell it: paused while
+  // the window has lost focus, is minimised, or the application is in the background.
+  struct PauseState {
+    bool focusLost = false;
+    bool minimised = false;
+    bool background = false;
+    void apply(const SDL_Event& event);
+    bool paused() const { return focusLost || minimised || background; }
+  };
+  bool applicationPaused() const override { return pause_.paused(); }
+
  private:
   SdlDisplay() = default;
   // Waits for the GL work of the frame two back of the next one (and frees its fence).
@@ -67,6 +78,7 @@ class SdlDisplay : public Display {
   std::unique_ptr<Window> window_;
   GlRenderer* renderer_ = nullptr;
   bool quit_ = false;
+  PauseState pause_;
   bool portraitAsked_ = false;  // the preference when last looked at
   bool vsyncBeforeUncapped_ = false;
 };

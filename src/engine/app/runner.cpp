@@ -69,6 +69,7 @@ bool Runner::step() {
   const double frameTime = engine_.time().unscaledTime + std::clamp(dt, 0.0, Time::kMaxDelta);
   Input& input = *engine_.service<Input>();
   for (const InputEvent& e : display_->pollEvents()) input.feed(e);
+  engine_.setApplicationPaused(display_->applicationPaused());
   if (source_) {
     std::vector<InputEvent> due;
     source_->poll(frameNumber, frameTime, due);

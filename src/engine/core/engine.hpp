@@ -166,6 +166,18 @@ class Engine {
   // Runs fn in the given phase of every frame, in the order hooks were added.
   void hook(FramePhase phase, std::function<void()> fn);
 
+  // ---- application pause -----------------------------------------------------
+  // The application went to the background or came back (focus lost or the window
+  // minimised on desktop, the phone's background and foreground events): one notice
+  // per change, raised on the main thread with true when paused.
+  Event<bool> onApplicationPause;
+  void setApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    onApplicationPause.raise(paused);
+  }
+  bool applicationPaused() const { return applicationPaused_; }
+
   // ---- frame ---------------------------------------------------------------
   void frame(double realDeltaSeconds);
   bool quitRequested() const { return quit_; }
@@ -225,6 +237,7 @@ class Engine {
 
   Time time_;
   std::unique_ptr<Scene> persistent_;
+  bool applicationPaused_ = false;
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   std::map<std::string, SceneBuilder> builders_;

@@ -99,6 +99,7 @@ void AutoplayBot::release(glm::vec2 at) {
 
 bool AutoplayBot::answerDialogue() {
   eng::SceneObject* dialogue = engine().findObject(kDialogueName);
+  if (!dialogue) dialogue = engine().findObject(kTestInterstitialName);
   if (!dialogue) return false;
   if (holding_) {
     release(pointer_);

@@ -52,6 +52,8 @@ class AutoplayBot : public eng::Component {
   // The platform's modal dialogue (alerts, permission requests) blocks the game
   // below it; the bot answers it as a player would, with a tap.
   static constexpr const char* kDialogueName = "NativeDialogue";
+  // The desktop ad SDK's test interstitial, closed like a dialogue.
+  static constexpr const char* kTestInterstitialName = "TestInterstitial";
   bool answerDialogue();  // true while a dialogue takes this frame
   bool wanted(const eng::SceneObject* position) const;
   const eng::SceneObject* predictedAim() const;  // the position the desired orbit pose aims at

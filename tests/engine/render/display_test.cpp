@@ -91,6 +91,48 @@ TEST(SdlEvents, TranslateToInputEventsInDrawablePixels) {
   }
 }
 
+TEST(SdlEvents, FocusMinimiseAndBackgroundPauseTheApplicationAsOneNotice) {
+  auto window = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  auto app = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  };
+  const struct {
+    const char* name;
+    std::vector<SDL_Event> events;
+    bool paused;
+  } cases[] = {
+      {"focus lost", {window(SDL_WINDOWEVENT_FOCUS_LOST)}, true},
+      {"focus back", {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_GAINED)}, false},
+      {"minimised", {window(SDL_WINDOWEVENT_MINIMIZED)}, true},
+      {"restored, focus still lost",
+       {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED),
+        window(SDL_WINDOWEVENT_RESTORED)},
+       true},
+      {"background", {app(SDL_APP_WILLENTERBACKGROUND), app(SDL_APP_DIDENTERBACKGROUND)}, true},
+      {"foreground", {app(SDL_APP_DIDENTERBACKGROUND), app(SDL_APP_DIDENTERFOREGROUND)}, false},
+      {"other window events", {window(SDL_WINDOWEVENT_MOVED)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::SdlDisplay::PauseState state;
+    for (const SDL_Event& e : c.events) state.apply(e);
+    EXPECT_EQ(state.paused(), c.paused);
+  }
+  // The engine tells each change once, whatever the display reports each frame.
+  eng::Engine engine;
+  std::vector<bool> told;
+  engine.onApplicationPause.add([&](bool p) { told.push_back(p); });
+  for (bool p : {false, true, true, true, false, false}) engine.setApplicationPaused(p);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+}
+
 TEST(SdlEvents, KeysButtonsWheelAndQuit) {
   std::vector<eng::InputEvent> out;
   eng::SdlDisplay::translate(key(SDL_KEYDOWN, SDLK_w), {1, 1}, {1, 1}, out);

@@ -267,6 +267,8 @@ TEST(LevelAnalytics, ThePuzzlesWinAndLossReachAnalyticsWithTheLevelItsStartRepor
     auto* bsl = Quorlin::Brisola::Brisola::Instance();
     ASSERT_NE(bsl, nullptr) << "the game manager creates the controller";
     bsl->IsInitialized = true;
+    // A key, so that the start-up the facade's guard may run keeps it started.
+    w.bslSettings().MEDKEY_Google = "test-key";
     bsl->_GameAnalytics = bsl->object().addComponent<Quorlin::Brisola::BSL_GameAnalytics>();
     auto& analytics = static_cast<platform::RecordingAnalyticsService&>(platform::AnalyticsService::install(
         *w.engine, std::make_unique<platform::RecordingAnalyticsService>()));

@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.hpp"
 #include "game/ads/mediation/ads_manager.hpp"
 #include "game/ads/mediation/brisola.hpp"
+#include "game/ads/mediation/bsl_privacy_consent.hpp"
 #include "game/kit/flow/flow_world.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 
@@ -425,7 +426,7 @@ TEST(Brisola, OneControllerSurvivesSceneLoadsAndALaterOneDestroysItself) {
   EXPECT_FALSE(first->IsInitialized);
 }
 
-TEST(Brisola, UntilItsStartUpExistsItStaysUninitialisedAndRefusesRequests) {
+TEST(Brisola, UntilItsStartUpHasRunItRefusesRequestsAndStartsTheConsentStepOnce) {
   AdsWorld a(false);
   auto* b = a.w.engine->createObject("Brisola")->addComponent<Brisola>();
   eng::LogCapture log;
@@ -433,7 +434,8 @@ TEST(Brisola, UntilItsStartUpExistsItStaysUninitialisedAndRefusesRequests) {
   AdsManager::ShowAds(PlacementNames::MainMenu);
   EXPECT_FALSE(b->IsInitialized);
   EXPECT_EQ(log.count("Ovalon: Brisola Instance Not Initialized !"), 2);
-  EXPECT_EQ(log.count("mediation start-up is not built yet"), 1) << "said once, not on every request";
+  EXPECT_NE(b->_Privacy.get(), nullptr) << "the consent step started";
+  EXPECT_EQ(log.count("Quillary: Initializing Mediation!"), 1) << "one fetch at a time";
 
   // Were it initialised, the timer would still refuse every interstitial for now.
   b->IsInitialized = true;
