@@ -1,10 +1,11 @@
-// Brisola: creation, the interstitial timer, and the refusing request surface that
-// stands until the mediation start-up and the SDK stand-in are built.
+// Brisola: creation, the interstitial timer, the consent step, and the refusing
+// request surface that stands until the mediation start-up and the SDK stand-in are built.
 #include "game/ads/mediation/brisola.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/io/prefs.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
 #include "game/shared/shared_utils.hpp"
 
@@ -64,15 +65,33 @@ bool Brisola::CanShowAd() {
 }
 
 void Brisola::Initialize() {
-  // NOT BUILT YET: the consent step (BSL_PrivacyConsent), the ad-identifier fetch,
-  // the SDK start and the analytics and cross-promotion services come with the
-  // mediation start-up. Until then the controller stays uninitialised.
-  if (!initializeLogged_) {
-    initializeLogged_ = true;
-    eng::log::warning(
-        "Brisola.Initialize: the mediation start-up is not built yet; the controller stays uninitialised "
-        "and ad requests are refused");
-  }
+  if (object().getComponent<BSL_PrivacyConsent>()) return;
+  // NOT BUILT YET: the ad-identifier fetch, the SDK start and the analytics and
+  // cross-promotion services that follow the consent step. Until then the
+  // controller stays uninitialised.
+  eng::log::warning(
+      "Brisola.Initialize: consent is settled, but the mediation start-up after it is not built yet; the "
+      "controller stays uninitialised and ad requests are refused");
+  auto* privacy = object().addComponent<BSL_PrivacyConsent>();
+  _Privacy = eng::Ref<BSL_PrivacyConsent>(privacy);
+  privacy->InitializePrivacy();
+}
+
+// Stands for the fetch and the SDK start (not built yet): what the consent step
+// calls when its dialogue goes away while the controller is not initialised.
+void Brisola::StartMediation() { SharedUtils::ShowMessage_BSL("Initializing Mediation!"); }
+
+void Brisola::SetGDPRConsent() {
+  ConsentGiven =
+      eng::Prefs::shared().getInt(BSL_PrivacyConsent::kConsentKey, 0) == BSL_PrivacyConsent::kConsentGiven;
+}
+
+void Brisola::ShowConsentDialogue() {
+  if (auto* privacy = _Privacy.get()) privacy->ShowConsent();
+}
+
+void Brisola::HideConsentDialogue() {
+  if (auto* privacy = _Privacy.get()) privacy->HideConsent();
 }
 
 bool Brisola::ShowInterstitial() {

@@ -1,9 +1,10 @@
 // Brisola: the single persistent mediation controller. Built so far: creation (one
 // instance, the interstitial timer from BSLSettings on the real clock, survival of
-// scene loads) and the analytics pass-through to the adapters it holds. The
-// start-up chain behind Initialize() (which adds the adapters) and the ad SDK
-// stand-in are not built yet, so IsInitialized stays false, every ad request is
-// refused and no event reaches an adapter in the game.
+// scene loads), the consent step Initialize() starts (BSL_PrivacyConsent) and the
+// analytics pass-through to the adapters it holds. The fetch and SDK start behind
+// StartMediation() (which adds the adapters) and the ad SDK stand-in are not built
+// yet, so IsInitialized stays false, every ad request is refused and no event
+// reaches an adapter in the game.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/core/ref.hpp"
 #include "game/ads/mediation/bsl_engine_analytics.hpp"
 #include "game/ads/mediation/bsl_game_analytics.hpp"
+#include "game/ads/mediation/bsl_privacy_consent.hpp"
 #include "game/shared/enums.hpp"
 
 namespace Quorlin::Brisola {
@@ -34,13 +36,23 @@ class Brisola : public eng::Component {
   std::string MED_KEY;
   float adTimer = 0.0f;  // seconds
   bool canShowAd = false;
+  // The consent controller on this object, once Initialize() has added it.
+  eng::Ref<BSL_PrivacyConsent> _Privacy;
   // The analytics adapters on this object, once the start-up has added them.
   eng::Ref<BSL_GameAnalytics> _GameAnalytics;
   eng::Ref<BSL_EngineAnalytics> _EngineAnalytics;
 
   // ---- start-up and timer ----------------------------------------------------
-  // Starts the consent and mediation start-up: NOT BUILT YET (see brisola.cpp).
+  // Adds the consent controller and starts it (once); it calls StartMediation()
+  // when its dialogue goes away.
   virtual void Initialize();
+  // The ad-identifier fetch and SDK start: NOT BUILT YET (see brisola.cpp).
+  void StartMediation();
+  // ConsentGiven follows the preference "ConsentGiven" (true only for 1).
+  void SetGDPRConsent();
+  // The consent controller's dialogue, when the controller exists.
+  void ShowConsentDialogue();
+  void HideConsentDialogue();
   // Restarts the interstitial timer (or keeps interstitials allowed when it is off).
   void ResetAdTimer();
   static bool CanShowAd();
@@ -81,7 +93,6 @@ class Brisola : public eng::Component {
   eng::Routine AdTimerRoutine();
 
   static inline eng::Ref<Brisola> instance_;
-  bool initializeLogged_ = false;
   bool timerPending_ = false;  // created inactive: the timer starts on the first enable
 };
 

@@ -6,7 +6,9 @@
 #include "game/ads/mediation/bsl_engine_analytics.hpp"
 #include "game/ads/mediation/bsl_facebook.hpp"
 #include "game/ads/mediation/bsl_game_analytics.hpp"
+#include "game/ads/mediation/bsl_privacy_consent.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
+#include "game/ads/mediation/consent_dialogue.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "platform/analytics_service.hpp"
 
@@ -17,6 +19,13 @@ void registerMediationComponents(eng::ComponentRegistry& registry) {
   registry.add<BSL_GameAnalytics>("BSL_GameAnalytics");
   registry.add<BSL_EngineAnalytics>("BSL_EngineAnalytics");
   registry.add<BSL_Facebook>("BSL_Facebook");
+  registry.add<BSL_PrivacyConsent>("BSL_PrivacyConsent");
+  // The root of the consent dialogue's templates; its buttons by object id.
+  registry.add<ConsentDialogue>("ConsentDialogue")
+      .field("AcceptButton", &ConsentDialogue::AcceptButton)
+      .field("CloseButton", &ConsentDialogue::CloseButton)
+      .field("PrivacyPolicyButton", &ConsentDialogue::PrivacyPolicyButton)
+      .field("TermsOfServiceButton", &ConsentDialogue::TermsOfServiceButton);
   // The analytics service's configuration object, which BSL_GameAnalytics builds
   // from the template "GameAnalytics/GameAnalytics".
   registry.add<platform::AnalyticsConfigObject>(platform::AnalyticsConfigObject::kTypeName);
