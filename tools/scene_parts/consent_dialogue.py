@@ -29,15 +29,14 @@ CLOSE = [0.80, 0.81, 0.86, 1]
 
 TITLE = "We value your privacy"
 MESSAGE = ("We and our advertising partners use device identifiers to show ads that suit you and to "
-           "measure how they perform. Tap Accept to allow personalised ads. If you close this window, "
-           "ads stay non-personalised. You can change your choice any time with the Privacy button "
-           "in the main menu.")
+           "measure how they perform. Tap Accept to allow personalised ads, or close this window to keep "
+           "them non-personalised. You can change your mind any time with Privacy in the main menu.")
 
 
 def dialogue(orientation):
     landscape = orientation == "Landscape"
     reference = [1920, 1080] if landscape else [1080, 1920]
-    box = [1180, 800] if landscape else [960, 1380]
+    box = [1180, 800] if landscape else [960, 1240]
     inner = box[0] - 120
     top, middle, bottom = [0.5, 0], [0.5, 0.5], [0.5, 1]
 
@@ -48,9 +47,10 @@ def dialogue(orientation):
            [fill("ConsentBadgeMark", [text("i", 96, [1, 1, 1, 1])])]),
         ui("ConsentTitle", top, top, [0, 130], [inner, 90], [text(TITLE, 62 if landscape else 60, INK)]),
     ]
-    message_height = 280 if landscape else 500
-    body = [ui("ConsentMessage", top, top, [0, 200 + message_height / 2], [inner, message_height],
-               [text(MESSAGE, 36 if landscape else 40, MUTED, bold=False, lineSpacing=1.15)])]
+    message_height = 280 if landscape else 430
+    message_top = 200 if landscape else 240
+    body = [ui("ConsentMessage", top, top, [0, message_top + message_height / 2], [inner, message_height],
+               [text(MESSAGE, 36 if landscape else 38, MUTED, bold=False, lineSpacing=1.15)])]
     if landscape:
         links = [
             button("ConsentPrivacyPolicy", "Privacy Policy", bottom, [-250, -230], [440, 96], LINK, font=38),

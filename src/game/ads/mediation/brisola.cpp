@@ -70,7 +70,7 @@ void Brisola::Initialize() {
   // cross-promotion services that follow the consent step. Until then the
   // controller stays uninitialised.
   eng::log::warning(
-      "Brisola.Initialize: consent is settled, but the mediation start-up after it is not built yet; the "
+      "Brisola.Initialize: consent is settled first, but the mediation start-up is not built yet; the "
       "controller stays uninitialised and ad requests are refused");
   auto* privacy = object().addComponent<BSL_PrivacyConsent>();
   _Privacy = eng::Ref<BSL_PrivacyConsent>(privacy);
