@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   auto* seedOption = app.add_option("--seed", seed, "seed of the engine's random generator");
   app.add_option("--backend", o.backend, "base address of the studio's backend");
   app.add_option("--probe", o.probe, "address of the connectivity probe")->capture_default_str();
-  app.add_option("--region", o.region, "base address of the consent-region service");
+  app.add_option("--region", o.region, "base address of the consent-region service")->capture_default_str();
   app.add_flag("--strict", o.strict, "exit non-zero if anything was logged at error level");
   app.add_flag("--offline", o.offline, "send no request at all; the connectivity probe counts as failed");
   bool newSave = false;

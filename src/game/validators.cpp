@@ -24,6 +24,7 @@
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_files.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
+#include "game/ads/mediation/privacy_links.hpp"
 #include "game/game_components.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -41,6 +42,8 @@ const std::map<std::string, std::function<void(const nlohmann::json&)>>& setting
        [](const nlohmann::json& j) { Quorlin::Ovalon::OVLSettings::FromJson(j); }},
       {Quorlin::Brisola::BSLSettings::kAssetType,
        [](const nlohmann::json& j) { Quorlin::Brisola::BSLSettings::FromJson(j); }},
+      {Quorlin::Brisola::PrivacyLinks::kAssetType,
+       [](const nlohmann::json& j) { Quorlin::Brisola::PrivacyLinks::FromJson(j); }},
   };
   return readers;
 }

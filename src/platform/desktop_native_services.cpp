@@ -214,6 +214,9 @@ void DesktopNativeServices::showShareSheet(ShareSheet sheet) {
   host().enqueue(std::move(d));
 }
 
+// The engine's opener checks the scheme and starts the browser without a shell.
+bool DesktopNativeServices::openUrl(const std::string& url) { return eng::desktop::openUrl(url); }
+
 void DesktopNativeServices::requestStoreReview() {
   ++reviewRequests_;
   eng::log::info("Native services: store review requested (" + std::to_string(reviewRequests_) +

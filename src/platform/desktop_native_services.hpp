@@ -34,6 +34,7 @@ class DesktopNativeServices : public NativeServices {
   void showAlert(AlertDialog dialog) override;
   void showShareSheet(ShareSheet sheet) override;
   void requestStoreReview() override;
+  bool openUrl(const std::string& url) override;
   void cancelAllNotifications() override;
   void getNotificationSettings(std::function<void(NotificationSettings)> done) override;
   void requestNotificationPermission(std::int32_t options, bool showPrePermissionDialog,

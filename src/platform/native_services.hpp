@@ -1,5 +1,5 @@
-// Native services: alerts, the share sheet, the store review request and local
-// notifications. The game talks to the NativeServices interface only; each platform
+// Native services: alerts, the share sheet, the store review request, opening a web
+// page and local notifications. The game talks to the NativeServices interface only; each platform
 // answers with a stand-in of its own (desktop_native_services.hpp), tests with the
 // recording fake (recording_native_services.hpp). Every callback runs on the main
 // thread, inside a frame: never from within the call that asked for it.
@@ -87,6 +87,9 @@ class NativeServices {
   virtual void showShareSheet(ShareSheet sheet) = 0;
   // The platform's in-app review prompt; no result is reported.
   virtual void requestStoreReview() = 0;
+  // Opens an http or https page in the system browser (never through a shell);
+  // false when the address was refused or could not be opened.
+  virtual bool openUrl(const std::string& url) = 0;
 
   virtual void cancelAllNotifications() = 0;
   virtual void getNotificationSettings(std::function<void(NotificationSettings)> done) = 0;

@@ -1,7 +1,14 @@
 // Native services for tests: the recording fake's answers.
 #include "platform/recording_native_services.hpp"
 
+#include "engine/app/window.hpp"
+
 namespace platform {
+
+bool RecordingNativeServices::openUrl(const std::string& url) {
+  openedUrls.push_back(url);
+  return eng::desktop::isOpenableUrl(url);
+}
 
 void RecordingNativeServices::cancelAllNotifications() {
   ++cancelAllCount;

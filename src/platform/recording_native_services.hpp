@@ -20,6 +20,7 @@ class RecordingNativeServices : public NativeServices {
   std::vector<AlertDialog> alerts;  // every dialogue shown, in order
   std::vector<ShareSheet> shares;
   int reviewRequests = 0;
+  std::vector<std::string> openedUrls;  // every page asked for, in order
   int cancelAllCount = 0;
   std::vector<LocalNotification> scheduled;      // cleared by cancelAllNotifications
   std::vector<std::int32_t> permissionRequests;  // the options of each request
@@ -32,6 +33,8 @@ class RecordingNativeServices : public NativeServices {
   void showAlert(AlertDialog dialog) override { alerts.push_back(std::move(dialog)); }
   void showShareSheet(ShareSheet sheet) override { shares.push_back(std::move(sheet)); }
   void requestStoreReview() override { ++reviewRequests; }
+  // Records the page; opens nothing. Refuses what the desktop opener would refuse.
+  bool openUrl(const std::string& url) override;
   void cancelAllNotifications() override;
   void getNotificationSettings(std::function<void(NotificationSettings)> done) override;
   void requestNotificationPermission(std::int32_t options, bool showPrePermissionDialog,

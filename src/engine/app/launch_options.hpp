@@ -20,6 +20,8 @@ struct LaunchOptions {
   // The scene used while the requested one does not exist.
   static constexpr const char* kFallbackScene = "Empty";
   static constexpr const char* kDefaultProbe = "https://www.google.com/";
+  // Base address of the consent-region service (its path is the game's to add).
+  static constexpr const char* kDefaultRegion = "https://adservice.google.com";
   // Environment variable that carries --backend to the game's backend setting.
   static constexpr const char* kBackendEnvVar = "PERFECT_SPOT_BACKEND";
 
@@ -34,7 +36,7 @@ struct LaunchOptions {
   std::optional<std::uint64_t> seed;
   std::string backend;  // empty: the game's configured address
   std::string probe = kDefaultProbe;
-  std::string region;  // empty: the game's configured address
+  std::string region = kDefaultRegion;
   bool strict = false;
   bool offline = false;  // send no request at all (tests, benchmarks, scripts)
 

@@ -9,6 +9,7 @@
 #include "game/ads/mediation/bsl_game_analytics.hpp"
 #include "game/ads/mediation/bsl_privacy_consent.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
+#include "game/ads/mediation/consent_dialogue.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "platform/ad_sdk_settings.hpp"
 #include "platform/analytics_service.hpp"
@@ -22,6 +23,12 @@ void registerMediationComponents(eng::ComponentRegistry& registry) {
   registry.add<BSL_Facebook>("BSL_Facebook");
   registry.add<BSL_PrivacyConsent>("BSL_PrivacyConsent");
   registry.add<VoskAds::VoskAds>("VoskAds");
+  // The root of the consent dialogue's templates; its buttons by object id.
+  registry.add<ConsentDialogue>("ConsentDialogue")
+      .field("AcceptButton", &ConsentDialogue::AcceptButton)
+      .field("CloseButton", &ConsentDialogue::CloseButton)
+      .field("PrivacyPolicyButton", &ConsentDialogue::PrivacyPolicyButton)
+      .field("TermsOfServiceButton", &ConsentDialogue::TermsOfServiceButton);
   // The analytics service's configuration object, which BSL_GameAnalytics builds
   // from the template "GameAnalytics/GameAnalytics".
   registry.add<platform::AnalyticsConfigObject>(platform::AnalyticsConfigObject::kTypeName);

@@ -197,9 +197,7 @@ void OVL_MainMenu::PrivacyDialogue() {
     SharedUtils::ShowMessage_OVL("Brisola is not present in the scene: PrivacyDialogue()");
     return;
   }
-  // The consent dialogue belongs to the mediation controller's consent step.
-  SharedUtils::ShowMessage_OVL(
-      "The privacy consent dialogue is not available in this build: PrivacyDialogue()");
+  Brisola::Brisola::Instance()->ShowConsentDialogue();
 }
 
 void OVL_MainMenu::OpenLink(const std::string& url, const char* what) {

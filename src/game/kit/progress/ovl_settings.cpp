@@ -2,6 +2,7 @@
 // authoring checks.
 #include "game/kit/progress/ovl_settings.hpp"
 
+#include "engine/app/window.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/resources.hpp"
 #include "game/shared/json_helper.hpp"
@@ -160,6 +161,8 @@ void OVLSettings::OverrideSharedData() {
   SharedUtils::TestAds = s.EnableTestAds;
   SharedUtils::Brand = record.Brand;
   SharedUtils::GameOrientation = s.ProjectOrientation;
+  // A portrait game asks for a portrait window, as a phone would hold it.
+  eng::setPortraitPreferred(s.ProjectOrientation == Shared::Orientation::Portrait);
   SharedUtils::Platform = s.Platform == Platforms::UDP ? Platforms::Google : s.Platform;
   SharedUtils::Category = record.Category;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/launch_options.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/input_event.hpp"
@@ -321,3 +322,24 @@ TEST(MainMenu, ResetLeavesASaveFileWithTheDefaults) {
 }
 
 }  // namespace
+
+// The Privacy button reopens the consent dialogue of the mediation controller (whose
+// consent step the menu's own ad request started).
+TEST(MainMenu, ThePrivacyButtonReopensTheConsentDialogue) {
+  MenuWorld w;
+  eng::LaunchOptions offline;
+  offline.offline = true;  // region unknown: the dialogue is made, and stays hidden
+  eng::LaunchOptions::setCurrent(offline);
+  auto* mediation = w.engine->createObject("Brisola")->addComponent<Quorlin::Brisola::Brisola>();
+  ASSERT_NE(w.open(), nullptr);
+  w.frames(1);
+  auto* privacy = mediation->_Privacy.get();
+  ASSERT_NE(privacy, nullptr);
+  ASSERT_NE(privacy->ConsentDialogue.get(), nullptr);
+  EXPECT_FALSE(privacy->ConsentDialogue->activeSelf());
+  EXPECT_DOUBLE_EQ(w.engine->time().timeScale, 1.0);
+  w.click("PrivacyButton");
+  EXPECT_TRUE(privacy->ConsentDialogue->activeSelf());
+  EXPECT_DOUBLE_EQ(w.engine->time().timeScale, Quorlin::Brisola::BSL_PrivacyConsent::kDialogueTimeScale);
+  eng::LaunchOptions::setCurrent({});
+}
