@@ -222,6 +222,18 @@ void Manager::loadNextLevel() {
   if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, false);
 }
 
+void Manager::Revive() {
+  if (healthCounter <= 0) return;
+  healthCounter -= 1;
+  if (auto* full = at(healthHeart, healthCounter)) full->setEnabled(true);
+  if (auto* empty = at(healthHeartBg, healthCounter)) empty->setEnabled(false);
+  // The refused object flew back and is still the queue's head: offer it again.
+  if (auto* drag = objDragable.get()) {
+    drag->pickEnabled = true;
+    drag->objectsShow();
+  }
+}
+
 void Manager::UILoading() {
   if (auto* drag = objDragable.get()) {
     drag->setEnabled(true);

@@ -93,6 +93,7 @@ class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
   void generateRand();
   void UILoading() override;
   void RestartLevel() override { loadLevel(true, false); }
+  void Revive() override;
 
   // The position list of the running level (empty when the index has none).
   std::vector<objects>* runningPositions();

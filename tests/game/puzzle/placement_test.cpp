@@ -8,12 +8,14 @@
 #include "engine/core/random.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/outline.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/ads/mediation/bsl_game_analytics.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
+#include "platform/recording_ad_mediation_sdk.hpp"
 #include "platform/recording_analytics_service.hpp"
 #include "puzzle_world.hpp"
 
@@ -297,4 +299,80 @@ TEST(LevelAnalytics, ThePuzzlesWinAndLossReachAnalyticsWithTheLevelItsStartRepor
     // Only the event: the kit's win (play count, review prompt, reward) stays out.
     EXPECT_EQ(GameManager::Instance().PlayCount, win ? 0 : 1);
   }
+}
+
+namespace {
+
+// A lost level with the mediation controller started on the recording ad SDK, so
+// the revive offer appears and its rewarded video is ours to finish or close.
+struct ReviveWorld {
+  ReviveWorld() {
+    auto* bsl = Quorlin::Brisola::Brisola::Instance();
+    bsl->IsInitialized = true;
+    w.bslSettings().MEDKEY_Google = "test-key";
+    sdk = static_cast<platform::RecordingAdMediationSdk*>(
+        &platform::AdMediationSdk::install(*w.engine, std::make_unique<platform::RecordingAdMediationSdk>()));
+    sdk->rewardedAvailable = true;
+    w.pressPlay();
+    w.frames(70);
+    wrong = spotOfOtherKind(w);
+    for (int i = 0; i < 3; ++i) w.place(*wrong);
+  }
+  eng::Button& reviveButton() { return *w.gamePlay().ReviveButton; }
+  // The controller's events of a watched video, as its SDK handlers raise them.
+  static void watchToTheEnd() {
+    Quorlin::Brisola::Brisola::OnRewardedVideoCompleted.raise();
+    Quorlin::Brisola::Brisola::OnRewardedVideoClosed.raise();
+  }
+
+  PuzzleWorld w;
+  platform::RecordingAdMediationSdk* sdk = nullptr;
+  eng::SceneObject* wrong = nullptr;
+};
+
+}  // namespace
+
+TEST(Revive, ARewardedVideoTakesTheLossBackWithOneHeartAndTheLevelCanEndAgain) {
+  ReviveWorld r;
+  // The offer sits on the loss panel: pressed once the panel is up.
+  ASSERT_TRUE(r.w.runUntil([&] { return shown(r.w.gamePlay().GameLooseDialogue); }, 200));
+  ASSERT_TRUE(r.reviveButton().object().activeInHierarchy()) << "the offer of a lost level";
+  r.reviveButton().click();
+  EXPECT_EQ(r.sdk->count("showRewardedVideo"), 1);
+  EXPECT_FALSE(r.reviveButton().object().activeSelf()) << "the offer ends with the press";
+  r.watchToTheEnd();
+  r.w.frames(2);
+  EXPECT_EQ(r.w.manager().healthCounter, 2) << "one heart back";
+  EXPECT_TRUE(r.w.manager().healthHeart[2]->enabled());
+  EXPECT_FALSE(shown(r.w.gamePlay().GameLooseDialogue)) << "the loss panel closes";
+  r.w.frames(200);
+  EXPECT_FALSE(shown(r.w.gamePlay().GameLooseDialogue)) << "and stays closed";
+  ASSERT_NE(r.w.drag().offeredObject(), nullptr) << "the object is on offer again";
+
+  // A reward that arrives later, for nothing, gives nothing.
+  r.watchToTheEnd();
+  r.w.frames(2);
+  EXPECT_EQ(r.w.manager().healthCounter, 2);
+
+  // Play goes on: the next wrong placement loses the level once more.
+  r.w.place(*r.wrong);
+  EXPECT_EQ(r.w.manager().healthCounter, 3);
+  EXPECT_TRUE(r.w.runUntil([&] { return shown(r.w.gamePlay().GameLooseDialogue); }, 200));
+  EXPECT_EQ(GameManager::Instance().PlayCount, 2) << "the level ended a second time";
+}
+
+TEST(Revive, AVideoClosedUnwatchedLeavesTheLossAsItWas) {
+  ReviveWorld r;
+  ASSERT_TRUE(r.w.runUntil([&] { return shown(r.w.gamePlay().GameLooseDialogue); }, 200));
+  r.reviveButton().click();
+  EXPECT_EQ(r.sdk->count("showRewardedVideo"), 1);
+  Quorlin::Brisola::Brisola::OnRewardedVideoClosed.raise();
+  r.w.frames(2);
+  EXPECT_EQ(r.w.manager().healthCounter, 3);
+  EXPECT_TRUE(r.w.runUntil([&] { return shown(r.w.gamePlay().GameLooseDialogue); }, 200));
+  // The offer is over: a reward after the close gives nothing.
+  r.watchToTheEnd();
+  r.w.frames(2);
+  EXPECT_EQ(r.w.manager().healthCounter, 3);
+  EXPECT_TRUE(shown(r.w.gamePlay().GameLooseDialogue));
 }

@@ -16,6 +16,8 @@ class LevelInPlay {
   virtual void UILoading() = 0;
   // The running level again from its start.
   virtual void RestartLevel() = 0;
+  // After a lost level's revive: one heart back, picking on, the object on offer.
+  virtual void Revive() = 0;
 
   // The first live one in the loaded scenes, or nullptr (a kit scene without a puzzle).
   static LevelInPlay* Find() {

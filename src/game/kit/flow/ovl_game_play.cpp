@@ -50,7 +50,11 @@ void OVL_GamePlay::onEnabled() {
   AdsManager::SceneLoadEvent("GamePlay", currentLevel);
 }
 
+void OVL_GamePlay::onDisabled() { EndReviveOffer(); }
+
 void OVL_GamePlay::onDestroyed() {
+  EndReviveOffer();
+  if (auto* b = boundRevive_.get()) b->onClick.removeAll(this);
   if (GameManager* gm = GameManager::Existing()) gm->OnGameInitialized.removeAll(this);
 }
 

@@ -82,6 +82,10 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   eng::Ref<eng::SceneObject> currentPlayerObj;
   std::int32_t startCounter = 3;
   std::int32_t reviveCounter = 0;
+  eng::RoutineId reviveRoutine_{};
+  eng::RoutineId looseRoutine_{};
+  bool reviveOffered_ = false;  // subscribed to this offer's reward
+  eng::Ref<eng::Button> boundRevive_;
   std::int32_t rewardAmount = 0;
   std::int32_t currentLooseCounter = 0;
   bool firstReviewAsked = false;
@@ -110,11 +114,23 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   eng::Routine GameLooseRoutine();      // scaled time
   eng::Routine ReviveCounterRoutine();  // scaled time
 
+  // The revive button: stops the offer's countdown and shows a rewarded video. Its
+  // reward takes the loss back (panel closed or never opened, one heart back, play
+  // on, the level can end again); a video closed unwatched leaves the loss as it was.
+  // The reward counts for this one offer only: it ends with the reward, the close
+  // or leaving the level.
+  void ReviveGame();
+
  protected:
   void onEnabled() override;
+  void onDisabled() override;
   void onDestroyed() override;
 
  private:
+  void OnReviveRewarded();
+  void OnReviveVideoClosed();
+  void EndReviveOffer();  // drops the reward subscription
+
   void PrepareLevel();  // subscribed to GameManager.OnGameInitialized
   void SetupCharacter();
   void AskForReview();

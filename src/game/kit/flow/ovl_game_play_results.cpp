@@ -8,6 +8,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/mediation/ads_manager.hpp"
+#include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -96,10 +97,16 @@ void OVL_GamePlay::GameLoose() {
   if (GameEnded) return;
   GameEnded = true;
 
-  startRoutine(GameLooseRoutine());
+  looseRoutine_ = startRoutine(GameLooseRoutine());
   if (EnableReviveSystem && AdsManager::IsRewardVideoAvailable()) {
-    if (auto* b = ReviveButton.get()) b->object().setActive(true);
-    startRoutine(ReviveCounterRoutine());
+    if (auto* b = ReviveButton.get()) {
+      b->object().setActive(true);
+      if (boundRevive_.get() != b) {
+        b->onClick.addUnique(this, &OVL_GamePlay::ReviveGame);
+        boundRevive_ = eng::Ref<eng::Button>(b);
+      }
+    }
+    reviveRoutine_ = startRoutine(ReviveCounterRoutine());
   } else if (auto* b = ReviveButton.get()) {
     b->object().setActive(false);
   }
@@ -138,6 +145,39 @@ eng::Routine OVL_GamePlay::ReviveCounterRoutine() {
     }
     co_await eng::WaitScaled{1.0};
   }
+}
+
+// ---- revive -------------------------------------------------------------------------
+
+void OVL_GamePlay::ReviveGame() {
+  if (!GameEnded || reviveOffered_) return;
+  stopRoutine(reviveRoutine_);
+  if (auto* b = ReviveButton.get()) b->object().setActive(false);
+  reviveOffered_ = true;
+  Brisola::Brisola::OnRewardedVideoCompleted.addUnique(this, &OVL_GamePlay::OnReviveRewarded);
+  Brisola::Brisola::OnRewardedVideoClosed.addUnique(this, &OVL_GamePlay::OnReviveVideoClosed);
+  if (Brisola::Brisola* mediation = Brisola::Brisola::Instance())
+    mediation->ShowRewardedVideo();
+  else
+    EndReviveOffer();
+}
+
+void OVL_GamePlay::OnReviveRewarded() {
+  EndReviveOffer();
+  stopRoutine(looseRoutine_);  // the loss panel, if its delay has not run out yet
+  show(GameLooseDialogue, false);
+  GameEnded = false;
+  SetPlayControls(true);
+  if (LevelInPlay* level = LevelInPlay::Find()) level->Revive();
+}
+
+void OVL_GamePlay::OnReviveVideoClosed() { EndReviveOffer(); }
+
+void OVL_GamePlay::EndReviveOffer() {
+  if (!reviveOffered_) return;
+  reviveOffered_ = false;
+  Brisola::Brisola::OnRewardedVideoCompleted.remove(this, &OVL_GamePlay::OnReviveRewarded);
+  Brisola::Brisola::OnRewardedVideoClosed.remove(this, &OVL_GamePlay::OnReviveVideoClosed);
 }
 
 // ---- rewards -----------------------------------------------------------------------
