@@ -73,10 +73,11 @@ int main(int argc, char** argv) {
                  "a bot plays the level to its win or loss panel: win|lose, or a plan of several "
                  "levels such as win,win,lose,menu")
       ->check([](const std::string& text) {
-        return parseAutoplayPlan(text) ? std::string()
-                                       : std::string(
-                                             "expected win, lose, or a comma-separated plan of "
-                                             "win/lose steps, optionally ended by menu");
+        return parseAutoplayPlan(text)
+                   ? std::string()
+                   : std::string(
+                         "expected win, lose, or a comma-separated plan of "
+                         "win/lose steps (a revive after a lose), optionally ended by menu");
       });
   std::string autoplayShots;
   app.add_option("--autoplay-shots", autoplayShots,

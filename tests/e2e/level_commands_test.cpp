@@ -114,3 +114,20 @@ TEST(LevelCommands, TheGameplayPictureShowsHeartsAndTheTray) {
   EXPECT_GT(differing, 100);
   stbi_image_free(img);
 }
+
+TEST(LevelCommands, AutoplayRevivesALostLevelWithARewardedVideoAndWinsItAfterwards) {
+  // Offline, the ad SDK stand-in starts with the settings' keys and loads a test
+  // rewarded video; the bot taps the revive offer and waits out its countdown.
+  const BinaryRun r = runBinary({"--headless", "--scene", "GamePlay", "--autoplay", "lose,revive,win",
+                                 "--frames", "30000", "--strict"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const auto lines = linesStartingWith(r.output, "autoplay: ");
+  ASSERT_FALSE(lines.empty()) << r.output;
+  EXPECT_NE(r.output.find("autoplay: lost level 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Ad SDK (desktop test ads): rewarded video watched"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("autoplay: revived, 1 heart(s) left"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("autoplay: won level 0"), std::string::npos)
+      << "the same level, won after the revive";
+  EXPECT_EQ(lines.back(), "autoplay: plan done") << r.output;
+}

@@ -46,6 +46,8 @@ const char* stepWord(AutoplayStep s) {
       return "win";
     case AutoplayStep::Lose:
       return "lose";
+    case AutoplayStep::Revive:
+      return "revive";
     case AutoplayStep::Menu:
       return "menu";
   }
@@ -65,14 +67,21 @@ std::optional<std::vector<AutoplayStep>> parseAutoplayPlan(std::string_view text
       steps.push_back(AutoplayStep::Lose);
     else if (word == "menu")
       steps.push_back(AutoplayStep::Menu);
+    else if (word == "revive")
+      steps.push_back(AutoplayStep::Revive);
     else
       return std::nullopt;
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }
   // The menu ends a run and needs a panel to leave from.
-  for (std::size_t i = 0; i < steps.size(); ++i)
+  for (std::size_t i = 0; i < steps.size(); ++i) {
     if (steps[i] == AutoplayStep::Menu && (i == 0 || i + 1 != steps.size())) return std::nullopt;
+    // A revive takes back the loss just played; a menu after it has no panel to leave.
+    if (steps[i] == AutoplayStep::Revive && (i == 0 || steps[i - 1] != AutoplayStep::Lose ||
+                                             (i + 1 < steps.size() && steps[i + 1] == AutoplayStep::Menu)))
+      return std::nullopt;
+  }
   return steps;
 }
 
@@ -136,6 +145,26 @@ void AutoplayPlan::onFrame() {
       tapPending_ = false;
       waitFrames_ = 0;
       leaveLevel();
+      return;
+    }
+    if (reviving_) {
+      // The level goes on in the same scene once the video's reward took the loss back.
+      Manager* m = Manager::Instance();
+      auto* gp = m ? m->gamePlay.get() : nullptr;
+      if (!m || !gp || m->healthCounter >= Manager::kHearts || shown(gp->GameLooseDialogue.get())) return;
+      reviving_ = false;
+      eng::log::info("autoplay: revived, " + std::to_string(Manager::kHearts - m->healthCounter) +
+                     " heart(s) left");
+      if (saveToLog_) logSave(std::exchange(saveToLog_, 0));
+      if (++step_ >= steps.size()) {
+        eng::log::info("autoplay: plan done");
+        return end(0);
+      }
+      AutoplayBot* bot = installAutoplay(
+          engine(), stepAt(step_) == AutoplayStep::Lose ? AutoplayGoal::Lose : AutoplayGoal::Win);
+      bot->quitWhenDone = false;
+      bot_ = bot;
+      waitFrames_ = 0;
       return;
     }
     // After an ending: wait until the old level's manager is gone. A tap that
@@ -210,18 +239,23 @@ void AutoplayPlan::levelEnded() {
   if (steps[next] == AutoplayStep::Menu) {
     leave_ = Leave::Menu;
     toMenu_ = true;
+  } else if (steps[next] == AutoplayStep::Revive) {
+    leave_ = Leave::Revive;
+    step_ = next;
   } else {
     leave_ = lastWon_ ? Leave::Next : Leave::Retry;
     step_ = next;
   }
   if (!endless) saveToLog_ = played;
-  oldManager_ = m;
+  // A revive stays in this level: there is no old manager to wait out.
+  oldManager_ = leave_ == Leave::Revive ? nullptr : m;
+  reviving_ = leave_ == Leave::Revive;
   waitFrames_ = 0;
   if (!tapPending_) leaveLevel();
 }
 
 void AutoplayPlan::leaveLevel() {
-  Manager* m = oldManager_.get();
+  Manager* m = oldManager_ ? oldManager_.get() : Manager::Instance();
   auto* gp = m ? m->gamePlay.get() : nullptr;
   if (!gp) return;
   auto* controls = engine().findFirst<PuzzleControls>();
@@ -238,6 +272,13 @@ void AutoplayPlan::leaveLevel() {
       if (!button && waitFrames_ == 0) {
         eng::log::warning("autoplay: no retry button on the loss panel; retrying through its handler");
         gp->ReloadGame();
+      }
+      break;
+    case Leave::Revive:
+      if (auto* b = gp->ReviveButton.get(); b && b->object().activeInHierarchy()) button = b;
+      if (!button) {
+        eng::log::error("autoplay: no revive offer on the loss panel (no rewarded video ready)");
+        return end(1);
       }
       break;
     case Leave::Menu:

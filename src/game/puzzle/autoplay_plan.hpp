@@ -1,6 +1,8 @@
 // Autoplay plan (QA and benchmarks): keeps the autoplay bot playing level after
 // level, leaving each ending the way a player would: the win panel's next-level
-// button, the loss panel's retry, or either panel's menu button at the end.
+// button, the loss panel's retry, or either panel's menu button at the end; or,
+// for a revive step after a loss, the loss panel's revive button, whose rewarded
+// video (watched to its end) lets the level go on with the next step.
 // After each step it logs the save file as read back from disk, and it can take a
 // screenshot of each ending's panel.
 #pragma once
@@ -18,10 +20,12 @@
 
 class Manager;
 
-enum class AutoplayStep { Win, Lose, Menu };
+enum class AutoplayStep { Win, Lose, Revive, Menu };
 
-// "win,win,lose,menu": one or more of win/lose, optionally ended by one menu.
-// nullopt for an empty step, an unknown word, or menu anywhere but last or first.
+// "win,win,lose,menu": one or more of win/lose, optionally ended by one menu; a
+// revive right after a lose takes that loss back ("lose,revive,win" plays on to a
+// win in the same level). nullopt for an empty step, an unknown word, menu anywhere
+// but last or first, or a revive that does not follow a lose.
 std::optional<std::vector<AutoplayStep>> parseAutoplayPlan(std::string_view text);
 
 class AutoplayPlan : public eng::Component {
@@ -51,7 +55,7 @@ class AutoplayPlan : public eng::Component {
 
  private:
   static constexpr int kRetapFrames = 30;
-  enum class Leave { Next, Retry, Menu };
+  enum class Leave { Next, Retry, Revive, Menu };
 
   AutoplayStep stepAt(std::size_t i) const;
   bool moreLevels() const;  // a win/lose step follows the one just played
@@ -70,6 +74,7 @@ class AutoplayPlan : public eng::Component {
   bool lastWon_ = false;
   Leave leave_ = Leave::Next;
   bool toMenu_ = false;        // waiting for the main menu after a menu step
+  bool reviving_ = false;      // the revive was tapped: waiting for the video's reward
   bool tapPending_ = false;    // the ending's shot is this frame; the panel's button is tapped next frame
   std::size_t saveToLog_ = 0;  // the step whose save line is due once it has been left; 0: none
   bool ended_ = false;

@@ -21,6 +21,9 @@ TEST(AutoplayPlanText, AcceptsLevelStepsOptionallyEndedByOneMenu) {
       {"win,lose", {W::Win, W::Lose}},
       {"lose,menu", {W::Lose, W::Menu}},
       {"win,win,win,win,win,lose,menu", {W::Win, W::Win, W::Win, W::Win, W::Win, W::Lose, W::Menu}},
+      {"lose,revive,win", {W::Lose, W::Revive, W::Win}},
+      {"lose,revive", {W::Lose, W::Revive}},
+      {"lose,revive,lose,revive,win,menu", {W::Lose, W::Revive, W::Lose, W::Revive, W::Win, W::Menu}},
   };
   for (const Case& c : cases) {
     const auto plan = parseAutoplayPlan(c.text);
@@ -30,8 +33,9 @@ TEST(AutoplayPlanText, AcceptsLevelStepsOptionallyEndedByOneMenu) {
 }
 
 TEST(AutoplayPlanText, RejectsEmptyStepsUnknownWordsAndAMisplacedMenu) {
-  for (const char* text : {"", ",", "win,", ",win", "win,,lose", "Win", "win ,lose", "draw", "menu",
-                           "menu,win", "win,menu,lose", "win,menu,menu"})
+  for (const char* text :
+       {"", ",", "win,", ",win", "win,,lose", "Win", "win ,lose", "draw", "menu", "menu,win", "win,menu,lose",
+        "win,menu,menu", "revive", "win,revive", "lose,revive,revive", "lose,revive,menu"})
     EXPECT_EQ(parseAutoplayPlan(text), std::nullopt) << "'" << text << "'";
 }
 
