@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/files.hpp"
 #include "support/devbackend_process.hpp"
 #include "support/run_binary.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -59,6 +61,29 @@ TEST(ProjectSync, ARunThatTriesAPublicAddressGetsNowhere) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Ovalon: Could not connect to server."), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Internet connection is available"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProjectSync, AnAutoplayRunAgainstTheSampleBackendWritesItsLevelsToAnalytics) {
+  DevBackendProcess backend(PS_DEVBACKEND_PATH);
+  ASSERT_TRUE(backend.listening()) << backend.output();
+  testing_support::TempDir data;
+  const BinaryRun r = testing_support::runBinary(
+      {"--headless", "--frames", "60000", "--backend", backend.url(), "--probe", backend.url("/probe"),
+       "--region", backend.url(), "--autoplay", "win,win,lose,menu"},
+      {"SDL_AUDIODRIVER=dummy", "PERFECT_SPOT_OFFLINE=0"}, data.path());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const auto text = eng::files::readText(data / "analytics.jsonl");
+  ASSERT_TRUE(text) << "the mediation start-up started the analytics adapter\n" << r.output;
+  // Once the controller is up (after the first level's start), every level reaches it.
+  for (const char* event :
+       {R"("status":"complete","progression":["1"])", R"("status":"start","progression":["2"])",
+        R"("status":"fail","progression":["2"])"})
+    EXPECT_NE(text->find(event), std::string::npos) << event << "\n" << *text;
+  EXPECT_EQ(text->find("psdev-"), std::string::npos) << "no key or signature in full";
 }
 
 }  // namespace
