@@ -549,29 +549,35 @@ struct FieldKind<glm::vec<L, E, Q>> {
     static const char* const kAxes[] = {"x", "y", "z", "w"};
     T parsed = out;
     bool ok = false;
+    bool inRange = true;
+    // A component past the element type's range would be undefined to convert.
+    const auto take = [&](const nlohmann::json& n, int i) {
+      if (!n.is_number()) return false;
+      const double d = n.template get<double>();
+      if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<E>::max()))) {
+        inRange = false;
+        return true;
+      }
+      parsed[i] = static_cast<E>(d);
+      return true;
+    };
     if (v.is_array() && v.size() == static_cast<std::size_t>(L)) {
       ok = true;
-      for (int i = 0; i < L; ++i) {
-        if (!v[i].is_number())
-          ok = false;
-        else
-          parsed[i] = static_cast<E>(v[i].template get<double>());
-      }
+      for (int i = 0; i < L; ++i) ok = take(v[i], i) && ok;
     } else if (v.is_object()) {
       ok = true;
       for (int i = 0; i < L; ++i) {
         const auto it = v.find(kAxes[i]);
         if (it == v.end()) continue;  // missing axes keep their value
-        if (!it->is_number())
-          ok = false;
-        else
-          parsed[i] = static_cast<E>(it->template get<double>());
+        ok = take(*it, i) && ok;
       }
     }
-    if (ok)
-      out = parsed;
-    else
+    if (!ok)
       reader.fail("expected an array of " + std::to_string(L) + " numbers");
+    else if (!inRange)
+      reader.fail("number out of range");
+    else
+      out = parsed;
   }
   static void write(const T& v, nlohmann::ordered_json& out) {
     out = nlohmann::ordered_json::array();

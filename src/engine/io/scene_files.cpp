@@ -122,9 +122,13 @@ class FileBuilder {
       if (reader.errors() == before) o.transform().localRotation = quatFromEuler(euler);
     });
     with("scale", [&](const nlohmann::json& v) {
-      if (v.is_number())
-        o.transform().localScale = glm::vec3(v.get<float>());
-      else
+      if (v.is_number()) {
+        // Through the float kind: a number past a float's range is refused, not cast.
+        float s = 1.0f;
+        const int before = reader.errors();
+        reader.read(v, s);
+        if (reader.errors() == before) o.transform().localScale = glm::vec3(s);
+      } else
         reader.read(v, o.transform().localScale);
     });
     with("active", [&](const nlohmann::json& v) {

@@ -180,7 +180,8 @@ TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
       { "id": "hearts", "name": "Copy" },
       "not an object",
       { "id": "unnamed", "name": 12, "tag": "Found" },
-      { "id": "ok", "name": "Fine", "components": [ { "type": "Spin", "fields": { "rate": 3 } } ] }
+      { "id": "ok", "name": "Fine", "components": [ { "type": "Spin", "fields": { "rate": 3 } } ] },
+      { "id": "huge", "name": "Huge", "scale": 1e300, "position": [0, 1e300, 0] }
     ]
   })");
   eng::LogCapture log;
@@ -196,6 +197,9 @@ TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
       R"(scene "GamePlay": object "unnamed" field "name": expected a string)",
       R"(scene "GamePlay": object "Hearts" component "Manager" field "hearts": no object with id "nobody" in this file)",
       R"(scene "GamePlay": object "Hearts" component "Manager" field "spinner": object "hearts" has no Spin component)",
+      // Past a float's range: refused, not turned into infinity.
+      R"(scene "GamePlay": object "Huge" field "scale": number out of range)",
+      R"(scene "GamePlay": object "Huge" field "position": number out of range)",
   };
   for (const char* line : expected) EXPECT_EQ(log.count(line), 1) << line;
   EXPECT_TRUE(log.contains("Scene 'GamePlay' was loaded with errors"));
@@ -213,6 +217,10 @@ TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
   EXPECT_EQ(manager->levels[1].objectType, "B");
   EXPECT_EQ(manager->levels[2].objectType, "none");
   EXPECT_EQ(hearts->components().size(), 1u);
+  SceneObject* huge = object("Huge");
+  ASSERT_NE(huge, nullptr);
+  EXPECT_TRUE(near(huge->transform().localScale, {1, 1, 1}));
+  EXPECT_TRUE(near(huge->transform().localPosition, {0, 0, 0}));
   ASSERT_NE(object("Copy"), nullptr);
   ASSERT_NE(object("unnamed"), nullptr);
   EXPECT_EQ(object("unnamed")->tag, "Found");
