@@ -291,6 +291,14 @@ curl_socket_t openLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* addr
   return ::socket(address->family, address->socktype, address->protocol);
 }
 
+// While loopback-only is on, no name is sent to a resolver unless the URL in use
+// (a redirect's included) names a loopback host: even the lookup stays on the machine.
+int startLoopbackResolve(void*, void*, void* easy) {
+  char* url = nullptr;
+  curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_EFFECTIVE_URL, &url);
+  return url && isLoopbackHost(hostOf(url)) ? 0 : 1;
+}
+
 }  // namespace
 
 bool HttpClient::loopbackOnly() { return loopbackSwitch().load() != 0; }
@@ -331,7 +339,11 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  if (loopbackOnly()) curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
+  if (loopbackOnly()) {
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &startLoopbackResolve);
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, easy);
+  }
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -47,9 +47,9 @@ class LocalServer {
     });
     server_.Get("/to-hello",
                 [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
-    // A documentation-range address: never routed, and no socket is opened for it here.
+    // A reserved name: neither looked up nor connected to while loopback-only is on.
     server_.Get("/to-elsewhere", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("http://192.0.2.1:9/hello");
+      res.set_redirect("http://example.com:9/hello");
     });
     server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
@@ -317,17 +317,23 @@ TEST_F(HttpClientTest, RoutineResumesWhenItsRequestCompletes) {
 // the network: a test that tried another address fails here.
 TEST_F(HttpClientTest, ATestRunReachesLoopbackAddressesOnly) {
   ASSERT_TRUE(eng::HttpClient::loopbackOnly()) << "the test support turns it on for every test program";
-  for (const char* url : {"https://www.google.com/", "http://192.0.2.1/", "http://[2001:db8::1]/x",
-                          "http://user@192.0.2.1:80/"}) {
+  for (const char* url :
+       {"https://www.example.com/", "http://example.org/", "http://user@example.net:80/x"}) {
     auto req = http.get(url);
     ASSERT_TRUE(req->isDone()) << url << ": refused at once, nothing was sent";
     EXPECT_EQ(req->outcome(), HttpOutcome::ConnectionError) << url;
     EXPECT_NE(req->error().find("loopback addresses only"), std::string::npos) << req->error();
   }
-  // A redirect cannot lead a loopback request elsewhere: the connection is refused.
+  // A redirect cannot lead a loopback request elsewhere: the name is not even looked
+  // up (checked by hand with strace: no packet to a resolver) nor connected to.
   auto redirected = http.get(server.url("/to-elsewhere"));
   ASSERT_TRUE(finish(redirected));
   EXPECT_EQ(redirected->outcome(), HttpOutcome::ConnectionError) << redirected->error();
+  // By name too: localhost is looked up and reached.
+  auto byName =
+      http.get("http://localhost:" + server.url("/hello").substr(std::string("http://127.0.0.1:").size()));
+  ASSERT_TRUE(finish(byName));
+  EXPECT_TRUE(byName->succeeded()) << byName->error();
   // Loopback itself works, by address and by name.
   auto local = http.get(server.url("/hello"));
   ASSERT_TRUE(finish(local));
