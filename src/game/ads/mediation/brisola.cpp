@@ -365,6 +365,15 @@ void Brisola::RewardedVideoClosed() { OnRewardedVideoClosed.raise(); }
 
 VoskAds::VoskAds* Brisola::service() { return _VoskAds.get(); }
 
+// The house-ad format switches come from the mediation settings.
+bool Brisola::Link::EnableIconAd() const { return BSLSettings::EnableIconAd(); }
+bool Brisola::Link::EnableBannerAd() const { return BSLSettings::EnableBannerAd(); }
+bool Brisola::Link::EnableInterstitialAd() const { return BSLSettings::EnableInterstitialAd(); }
+bool Brisola::Link::EnableIntersitialVideoAd() const { return BSLSettings::EnableIntersitialVideoAd(); }
+bool Brisola::Link::EnableVideoAd() const { return BSLSettings::EnableVideoAd(); }
+bool Brisola::Link::EnableNativeAd() const { return BSLSettings::EnableNativeAd(); }
+bool Brisola::Link::EnableNativeVideoAd() const { return BSLSettings::EnableNativeVideoAd(); }
+
 bool Brisola::IsCrossPromoInitialized() {
   VoskAds::VoskAds* v = service();
   return v && v->isInitialized;

@@ -124,6 +124,13 @@ class Brisola : public eng::Component {
     void CrossPromoAdClicked(Shared::AdTypes adType, const std::string& ApplicationName) override {
       owner_.CrossPromoAdClicked(adType, ApplicationName);
     }
+    bool EnableIconAd() const override;
+    bool EnableBannerAd() const override;
+    bool EnableInterstitialAd() const override;
+    bool EnableIntersitialVideoAd() const override;
+    bool EnableVideoAd() const override;
+    bool EnableNativeAd() const override;
+    bool EnableNativeVideoAd() const override;
 
    private:
     Brisola& owner_;
