@@ -296,6 +296,48 @@ TEST(VoskAdsCache, AFailedImageKeepsTheInterstitialNotReadyThoughItsIconWasFresh
   EXPECT_FALSE(fs::exists(w.data.path() / requested.begin()->first));
 }
 
+TEST(VoskAdsCache, AnImageOverItsCapFailsWhileAVideoOfTheSameSizeIsTaken) {
+  // The sample backend's fixtures, with every icon and every video 9 MiB long.
+  testing_support::TempDir fixtures;
+  fs::copy(kFixtures, fixtures.path(), fs::copy_options::recursive);
+  const std::string big(9u << 20, 'x');
+  for (const auto& link : allCreatives())
+    if (link.ends_with("/icon.png") || link.find("/video.") != std::string::npos) {
+      ASSERT_TRUE(eng::files::writeAtomic(fixtures.path() / "ads" / link, big));
+    }
+  DevBackendProcess backend(PS_DEVBACKEND_PATH, {"--fixtures", fixtures.path().string()});
+  ASSERT_TRUE(backend.listening()) << backend.output();
+  CrossPromoWorld w(&backend, {AdTypes::ICON, AdTypes::VIDEO});
+  ASSERT_TRUE(w.sync());
+  ASSERT_TRUE(w.until([&] { return w.vosk->isVideoAdReady; }));
+  w.settle();
+  EXPECT_FALSE(w.vosk->isIconAdReady);
+  const std::string icon = *w.vosk->CurrentCampaign(AdTypes::ICON)->iconFileLink;
+  const auto& videos = *w.vosk->CurrentCampaign(AdTypes::VIDEO)->videoFileLink;
+  EXPECT_FALSE(fs::exists(w.data.path() / icon));
+  EXPECT_TRUE(eng::files::listTemporaries(w.data.path() / icon).empty());
+  EXPECT_EQ(fs::file_size(w.data.path() / videos[0]), big.size());
+  EXPECT_TRUE(w.logged("Ads download Failed.")) << testing::PrintToString(w.lines());
+}
+
+TEST(VoskAdsCache, TemporariesThatAKilledRunLeftAreClearedBeforeTheDownload) {
+  DevBackendProcess backend(PS_DEVBACKEND_PATH);
+  ASSERT_TRUE(backend.listening()) << backend.output();
+  CrossPromoWorld w(&backend, {AdTypes::ICON});
+  // A process id above the kernel's limit: that run is gone.
+  const long gone = 1L << 23;
+  for (const char* link : {"12/icon.png", "40/icon.png", "57/icon.png"}) {
+    const fs::path tmp = eng::files::temporaryPathFor(w.data.path() / link, gone);
+    ASSERT_TRUE(eng::files::writeAtomic(tmp, "half an ico"));
+  }
+  ASSERT_TRUE(w.sync());
+  ASSERT_TRUE(w.until([&] { return w.vosk->isIconAdReady; }));
+  const std::string icon = *w.vosk->CurrentCampaign(AdTypes::ICON)->iconFileLink;
+  EXPECT_TRUE(eng::files::listTemporaries(w.data.path() / icon).empty());
+  EXPECT_EQ(eng::files::readText(w.data.path() / icon, 1 << 20),
+            eng::files::readText(kFixtures / "ads" / icon, 1 << 20));
+}
+
 // ---- links refused before the file system ------------------------------------------
 
 TEST(VoskAdsCache, AnUnsafeLinkIsRefusedAndNeverTouchesTheDataFolder) {
