@@ -226,9 +226,11 @@ eng::Routine VoskAds::AdDownloadHandler(std::string downloadURL, std::filesystem
     }
   } forget{downloads_, saveURL};
 
-  // The project folder is the link's first segment, checked to be the campaign's id.
-  const std::filesystem::path folder = saveURL.parent_path();
-  if (!MakeCacheFolder(folder)) {
+  // The project folder is the link's first segment, checked to be the campaign's id;
+  // the marker goes there, whatever folders the rest of the link names.
+  const std::filesystem::path root = eng::DataFolder::path();
+  const std::filesystem::path folder = root / *saveURL.lexically_relative(root).begin();
+  if (!MakeCacheFolder(folder) || !files::createFolders(saveURL.parent_path())) {
     SharedUtils::ShowWarning_BSL("Ads download Failed.Could not create the cache folder " + folder.string() +
                                  " (check that the data folder is writable)");
     co_return;

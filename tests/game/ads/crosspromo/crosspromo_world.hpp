@@ -185,10 +185,24 @@ class CrossPromoWorld : public testing_support::KitWorld {
 
 // The sample backend's request lines ("METHOD PATH FIELDS -> STATUS"), without the prefix
 // and the faults applied.
+// The server prints a request once its reply is out, so the client may have read the
+// reply first: the output is read once it has stayed the same for 50 ms.
+inline std::string settledOutput(const testing_support::DevBackendProcess& backend) {
+  std::string last = backend.output();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string now = backend.output();
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
+}
+
 inline Lines requestLines(const testing_support::DevBackendProcess& backend,
                           const std::string& startsWith = "") {
   Lines out;
-  std::istringstream in(backend.output());
+  std::istringstream in(settledOutput(backend));
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("devbackend: ", 0) != 0) continue;
     line = line.substr(12);
