@@ -247,6 +247,26 @@ TEST(VoskAdsCache, CleanupDeletesOnlyTheCachesOwnFoldersOfGamesNoLongerPromoted)
   EXPECT_TRUE(fs::exists(w.data.path() / "SavedGame.json"));
 }
 
+TEST(VoskAdsCache, AFolderTheCacheMadeForALinkWithDeeperFoldersIsCleanedLater) {
+  testing_support::TempDir fixtures;
+  fs::copy(kFixtures, fixtures.path(), fs::copy_options::recursive);
+  fs::create_directories(fixtures.path() / "ads/12/deep");
+  fs::copy_file(kFixtures / "ads/12/icon.png", fixtures.path() / "ads/12/deep/icon.png");
+  DevBackendProcess backend(PS_DEVBACKEND_PATH, {"--fixtures", fixtures.path().string()});
+  ASSERT_TRUE(backend.listening()) << backend.output();
+  CrossPromoWorld w(&backend, {});
+  w.vosk->adData = {campaign(12, "12/deep/icon.png", {})};
+  w.vosk->isInitialized = true;
+  w.vosk->IconAds = {0};
+  w.vosk->RequestIconAd();
+  ASSERT_TRUE(w.until([&] { return w.vosk->isIconAdReady; })) << testing::PrintToString(w.lines());
+  EXPECT_TRUE(fs::is_regular_file(w.data.path() / "12/deep/icon.png"));
+  // Game 12 is no longer promoted: its whole folder goes.
+  w.vosk->projects = std::vector<std::int32_t>{40};
+  w.vosk->CleanExtraAds();
+  EXPECT_FALSE(fs::exists(w.data.path() / "12"));
+}
+
 // ---- failed downloads ------------------------------------------------------------
 
 TEST(VoskAdsCache, AFailedOrTruncatedDownloadLeavesNoFileALaterStartTakesAsFresh) {
