@@ -182,6 +182,9 @@ void VoskAds::AdRequestHandler(AdTypes adType) {
   const auto n = static_cast<std::int32_t>(files.size());
   const std::string base = Shared::Backend::Url(Shared::Backend::kCreativeFolder);
   for (std::size_t k = 0; k < files.size(); ++k) {
+    // A completion below may have led to a newer request of the format (a video
+    // shown on being ready asks for the next one): this one is then over.
+    if (generation_[adType] != generation) return;
     const std::filesystem::path& path = paths[k];
     if (auto waiting = downloads_.find(path); waiting != downloads_.end()) {
       // Already on its way for another format (the icon serves five): wait for it.

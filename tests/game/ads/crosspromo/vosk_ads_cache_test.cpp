@@ -187,6 +187,22 @@ TEST(VoskAdsCache, FormatsShowingTheSameKindOfFileShareTheCampaignsCounter) {
               v.isNativeVideoAdReady && v.isVideoAdReady);
 }
 
+TEST(VoskAdsCache, AVideoShownWhenReadyCanAskForTheNextFromWithinTheNotice) {
+  TableWorld w({campaign(12, "12/icon.png", {}, {"12/v0.webm", "12/v1.webm"})});
+  VoskAds& v = *w.vosk;
+  v.VideoAds = {0};
+  std::vector<std::int32_t> shown;
+  // As a deferred show does: it takes the ready video and asks for the next one.
+  VoskAds::OnVideoAdReady.add([&] {
+    shown.push_back(v.adData[0].videoFileCounter);
+    if (shown.size() == 1) v.RequestVideoAd();
+  });
+  v.RequestVideoAd();
+  EXPECT_EQ(shown, (std::vector<std::int32_t>{0, 1}));
+  EXPECT_TRUE(v.isVideoAdReady);
+  EXPECT_EQ(v.videoFilesCounter, 0);
+}
+
 TEST(VoskAdsCache, ACampaignWithoutALinkTheFormatNeedsIsPassedOver) {
   TableWorld w({campaign(12, "", {"12/i0.jpg"}), campaign(40, "40/icon.png", {}),
                 campaign(57, "57/icon.png", {"57/i.jpg"})});
