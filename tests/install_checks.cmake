@@ -11,5 +11,5 @@ foreach(suite InstalledGame DebianPackage)
   set_tests_properties(Install.${suite} PROPERTIES TIMEOUT 300
     # Both install from this build folder, which records what it installed.
     RESOURCE_LOCK ps_install_tree
-    ENVIRONMENT "PS_BUILD_DIR=${CMAKE_BINARY_DIR};PS_SOURCE_DIR=${CMAKE_SOURCE_DIR};PS_CMAKE=${CMAKE_COMMAND};PS_CPACK=${CMAKE_CPACK_COMMAND}")
+    ENVIRONMENT "PS_CXX_FLAGS=${CMAKE_CXX_FLAGS};PS_BUILD_DIR=${CMAKE_BINARY_DIR};PS_SOURCE_DIR=${CMAKE_SOURCE_DIR};PS_CMAKE=${CMAKE_COMMAND};PS_CPACK=${CMAKE_CPACK_COMMAND}")
 endforeach()

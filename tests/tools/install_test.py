@@ -12,7 +12,8 @@ under /usr and nothing else; its dependencies name the runtime package of every
 library the binary links and no -dev package; the unpacked package runs too.
 
 Environment (set by tests/install_checks.cmake): PS_BUILD_DIR, PS_SOURCE_DIR,
-PS_CMAKE, PS_CPACK.
+PS_CMAKE, PS_CPACK, PS_CXX_FLAGS (the build's flags: a sanitizer build keeps its
+source locations, so the path check is for the others).
 """
 import os
 import re
@@ -114,6 +115,8 @@ class InstalledGame(unittest.TestCase, GameRun):
             self.assert_reaches_main_menu(binary, os.path.join(moved, RESOURCES_UNDER), scratch)
 
     def test_the_game_binary_names_neither_the_checkout_nor_the_build_folder(self):
+        if "-fsanitize" in os.environ.get("PS_CXX_FLAGS", ""):
+            self.skipTest("sanitizer builds keep absolute source locations for their reports")
         with open(os.path.join(BUILD, "perfect-spot"), "rb") as f:
             content = f.read()
         for folder in (SOURCE, BUILD):
