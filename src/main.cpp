@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/io/asset_overrides.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
+#include "engine/io/resources.hpp"
 #include "engine/render/showcase.hpp"
 #include "game/game_components.hpp"
 #include "game/game_scenes.hpp"
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshots, "write a PNG of that frame (FRAME:PATH, repeatable)")
       ->allow_extra_args(false);
   app.add_option("--data-dir", o.dataDir, "persistent data folder (save file, preferences, cache)");
+  std::string resources;
+  app.add_option("--resources", resources,
+                 "resource folder (default: \"resources\" beside the binary, else the install prefix's "
+                 "share/perfect-spot/resources)")
+      ->check(CLI::ExistingDirectory);
   auto* scene = app.add_option("--scene", o.scene, "first scene")->capture_default_str();
   app.add_option("--set", o.sets, "override a settings-asset field: Asset.Field=VALUE (repeatable)")
       ->allow_extra_args(false);
@@ -94,6 +101,8 @@ int main(int argc, char** argv) {
     // --help and --version exit 0; every usage error exits 2, as a bad --set does.
     return app.exit(e) == 0 ? 0 : eng::kExitUsage;
   }
+  // Before anything reads a settings asset, the save commands included.
+  if (!resources.empty()) eng::Resources::setRoot(std::filesystem::absolute(resources));
 
   // The save commands start no run, but read the settings as a run does.
   const auto prepareCommand = [&o] {

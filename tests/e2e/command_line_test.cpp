@@ -1,5 +1,6 @@
 // The real game binary, run headless: exit codes and log of the command-line
-// contract (frame budget, strict mode, malformed options, input scripts).
+// contract (frame budget, strict mode, malformed options, input scripts, the
+// resource folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ TEST(GameBinary, MalformedOptionsExitTwoWithAClearMessage) {
       {{"--set", "NoSuchAsset.Field=1"}, "no settings asset or component type \"NoSuchAsset\""},
       // An empty path is not "no --inspect-save": without the refusal the game would start.
       {{"--inspect-save", ""}, "--inspect-save"},
+      {{"--resources", "/nonexistent/resources"}, "--resources: Directory does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -158,11 +160,54 @@ TEST(GameBinary, WindowThatCannotOpenEndsTheRunWithCodeThree) {
   EXPECT_EQ(r.output.find("ran 3 frames"), std::string::npos) << r.output;
 }
 
+// The resource folder comes from --resources, else PERFECT_SPOT_RESOURCES, else the
+// folder beside the binary (the build tree's link to the checkout); the run says
+// which, and a folder without the game's files starts without its scenes.
+TEST(GameBinary, ResourcesComeFromTheOptionThenTheEnvironmentThenBesideTheBinary) {
+  testing_support::TempDir empty;
+  const std::string checkout = std::filesystem::path(PS_SOURCE_DIR) / "resources";
+  const std::string beside = std::filesystem::path(PS_BINARY_PATH).parent_path() / "resources";
+  const std::string env = std::string("PERFECT_SPOT_RESOURCES=");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    std::string used;
+    bool finds;  // the splash scene is there
+  };
+  const std::vector<Case> cases = {
+      {"beside the binary", {}, {env}, beside, true},
+      {"the environment", {}, {env + checkout}, checkout, true},
+      {"the option over the environment",
+       {"--resources", checkout},
+       {env + empty.path().string()},
+       checkout,
+       true},
+      {"an empty folder",
+       {"--resources", empty.path().string()},
+       {env + checkout},
+       empty.path().string(),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto args = c.args;
+    args.insert(args.end(), {"--headless", "--frames", "5", "--strict"});
+    const auto r = runBinary(args, c.environment);
+    EXPECT_NE(r.output.find("resources from '" + c.used + "'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // Without the scene files the default first scene is missing: the empty one runs.
+    EXPECT_NE(r.output.find(c.finds ? "last scene 'SplashScreen'" : "last scene 'Empty'"), std::string::npos)
+        << r.output;
+  }
+}
+
 TEST(GameBinary, HelpListsEveryOption) {
   const auto r = runBinary({"--help"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* option : {"--headless", "--frames", "--script", "--screenshot", "--data-dir", "--scene",
-                             "--set", "--seed", "--backend", "--probe", "--region", "--strict"})
+  for (const char* option :
+       {"--headless", "--frames", "--script", "--screenshot", "--data-dir", "--scene", "--set", "--seed",
+        "--backend", "--probe", "--region", "--strict", "--resources"})
     EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 

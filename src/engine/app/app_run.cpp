@@ -13,6 +13,7 @@
 #include "engine/io/asset_overrides.hpp"
 #include "engine/io/component_registry.hpp"
 #include "engine/io/data_folder.hpp"
+#include "engine/io/resources.hpp"
 #include "engine/io/scene_files.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -112,6 +113,8 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
     Renderer::install(engine, std::make_unique<NullRenderer>(runner.display().size()));
   if (script) runner.setInputSource(std::move(script));
 
+  // Where the game's files come from, so a run from an installed or moved tree says which.
+  log::info(prefix + "resources from '" + Resources::root().string() + "'");
   const std::string scene = firstScene(engine, options);
   log::info(prefix + "starting scene '" + scene + "' (" + describe(options) + ")");
   engine.loadSceneNow(scene);

@@ -26,7 +26,36 @@ bool refuse(std::string_view path) {
 std::filesystem::path Resources::root() {
   if (!rootOverride().empty()) return rootOverride();
   if (const char* env = std::getenv(kEnvVar); env && *env) return env;
-  return std::filesystem::path(PS_SOURCE_DIR) / "resources";
+  // The executable does not move during a run: look once.
+  static const std::filesystem::path found = [] {
+    const std::filesystem::path exe = runningExecutable();
+    if (auto folder = findFor(exe)) return *folder;
+    const auto tried = candidatesFor(exe);
+    std::string places;
+    for (const auto& p : tried) places += (places.empty() ? "" : ", ") + p.string();
+    log::error("No resource folder found for this game (looked in " + (places.empty() ? "nothing" : places) +
+               "); set " + kEnvVar + " or pass --resources DIR");
+    return tried.empty() ? std::filesystem::path("resources") : tried.back();
+  }();
+  return found;
+}
+
+std::vector<std::filesystem::path> Resources::candidatesFor(const std::filesystem::path& executable) {
+  if (executable.empty()) return {};
+  const std::filesystem::path folder = executable.parent_path();
+  return {folder / "resources", (folder / PS_INSTALL_RESOURCES_FROM_BIN).lexically_normal()};
+}
+
+std::optional<std::filesystem::path> Resources::findFor(const std::filesystem::path& executable) {
+  for (const auto& p : candidatesFor(executable))
+    if (files::isFolder(p)) return p;
+  return std::nullopt;
+}
+
+std::filesystem::path Resources::runningExecutable() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe;
 }
 
 void Resources::setRoot(const std::filesystem::path& folder) { rootOverride() = folder; }

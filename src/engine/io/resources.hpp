@@ -2,10 +2,12 @@
 // and videos, addressed by a relative path without extension
 // ("Quorlin/Ovalon/OVLSettings" -> <root>/Quorlin/Ovalon/OVLSettings.json).
 //
-// Root: setRoot() if called, else the PERFECT_SPOT_RESOURCES environment variable,
-// else the source tree's resources/ folder. Paths containing "..", absolute paths
-// and backslashes are refused (logged, nothing read), so a name that came from a
-// file or the network cannot reach outside the folder.
+// Root: setRoot() if called (--resources), else the PERFECT_SPOT_RESOURCES
+// environment variable, else a folder found from the running executable: a
+// "resources" folder beside it, or the install prefix's "share/perfect-spot/resources".
+// Paths containing "..", absolute paths and backslashes are refused (logged,
+// nothing read), so a name that came from a file or the network cannot reach
+// outside the folder.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,15 @@ class Resources {
   static std::filesystem::path root();
   // Empty: back to the environment variable / default.
   static void setRoot(const std::filesystem::path& folder);
+
+  // The places tried for the game at `executable`, in order: "resources" beside
+  // it (a portable copy, and the build tree's link), then the install prefix's
+  // share folder.
+  static std::vector<std::filesystem::path> candidatesFor(const std::filesystem::path& executable);
+  // The first of those that is a folder; nullopt when none is.
+  static std::optional<std::filesystem::path> findFor(const std::filesystem::path& executable);
+  // The running executable's absolute path (empty when the system does not say).
+  static std::filesystem::path runningExecutable();
 
   // True when `path` is a safe relative resource path (no "..", not absolute, no
   // backslash, not empty).

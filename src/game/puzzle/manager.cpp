@@ -15,6 +15,7 @@
 #include "game/ads/mediation/ads_manager.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
+#include "game/kit/progress/ovl_player_selection.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -210,6 +211,8 @@ void Manager::loadNextLevel() {
   SaveData& save = liveSave();
   save.Level = saturatingAdd(save.Level, 1);
   save.LevelDisplay = saturatingAdd(save.LevelDisplay, 1);
+  // Before the level index turns random below, so the unlock outlives it.
+  Quorlin::Ovalon::OVL_PlayerSelection::RecordLevelUnlocks(engine(), save, save.Level);
   OVL_SaveSystem::SaveProgress();
   if (save.Level > kAuthoredLevels - 1) {
     const int r = eng::rng().range(0, kAuthoredLevels);

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/resources.hpp"
 #include "game/shared/json_helper.hpp"
 
 namespace Quorlin::Shared {
@@ -46,9 +47,14 @@ bool SharedUtils::HasError_OVL(std::string_view query, bool ignore) { return has
 bool SharedUtils::HasError_BSL(std::string_view query) { return hasRefusalWord(query, true); }
 
 std::string SharedUtils::GetSavePath() {
-  // The app's data folder is the resource folder of the checkout; its parent is the
-  // project root that holds ProjectSettings when the project is authored.
-  const std::filesystem::path dataFolder = std::filesystem::path(PS_SOURCE_DIR) / "resources";
+  // The app's data folder is the resource folder the running game reads; its parent
+  // is the project root that holds ProjectSettings where the project is authored. A
+  // link to the folder (the build tree's) counts as the folder it points at.
+  std::error_code ec;
+  std::filesystem::path dataFolder = std::filesystem::absolute(eng::Resources::root(), ec).lexically_normal();
+  if (dataFolder.filename().empty()) dataFolder = dataFolder.parent_path();  // a trailing separator
+  const std::filesystem::path real = std::filesystem::weakly_canonical(dataFolder, ec);
+  if (!ec) dataFolder = real;
   return (dataFolder.parent_path() / "ProjectSettings" / "ProjectMeta.asset").string();
 }
 

@@ -40,8 +40,9 @@ class SharedUtils {
   static bool HasError_OVL(std::string_view query, bool ignore);
   static bool HasError_BSL(std::string_view query);
 
-  // "<parent of the app's data folder>/ProjectSettings/ProjectMeta.asset"; the file
-  // exists only in the authoring checkout.
+  // "<parent of the app's data folder>/ProjectSettings/ProjectMeta.asset", the data
+  // folder being the resource folder this run reads (eng::Resources::root()); the
+  // file exists only in the authoring checkout.
   static std::string GetSavePath();
   static std::optional<ProjectMeta> GetMeta();
 

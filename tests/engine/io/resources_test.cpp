@@ -1,7 +1,10 @@
-// Resource folder lookups: JSON assets, images and raw files by path, refused paths.
+// Resource folder lookups: JSON assets, images and raw files by path, refused paths,
+// and where the folder is found from the running binary.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/io/asset_overrides.hpp"
@@ -154,14 +157,63 @@ TEST_F(ResourcesTest, PathsThatCouldLeaveTheFolderAreRefused) {
   EXPECT_TRUE(Resources::isSafePath("Quorlin/..hidden/a..b"));
 }
 
-TEST_F(ResourcesTest, RootComesFromTheOverrideThenTheEnvironmentThenTheSourceTree) {
+TEST_F(ResourcesTest, RootComesFromTheOverrideThenTheEnvironmentThenTheRunningBinary) {
   EXPECT_EQ(Resources::root(), root);
   Resources::setRoot({});
   ::setenv(Resources::kEnvVar, dir.path().c_str(), 1);
   EXPECT_EQ(Resources::root(), dir.path());
   EXPECT_TRUE(Resources::json("secret"));  // relative to the new root
   ::unsetenv(Resources::kEnvVar);
-  EXPECT_EQ(Resources::root(), std::filesystem::path(PS_SOURCE_DIR) / "resources");
+  // This test binary's folder holds the build tree's link to the checkout's folder.
+  const auto exe = Resources::runningExecutable();
+  ASSERT_TRUE(exe.is_absolute()) << exe;
+  EXPECT_EQ(Resources::root(), exe.parent_path() / "resources");
+  EXPECT_TRUE(Resources::json("Quorlin/Ovalon/OVLSettings"));
+}
+
+// Where the game looks from its own binary: a "resources" folder beside it (a
+// portable copy, the build tree), else the install prefix's share folder.
+TEST(ResourceFolderOfABinary, BesideItFirstThenTheInstallPrefixsShareFolder) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* what;
+    const char* bin;                   // the binary's folder, under dir
+    std::vector<std::string> folders;  // made under dir
+    std::vector<std::string> files;
+    const char* expected;  // relative to dir; "" for none
+  };
+  const Case cases[] = {
+      {"portable copy", "app", {"app/resources"}, {}, "app/resources"},
+      {"installed", "usr/bin", {"usr/share/perfect-spot/resources"}, {}, "usr/share/perfect-spot/resources"},
+      {"both: beside wins",
+       "usr/bin",
+       {"usr/bin/resources", "usr/share/perfect-spot/resources"},
+       {},
+       "usr/bin/resources"},
+      {"a file named resources is no folder",
+       "usr/bin",
+       {"usr/share/perfect-spot/resources"},
+       {"usr/bin/resources"},
+       "usr/share/perfect-spot/resources"},
+      {"another game's share folder is not ours", "usr/bin", {"usr/share/other/resources"}, {}, ""},
+      {"neither", "lone", {}, {}, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto base = dir.path() / std::to_string(n++);
+    std::filesystem::create_directories(base / c.bin);
+    for (const auto& f : c.folders) std::filesystem::create_directories(base / f);
+    for (const auto& f : c.files) ASSERT_TRUE(files::writeAtomic(base / f, std::string_view("x")));
+    const auto found = Resources::findFor(base / c.bin / "perfect-spot");
+    if (*c.expected) {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(*found, base / c.expected);
+    } else {
+      EXPECT_FALSE(found) << *found;
+    }
+  }
+  EXPECT_FALSE(Resources::findFor({})) << "an unknown executable finds nothing";
 }
 
 }  // namespace

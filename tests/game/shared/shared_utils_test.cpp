@@ -1,10 +1,14 @@
-// SharedUtils: the refusal test, module logs and the identity fields.
+// SharedUtils: the refusal test, module logs, the identity fields and the metadata path.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/io/files.hpp"
+#include "engine/io/resources.hpp"
 #include "game/shared/shared_utils.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -15,7 +19,10 @@ struct SharedUtilsTest : ::testing::Test {
     eng::log::setEcho(false);
     SharedUtils::ResetToDefaults();
   }
-  void TearDown() override { SharedUtils::ResetToDefaults(); }
+  void TearDown() override {
+    SharedUtils::ResetToDefaults();
+    eng::Resources::setRoot({});
+  }
 };
 
 TEST_F(SharedUtilsTest, RefusalWordsAreFoundInAnyCaseAndAnywhere) {
@@ -81,6 +88,29 @@ TEST_F(SharedUtilsTest, MetaPathSitsBesideTheResourceFolder) {
   const std::string path = SharedUtils::GetSavePath();
   EXPECT_TRUE(path.ends_with("/ProjectSettings/ProjectMeta.asset")) << path;
   EXPECT_EQ(path.find("/resources/"), std::string::npos) << path;
+}
+
+// The metadata path follows the resource folder the running game reads, wherever
+// it lies: given as it is, with a trailing separator, or through a link (the build
+// tree's), which counts as the folder it points at.
+TEST_F(SharedUtilsTest, MetaPathFollowsTheRunningResourceFolder) {
+  testing_support::TempDir dir;
+  const auto project = std::filesystem::weakly_canonical(dir.path()) / "project";
+  std::filesystem::create_directories(project / "resources");
+  std::filesystem::create_directories(dir.path() / "build");
+  std::filesystem::create_symlink(project / "resources", dir.path() / "build" / "resources");
+  const auto expected = (project / "ProjectSettings" / "ProjectMeta.asset").string();
+  for (const auto& root :
+       {project / "resources", std::filesystem::path((project / "resources").string() + "/"),
+        dir.path() / "build" / "resources"}) {
+    SCOPED_TRACE(root.string());
+    eng::Resources::setRoot(root);
+    EXPECT_EQ(SharedUtils::GetSavePath(), expected);
+  }
+  EXPECT_FALSE(SharedUtils::GetMeta()) << "no metadata file yet";
+  std::filesystem::create_directories(project / "ProjectSettings");
+  ASSERT_TRUE(eng::files::writeAtomic(expected, std::string_view("{}")));
+  EXPECT_TRUE(SharedUtils::GetMeta()) << "read from beside the running folder";
 }
 
 }  // namespace

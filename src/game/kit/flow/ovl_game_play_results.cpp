@@ -10,6 +10,7 @@
 #include "game/ads/mediation/ads_manager.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
+#include "game/kit/progress/ovl_player_selection.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/save_data.hpp"
 #include "platform/native_services.hpp"
@@ -83,6 +84,7 @@ eng::Routine OVL_GamePlay::GameWinRoutine() {
     if (save) {
       if (EnableSublevelSystem) save->SubLevel = 0;
       save->Level = saturatingAdd(save->Level, 1);
+      OVL_PlayerSelection::RecordLevelUnlocks(engine(), *save, save->Level);
     }
     show(GameWinTitleObject, true);
   }

@@ -26,6 +26,16 @@ void setActive(const eng::Ref<eng::SceneObject>& o, bool on) {
   if (eng::SceneObject* p = o.get()) p->setActive(on);
 }
 
+// One entry per character: a fresh list starts with the first one unlocked; a list
+// saved with more characters than there are now is kept whole.
+void fillPlayersData(std::vector<PlayerData>& data, std::size_t characters) {
+  if (data.empty()) {
+    for (std::size_t i = 0; i < characters; ++i) data.emplace_back(i == 0);
+  } else {
+    while (data.size() < characters) data.emplace_back(false);
+  }
+}
+
 }  // namespace
 
 void OVL_PlayerSelection::onCreated() {
@@ -95,14 +105,32 @@ void OVL_PlayerSelection::InitializePlayers() {
     eng::log::error("OVL_PlayerSelection: no save record; the game manager must initialise the game first");
     return;
   }
-  auto& data = save->PlayersData;
-  if (data.empty()) {
-    for (std::size_t i = 0; i < Players.size(); ++i) data.emplace_back(i == 0);
-  } else {
-    // A list saved with more characters than the panel has now is kept whole.
-    while (data.size() < Players.size()) data.emplace_back(false);
-  }
+  fillPlayersData(save->PlayersData, Players.size());
+  // A save from before unlocks were recorded still holds the level reached so far.
+  RecordLevelUnlocks(Players, *save, save->Level);
   OVL_SaveSystem::SaveProgress();
+}
+
+bool OVL_PlayerSelection::RecordLevelUnlocks(const std::vector<PlayerAttributes>& players, SaveData& save,
+                                             std::int32_t level) {
+  bool changed = false;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (players[i].PurchaseType != ItemPurchaseTypes::LevelBased || level < players[i].LevelRequired)
+      continue;
+    fillPlayersData(save.PlayersData, players.size());
+    if (!save.PlayersData[i].isUnlocked) {
+      save.PlayersData[i].isUnlocked = true;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool OVL_PlayerSelection::RecordLevelUnlocks(eng::Engine& engine, SaveData& save, std::int32_t level) {
+  bool changed = false;
+  for (const OVL_PlayerSelection* panel : engine.findAll<OVL_PlayerSelection>(true))
+    changed = RecordLevelUnlocks(panel->Players, save, level) || changed;
+  return changed;
 }
 
 void OVL_PlayerSelection::GetPlayerInfo() {
@@ -160,7 +188,9 @@ bool OVL_PlayerSelection::IsPlayerUnlocked() const {
     case ItemPurchaseTypes::CurrencyItem:
       return true;
     case ItemPurchaseTypes::LevelBased:
-      return save && save->Level >= player.LevelRequired;
+      // The level reached now, or a level advance that reached it before.
+      if (save && save->Level >= player.LevelRequired) return true;
+      [[fallthrough]];
     case ItemPurchaseTypes::VirtualItem:
     case ItemPurchaseTypes::VirtualOrCurrencyItem:
       return save && static_cast<std::size_t>(currentPlayer) < save->PlayersData.size() &&

@@ -19,9 +19,12 @@
 
 namespace eng {
 class ComponentRegistry;
-}
+class Engine;
+}  // namespace eng
 
 namespace Quorlin::Ovalon {
+
+class SaveData;
 
 class OVL_PlayerSelection : public eng::Component {
  public:
@@ -61,6 +64,17 @@ class OVL_PlayerSelection : public eng::Component {
   std::int32_t AdCounter = 3;  // an ad every AdCounter openings, from the first
   std::int32_t currentPlayer = 0;
   std::int32_t currentCounter = 0;
+
+  // Keeps a LevelBased character unlocked once `level` has reached its
+  // LevelRequired: its PlayersData entry is set the way a purchase sets it, since
+  // the saved Level turns random after the authored levels and would lock it again.
+  // Missing entries are made as the panel's first opening makes them. Returns
+  // whether an entry changed; the caller saves.
+  static bool RecordLevelUnlocks(const std::vector<PlayerAttributes>& players, SaveData& save,
+                                 std::int32_t level);
+  // The same for the characters of every selection panel the engine holds, hidden
+  // ones included, so a player who never opens the panel keeps the unlock too.
+  static bool RecordLevelUnlocks(eng::Engine& engine, SaveData& save, std::int32_t level);
 
   // ---- bound to the panel's buttons ----------------------------------------
   void SelectPrevious();

@@ -111,10 +111,13 @@ void OVL_SFXController::PlaySingleSFX(SoundType audioType) {
       break;
     case SoundType::MenusMusic:
     case SoundType::GamePlayMusic:
-      break;
+      // No effect of their own: they replay whatever the source holds.
+      sfx->play();
+      return;
   }
-  // A type without a clip of its own replays whatever the source holds.
-  if (clip) sfx->clip = clip;
+  // A sound whose clip is missing plays nothing, rather than the last effect again.
+  if (!clip) return;
+  sfx->clip = clip;
   sfx->play();
 }
 

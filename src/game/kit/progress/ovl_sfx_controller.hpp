@@ -45,6 +45,8 @@ class OVL_SFXController : public eng::Component {
   void ResumMusicLoop();
   void StopMusicLoop();
   void CrossFadeMusicLoop(Generic::SoundType audioType);
+  // The type's clip on the effects source; a missing clip plays nothing, and the
+  // music types (no effect clip of their own) replay what the source holds.
   void PlaySingleSFX(Generic::SoundType audioType);
   void SetMusicVolume(float volume);
   void SetSFXVolume(float volume);

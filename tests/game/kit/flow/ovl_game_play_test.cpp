@@ -27,6 +27,7 @@
 #include "game/kit/flow/flow_components.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
+#include "game/kit/progress/ovl_player_selection.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/save_data.hpp"
@@ -356,6 +357,30 @@ TEST_F(GamePlayTest, ALevelEndsOnlyOnce) {
     EXPECT_EQ(SaveData::Instance->Level, c.winFirst ? 1 : 0);
     SaveData::Instance->Level = 0;
   }
+}
+
+// The kit's own win advances the level too, and records a level-based unlock it
+// reaches in the save, with the selection panel hidden.
+TEST_F(GamePlayTest, AWinThatReachesACharactersLevelRecordsItsUnlock) {
+  using Quorlin::Ovalon::OVL_PlayerSelection;
+  using Quorlin::Ovalon::Generic::ItemPurchaseTypes;
+  auto* panel = engine.createObject("PlayerSelection");
+  panel->setActive(false);
+  auto* selection = panel->addComponent<OVL_PlayerSelection>();
+  selection->Players.resize(2);
+  selection->Players[1].PurchaseType = ItemPurchaseTypes::LevelBased;
+  selection->Players[1].LevelRequired = 1;
+  GameManager::Instance().PlayCount = 5;  // away from the review prompt
+  prepare();
+  ASSERT_TRUE(SaveData::Instance->PlayersData.empty());
+  gp->GameWin();
+  frames(3);
+  ASSERT_EQ(SaveData::Instance->Level, 1);
+  ASSERT_EQ(SaveData::Instance->PlayersData.size(), 2u);
+  EXPECT_TRUE(SaveData::Instance->PlayersData[1].isUnlocked);
+  const auto saved = Quorlin::Ovalon::OVL_SaveSystem::Inspect(dir.path() / "SavedGame.json");
+  ASSERT_TRUE(saved.record);
+  EXPECT_TRUE(saved.record->PlayersData.at(1).isUnlocked) << "saved with the level";
 }
 
 TEST_F(GamePlayTest, ResultPanelsWaitForTheirDelayOnScaledTime) {

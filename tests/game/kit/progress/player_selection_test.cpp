@@ -1,12 +1,14 @@
 // Character selection: the save entries a first opening and a grown list make, the
-// coin purchase at and below the price, level-based locks, the choose button, the
-// step buttons at the ends of the list, unlocking switched off, and the ad count.
+// coin purchase at and below the price, level-based locks and the unlocks a level
+// advance records, the choose button, the step buttons at the ends of the list,
+// unlocking switched off, and the ad count.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_files.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -242,6 +244,56 @@ TEST(PlayerSelection, LevelBasedCharacterUnlocksAtItsLevelWithoutAPurchaseButton
   EXPECT_FALSE(s.purchase->object().activeSelf());
 }
 
+// The save's Level turns random after the fifth level, so an unlock by level is
+// kept in PlayersData, the way a purchase is: made at the level that reaches it,
+// never undone, and only for level-based characters.
+TEST(PlayerSelection, ReachingALevelRecordsTheUnlockOfItsLevelBasedCharacters) {
+  const std::vector<Player> players = {player("Rosa", ItemPurchaseTypes::None),
+                                       player("Bolt", ItemPurchaseTypes::VirtualItem, 100),
+                                       player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3),
+                                       player("Zed", ItemPurchaseTypes::LevelBased, 0, 5)};
+  const struct Case {
+    const char* what;
+    std::int32_t level;
+    std::vector<bool> before, after;
+    bool changed;
+  } cases[] = {
+      {"below every required level: no entries made", 2, {}, {}, false},
+      {"a fresh list is made as the panel makes it", 3, {}, {true, false, true, false}, true},
+      {"the next level-based one joins", 5, {true, false, true, false}, {true, false, true, true}, true},
+      {"nothing left to record", 9, {true, true, true, true}, {true, true, true, true}, false},
+      {"an older, shorter list grows", 3, {true, false}, {true, false, true, false}, true},
+      {"a longer list is kept whole",
+       3,
+       {true, false, false, false, false},
+       {true, false, true, false, false},
+       true},
+      {"a bought character stays bought", 0, {true, true, false, false}, {true, true, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveData save;
+    for (bool b : c.before) save.PlayersData.emplace_back(b);
+    EXPECT_EQ(OVL_PlayerSelection::RecordLevelUnlocks(players, save, c.level), c.changed);
+    EXPECT_EQ(unlocks(save.PlayersData), c.after);
+  }
+}
+
+TEST(PlayerSelection, ACharacterUnlockedByLevelStaysUnlockedWhenTheLevelDropsAgain) {
+  SelectionWorld s(
+      {player("Rosa", ItemPurchaseTypes::None), player("Cubo", ItemPurchaseTypes::LevelBased, 0, 3)});
+  s.save().Level = 3;
+  // The level advance finds the panel although it was never opened.
+  EXPECT_TRUE(OVL_PlayerSelection::RecordLevelUnlocks(*s.w.engine, s.save(), s.save().Level));
+  EXPECT_EQ(unlocks(s.save().PlayersData), (std::vector<bool>{true, true}));
+  s.save().Level = 1;  // the random level after the fifth
+  s.open();
+  s.next->click();
+  EXPECT_EQ(s.name->text, "Cubo");
+  EXPECT_TRUE(s.choose->object().activeSelf()) << "unlocked by the level reached before";
+  EXPECT_FALSE(s.infoPanel->activeSelf());
+}
+
 TEST(PlayerSelection, ChoosingSetsTheGameCharacterAndHidesTheChooseButton) {
   SelectionWorld s({player("Rosa", ItemPurchaseTypes::None), player("Bolt", ItemPurchaseTypes::CurrencyItem),
                     player("Cubo", ItemPurchaseTypes::None)});
@@ -418,6 +470,68 @@ TEST(PlayerSelection, TheCharacterBoughtAndChosenIsTheOneShownInPlay) {
     EXPECT_EQ(players[i].PlayerObject->activeInHierarchy(), i == 1);
   }
   EXPECT_EQ(w.gamePlay().currentPlayerObj.get(), players[1].PlayerObject.get());
+}
+
+// Through the real scene: the level advance of a player who never opened the
+// selection records the authored level-based character in the save file, and it
+// is still unlocked after the levels turn random and the index falls below it.
+TEST(PlayerSelection, TheLevelAdvanceKeepsTheAuthoredLevelCharacterUnlockedPastTheFifthLevel) {
+  puzzle_testing::PuzzleWorld w([](SaveData& save) { save.Level = 2; });
+  platform::NativeServices::install(*w.engine, std::make_unique<platform::RecordingNativeServices>());
+  const auto panels = w.engine->findAll<OVL_PlayerSelection>(true);
+  ASSERT_EQ(panels.size(), 1u);
+  std::size_t levelBased = 0;
+  std::int32_t required = 0;
+  for (std::size_t i = 0; i < panels[0]->Players.size(); ++i)
+    if (panels[0]->Players[i].PurchaseType == ItemPurchaseTypes::LevelBased) {
+      levelBased = i;
+      required = panels[0]->Players[i].LevelRequired;
+    }
+  ASSERT_GT(levelBased, 0u) << "the authored characters have a level-based one";
+  ASSERT_EQ(required, 3) << "this test climbs from level index 2";
+  ASSERT_TRUE(SaveData::Instance->PlayersData.empty()) << "the selection was never opened";
+
+  w.manager().loadNextLevel();
+  w.frames(1);
+  auto saved = OVL_SaveSystem::Inspect(w.data.path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_EQ(saved.state, OVL_SaveSystem::FileState::Ok);
+  ASSERT_EQ(saved.record->Level, 3);
+  ASSERT_GT(saved.record->PlayersData.size(), levelBased);
+  EXPECT_TRUE(saved.record->PlayersData[levelBased].isUnlocked);
+  EXPECT_TRUE(saved.record->PlayersData[0].isUnlocked);
+  for (std::size_t i = 1; i < saved.record->PlayersData.size(); ++i) {
+    if (i != levelBased) {
+      EXPECT_FALSE(saved.record->PlayersData[i].isUnlocked) << i;
+    }
+  }
+
+  // Past the fifth level until the random index lands below the required one.
+  for (std::uint64_t seed = 1; seed <= 60 && SaveData::Instance->Level >= required; ++seed) {
+    SaveData::Instance->Level = 4;
+    eng::rng().seed(seed);
+    w.manager().loadNextLevel();
+    w.frames(1);
+  }
+  ASSERT_LT(SaveData::Instance->Level, required);
+  saved = OVL_SaveSystem::Inspect(w.data.path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_EQ(saved.state, OVL_SaveSystem::FileState::Ok);
+  EXPECT_TRUE(saved.record->PlayersData.at(levelBased).isUnlocked);
+
+  auto tap = [&](const char* name) {
+    eng::SceneObject* o = w.engine->findObject(name);
+    ASSERT_NE(o, nullptr) << name << " is not shown";
+    w.frames(1);
+    const auto& r = o->getComponent<eng::UiLayout>()->screenRect();
+    w.tapAt({r.x + r.width / 2, r.y + r.height / 2});
+  };
+  tap("PlayerSelectionButton");
+  auto* selection = w.engine->findFirst<OVL_PlayerSelection>();
+  ASSERT_NE(selection, nullptr) << "the selection panel is open";
+  for (std::size_t i = 0; i < levelBased; ++i) tap("NextPlayer");
+  ASSERT_EQ(selection->currentPlayer, static_cast<std::int32_t>(levelBased));
+  w.frames(1);
+  EXPECT_NE(w.engine->findObject("ChooseButton"), nullptr) << "the character can be chosen";
+  EXPECT_EQ(w.engine->findObject("PurchaseButton"), nullptr);
 }
 
 }  // namespace

@@ -125,6 +125,52 @@ TEST(OVL_SFXController, EachSoundTypePlaysItsClipAndMusicTypesReplayTheLastEffec
   }
 }
 
+// A sound whose clip the scene lacks plays nothing, not the previous effect again;
+// the music kinds, which have no effect clip at all, keep replaying the last effect.
+TEST(OVL_SFXController, ASoundWithoutItsClipPlaysNothingWhileMusicKindsStillReplay) {
+  FlowWorld w;
+  Audio a(w);
+  w.frames(1);
+  struct Case {
+    SoundType type;
+    std::shared_ptr<eng::AudioClip> OVL_SFXController::*clip;
+  };
+  const Case cases[] = {
+      {SoundType::GameSplash, &OVL_SFXController::SplashScreen},
+      {SoundType::LevelComplete, &OVL_SFXController::LevelComplete},
+      {SoundType::LevelFailed, &OVL_SFXController::LevelFailed},
+      {SoundType::ButtonPressed, &OVL_SFXController::ButtonPress},
+      {SoundType::CountDown, &OVL_SFXController::CountDown},
+      {SoundType::positionCorrect, &OVL_SFXController::positionCorrect},
+      {SoundType::positionFalse, &OVL_SFXController::positionFalse},
+      {SoundType::VirtualItemPurchased, &OVL_SFXController::VirtualItemPurchase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    const auto authored = a.sfx->*c.clip;
+    // Another effect has played and ended when the clipless sound comes.
+    const SoundType other =
+        c.type == SoundType::ButtonPressed ? SoundType::CountDown : SoundType::ButtonPressed;
+    a.sfx->PlaySingleSFX(other);
+    const auto previous = a.fx->playingClip();
+    ASSERT_TRUE(previous);
+    a.fx->stop();
+    a.sfx->*c.clip = nullptr;
+    a.sfx->PlaySingleSFX(c.type);
+    EXPECT_FALSE(a.fx->isPlaying()) << "the previous effect must not play again";
+    EXPECT_EQ(a.fx->clip, previous) << "the source keeps its clip for the music kinds";
+    a.sfx->*c.clip = authored;
+  }
+
+  a.sfx->PlaySingleSFX(SoundType::positionCorrect);
+  for (SoundType music : {SoundType::MenusMusic, SoundType::GamePlayMusic}) {
+    a.fx->stop();
+    a.sfx->PlaySingleSFX(music);
+    EXPECT_TRUE(a.fx->isPlaying()) << static_cast<int>(music);
+    EXPECT_EQ(a.fx->playingClip(), a.sfx->positionCorrect) << static_cast<int>(music);
+  }
+}
+
 struct Sample {
   double t;  // real seconds since the cross-fade started
   float volume;
