@@ -1,8 +1,9 @@
 // One headless frame of the gameplay scene in play, the autoplay bot playing:
-// median and 99th percentile over at least 3,000 frames of play, and heap
-// allocations per frame once a level has played its first 60 frames.
-// Prints name=value lines (logic_frame_median_us, logic_frame_p99_us,
-// logic_allocs_per_frame) and, per level, where the allocating frames were.
+// median and 99th percentile over at least 3,000 frames of play (each level's
+// first 60 left out), and heap allocations per frame over every frame of play,
+// from a level's first frame to the one that ends it (placements and endings
+// included). Prints name=value lines (logic_frame_median_us, logic_frame_p99_us,
+// logic_allocs_per_frame, logic_allocs_per_steady_frame).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -56,8 +57,11 @@ int main() {
   long long allocations = 0;
   double outsidePlayMaxUs = 0.0;  // scene loads between levels, menu, panels
   std::int64_t allocatingFrames = 0;
+  long long steadyAllocations = 0;  // in the timed frames only, as this figure was first taken
+  std::int64_t playFrames = 0;
   for (std::int64_t f = 0; us.size() < kFrames && f < kFrameLimit; ++f) {
-    const bool timed = driver->inPlay() && driver->playFrames() >= kWarmupFrames;
+    const bool playing = driver->inPlay();
+    const bool timed = playing && driver->playFrames() >= kWarmupFrames;
     const long long before = allocationCount();
     gTimedFrame = timed;
     const auto start = std::chrono::steady_clock::now();
@@ -67,10 +71,16 @@ int main() {
     const long long made = allocationCount() - before;
     // Only frames that were in play from start to end count (not a level's last).
     if (!driver->inPlay() && f > 0) outsidePlayMaxUs = std::max(outsidePlayMaxUs, took);
-    if (timed && driver->inPlay()) {
-      us.push_back(took);
+    // Every frame that began in play counts its allocations, the one that ends
+    // the level too.
+    if (playing) {
+      ++playFrames;
       allocations += made;
       if (made > 0) ++allocatingFrames;
+    }
+    if (timed && driver->inPlay()) {
+      us.push_back(took);
+      steadyAllocations += made;
     }
   }
   if (us.size() < kFrames) {
@@ -79,13 +89,17 @@ int main() {
     return 1;
   }
   const double frames = static_cast<double>(us.size());
-  std::printf("logic frame: %zu frames of play over %d levels (won %d, lost %d); %lld frames allocated\n",
-              us.size(), driver->levelsPlayed() + 1, driver->levelsWon, driver->levelsLost,
-              static_cast<long long>(allocatingFrames));
+  std::printf(
+      "logic frame: %zu timed frames of play over %d levels (won %d, lost %d); %lld of %lld frames of play "
+      "allocated\n",
+      us.size(), driver->levelsPlayed() + 1, driver->levelsWon, driver->levelsLost,
+      static_cast<long long>(allocatingFrames), static_cast<long long>(playFrames));
   std::printf("logic_frame_median_us=%.1f\n", percentile(us, 50));
   std::printf("logic_frame_p99_us=%.1f\n", percentile(us, 99));
   std::printf("logic_frame_max_us=%.1f\n", us.back());
-  std::printf("logic_allocs_per_frame=%.2f\n", static_cast<double>(allocations) / frames);
+  std::printf("logic_allocs_per_frame=%.3f\n",
+              static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(1, playFrames)));
+  std::printf("logic_allocs_per_steady_frame=%.3f\n", static_cast<double>(steadyAllocations) / frames);
   std::printf("logic_frame_outside_play_max_us=%.1f\n", outsidePlayMaxUs);
   std::filesystem::remove_all(data);
   return 0;

@@ -4,6 +4,9 @@
 // binary does) with a fresh data folder; the parent takes the time just before
 // spawning it and the child prints the time once the frame with the main menu has
 // been drawn and presented. Prints startup_ms_headless and startup_ms_offscreen.
+// startup_ms_window is the start of a window (offscreen driver) to its first
+// presented splash frame, on a data folder an earlier start has warmed (program
+// cache, save file), as a player's every start after the first.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,8 +36,9 @@ bool menuShown(const eng::Engine& engine) {
 }
 
 // The game as the binary runs it; quits at the frame after the first one that
-// drew the main menu (by then that frame has been presented).
-int child(bool headless, const std::string& dataDir) {
+// drew the main menu (by then that frame has been presented), or with `splash`
+// the first one that drew the splash screen.
+int child(bool headless, bool splash, const std::string& dataDir) {
   eng::LaunchOptions o;
   o.headless = headless;
   o.dataDir = dataDir;
@@ -42,10 +46,12 @@ int child(bool headless, const std::string& dataDir) {
   o.frames = 10000;  // a safety net: a run that never shows the menu ends
   eng::setWindowFactory(eng::sdlDisplayFactory());
   bool drawn = false;
-  const int code = eng::runApp(o, [&drawn](eng::Engine& engine) {
+  const int code = eng::runApp(o, [&drawn, splash](eng::Engine& engine) {
     registerGameScenes(engine);
     // Hooked before the renderer is installed, so this runs just before it draws.
-    engine.hook(eng::FramePhase::Render, [&engine, &drawn] { drawn = drawn || menuShown(engine); });
+    engine.hook(eng::FramePhase::Render, [&engine, &drawn, splash] {
+      drawn = drawn || (splash ? engine.activeSceneName() == "SplashScreen" : menuShown(engine));
+    });
     engine.hook(eng::FramePhase::BeginFrame, [&engine, &drawn] {
       if (!drawn || engine.quitRequested()) return;
       std::printf("menu_frame_ns=%lld frame=%lld\n", static_cast<long long>(nowNs()),
@@ -58,11 +64,15 @@ int child(bool headless, const std::string& dataDir) {
 }
 
 // Median start-up in ms over kSamples fresh processes; negative when a run failed.
-double measure(const char* mode, const std::vector<std::string>& env, std::int64_t& frames) {
+// `warm`: one uncounted start first, and the data folder kept between starts.
+double measure(const char* mode, const std::vector<std::string>& env, std::int64_t& frames,
+               bool warm = false) {
   std::vector<double> ms;
   const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/startup";
+  std::filesystem::remove_all(data);
+  if (warm) bench_support::runSelf({kChildFlag, mode, data}, env);
   for (int i = 0; i < kSamples; ++i) {
-    std::filesystem::remove_all(data);  // a first start: no save file yet
+    if (!warm) std::filesystem::remove_all(data);  // a first start: no save file yet
     const std::int64_t start = nowNs();
     const auto r = bench_support::runSelf({kChildFlag, mode, data}, env);
     const auto at = bench_support::field(r.output, "menu_frame_ns");
@@ -75,9 +85,8 @@ double measure(const char* mode, const std::vector<std::string>& env, std::int64
   }
   std::filesystem::remove_all(data);
   const double median = bench_support::percentile(ms, 50);
-  std::printf(
-      "startup %s: median %.1f ms, min %.1f ms, max %.1f ms over %d processes; menu drawn in frame %lld\n",
-      mode, median, ms.front(), ms.back(), kSamples, static_cast<long long>(frames));
+  std::printf("startup %s: median %.1f ms, min %.1f ms, max %.1f ms over %d processes; shown in frame %lld\n",
+              mode, median, ms.front(), ms.back(), kSamples, static_cast<long long>(frames));
   return median;
 }
 
@@ -86,14 +95,17 @@ double measure(const char* mode, const std::vector<std::string>& env, std::int64
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) {
     eng::log::setEcho(false);  // stdout carries the result line only
-    return child(std::strcmp(argv[2], "headless") == 0, argv[3]);
+    return child(std::strcmp(argv[2], "headless") == 0, std::strcmp(argv[2], "window") == 0, argv[3]);
   }
   std::int64_t frames = 0;
   const double headless = measure("headless", {}, frames);
   const double offscreen =
       measure("offscreen", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, frames);
-  if (headless < 0 || offscreen < 0) return 1;
+  const double window =
+      measure("window", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, frames, /*warm=*/true);
+  if (headless < 0 || offscreen < 0 || window < 0) return 1;
   std::printf("startup_ms_headless=%.1f\n", headless);
   std::printf("startup_ms_offscreen=%.1f\n", offscreen);
+  std::printf("startup_ms_window=%.1f\n", window);
   return 0;
 }

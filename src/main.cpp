@@ -17,6 +17,7 @@
 #include "engine/io/data_folder.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/render/showcase.hpp"
+#include "game/bench/bench_scene.hpp"
 #include "game/game_components.hpp"
 #include "game/game_scenes.hpp"
 #include "game/kit/progress/save_cli.hpp"
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
                          "expected win, lose, or a comma-separated plan of "
                          "win/lose steps (a revive after a lose), optionally ended by menu");
       });
+  int benchCount = 0;
+  auto* benchCountOption =
+      app.add_option("--bench-count", benchCount,
+                     "objects in the Bench scene (its scaled variant; 48 is the canonical scene)")
+          ->check(CLI::Range(1, bench::kMaxCount));
   std::string autoplayShots;
   app.add_option("--autoplay-shots", autoplayShots,
                  "write a PNG of each autoplay ending's panel into DIR: step-<n>-won.png or "
@@ -123,6 +129,7 @@ int main(int argc, char** argv) {
   if (validateLevels) return runValidateLevels();
   if (validateAssets) return runValidateAssets();
   if (*levelOption) Manager::startLevelOverride = startLevel;
+  if (*benchCountOption) bench::benchCountOverride = benchCount;
   // Endings are shot by the plan, so a single win or lose plays as a one-step plan then.
   const auto autoplayGoal = autoplayShots.empty() ? parseAutoplayGoal(autoplay) : std::nullopt;
   const auto autoplayPlan = autoplayGoal ? std::nullopt : parseAutoplayPlan(autoplay);

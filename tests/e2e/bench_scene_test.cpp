@@ -90,6 +90,57 @@ TEST(BenchFrameFigures, LineKeepsItsFieldOrderAndRoundsToThreeDecimals) {
   EXPECT_FALSE(parseLine("bench frames=900 mean_ms=1.2 median_ms=1.200 p99_ms=10.000 draw_calls=99"));
 }
 
+TEST(BenchFrameFigures, AScaledRunAddsItsObjectCount) {
+  const std::string line = bench::benchLine({900, 1.0, 1.0, 2.0}, 12, 4800);
+  EXPECT_EQ(line, "bench frames=900 mean_ms=1.000 median_ms=1.000 p99_ms=2.000 draw_calls=12 count=4800");
+}
+
+TEST(BenchGrid, ObjectsSitWhereTheScaledLayoutPutsThem) {
+  struct Case {
+    int index, count;
+    float x, z;
+  };
+  // 48: 8 x 6, the canonical grid; 480: 26 columns, 19 rows; 4,800: 80 x 60;
+  // one object: the 8 columns stay, one row at z = 0.
+  const Case cases[] = {
+      {0, 48, -7, -6},      {7, 48, 7, -6},       {8, 48, -7, -4},    {47, 48, 7, 4},
+      {0, 480, -25, -18},   {479, 480, -3, 18},   {25, 480, 25, -18}, {0, 4800, -79, -60},
+      {4799, 4800, 79, 58}, {80, 4800, -79, -58}, {1, 1, -5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + " of " + std::to_string(c.count));
+    const bench::GridPlace p = bench::gridPlace(c.index, c.count);
+    EXPECT_FLOAT_EQ(p.x, c.x);
+    EXPECT_FLOAT_EQ(p.z, c.z);
+  }
+}
+
+TEST(BenchScaledScene, BuildsEveryObjectWithItsColliderAndReportsTheCount) {
+  eng::log::setEcho(false);
+  struct Restore {
+    ~Restore() { bench::benchCountOverride.reset(); }
+  } restore;
+  bench::benchCountOverride = 480;
+  eng::Engine engine;
+  bench::registerBenchScene(engine);
+  ASSERT_TRUE(engine.loadSceneNow(bench::kBenchScene));
+  auto* meter = engine.findFirst<bench::BenchMeter>();
+  ASSERT_NE(meter, nullptr);
+  std::vector<std::string> reports;
+  meter->report = [&](const std::string& line) { reports.push_back(line); };
+  meter->warmupFrames = 1;
+  meter->timedFrames = 2;
+  for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60.0);
+  EXPECT_EQ(eng::PhysicsWorld::of(engine).colliderCount(), 480u);
+  // The last object, at (-3, 18), is found where the layout puts it.
+  const auto hit = eng::PhysicsWorld::of(engine).raycast(eng::Ray{{-3, 10, 18}, {0, -1, 0}});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object()->name, "Capsule 479");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(" count=480"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0].rfind(" count=480"), reports[0].size() - std::string(" count=480").size());
+}
+
 // ---- the scene in-process --------------------------------------------------------
 
 struct BenchSceneFixture : ::testing::Test {

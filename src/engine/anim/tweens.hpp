@@ -56,12 +56,19 @@ class Tweens {
 
  private:
   struct Entry;
+  std::unique_ptr<Entry> takeEntry();  // a spare one when there is one
   TweenId add(std::unique_ptr<Entry> entry);
 
   Engine& engine_;
   std::vector<std::unique_ptr<Entry>> running_;
   std::vector<std::unique_ptr<Entry>> added_;  // started during a step
+  std::vector<std::unique_ptr<Entry>> spare_;  // ended ones, kept for the next start
+  std::vector<std::function<void()>> completions_;
   TweenId nextId_ = 0;
 };
+
+// A tween's value between `from` and `to` at `progress` (0..1) of a tween of that
+// many milliseconds: linear, progress cut to whole milliseconds.
+float tweenProgressValue(float from, float to, std::uint32_t milliseconds, float progress);
 
 }  // namespace eng

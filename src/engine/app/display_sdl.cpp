@@ -10,7 +10,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/io/data_folder.hpp"
 #include "engine/render/gl_renderer.hpp"
+#include "engine/render/program_cache.hpp"
 #include "engine/render/screenshot.hpp"
 
 namespace eng {
@@ -151,6 +153,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(Engine& engine, const WindowOptions
   d->window_ = Window::open(options);
   d->portraitAsked_ = portraitPreferred();
   if (!d->window_) return nullptr;
+  // Programs linked on an earlier start come back from the data folder.
+  ProgramCache::setFolder(DataFolder::path() / "shader-cache");
   auto renderer = GlRenderer::create(d->window_->drawableSize());
   if (!renderer) return nullptr;
   d->renderer_ = renderer.get();

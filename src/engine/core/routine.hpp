@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -44,6 +45,29 @@ struct RoutineState {
   bool done = false;
 };
 
+// Storage of routine frames and their shared states: freed blocks are kept by
+// size and handed out again, so a routine started in play (a fade, a delayed
+// panel) allocates nothing once its size has been used. Main thread only, as
+// routines are.
+namespace routine_storage {
+void* take(std::size_t bytes);
+void give(void* block, std::size_t bytes) noexcept;
+
+template <typename T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <typename U>
+  Allocator(const Allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(take(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { give(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const Allocator<U>&) const noexcept {
+    return true;
+  }
+};
+}  // namespace routine_storage
+
 class Routine {
  public:
   struct promise_type;
@@ -60,7 +84,14 @@ class Routine {
     std::function<bool()> condition;
     Engine* engine = nullptr;
     class Component* owner = nullptr;
-    std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
+    std::shared_ptr<RoutineState> state =
+        std::allocate_shared<RoutineState>(routine_storage::Allocator<RoutineState>{});
+    std::shared_ptr<RoutineState> awaited;  // of the nested routine this one waits for
+
+    static void* operator new(std::size_t bytes) { return routine_storage::take(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept {
+      routine_storage::give(frame, bytes);
+    }
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

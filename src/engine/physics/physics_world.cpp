@@ -228,23 +228,64 @@ void PhysicsWorld::removeFromBullet(Collider& c) {
   }
 }
 
-void PhysicsWorld::syncOne(Collider& c) {
+namespace {
+
+// True while the object and every ancestor keep the local pose (and parent) the
+// body recorded at its last sync.
+bool poseUnchanged(const ColliderBody& body, const SceneObject& object) {
+  std::size_t i = 0;
+  for (const SceneObject* o = &object; o; o = o->parent(), ++i) {
+    if (i == body.chainLength) return false;
+    const ColliderBody::Link& link = body.chain[i];
+    const Transform& t = o->transform();
+    if (link.object != o || link.position != t.localPosition || link.rotation != t.localRotation ||
+        link.scale != t.localScale)
+      return false;
+  }
+  return i == body.chainLength;
+}
+
+void recordPose(ColliderBody& body, const SceneObject& object) {
+  std::size_t i = 0;
+  for (const SceneObject* o = &object; o; o = o->parent(), ++i) {
+    if (i == ColliderBody::kTrackedDepth) {
+      body.chainLength = 0;
+      return;
+    }
+    const Transform& t = o->transform();
+    body.chain[i] = {o, t.localPosition, t.localRotation, t.localScale};
+  }
+  body.chainLength = i;
+}
+
+}  // namespace
+
+bool PhysicsWorld::syncOne(Collider& c) {
   ColliderBody& body = *c.body_;
   const Transform& t = c.object().transform();
-  const std::optional<ColliderShape> shape = c.worldShape(t.lossyScale());
+  // Transform fields are plain members anyone may write, so a move is found by
+  // comparing what the pose is made of, which costs far less than rebuilding it.
+  const bool samePose = poseUnchanged(body, c.object());
+  if (!samePose) body.worldScale = t.lossyScale();
+  const std::optional<ColliderShape> shape = c.worldShape(body.worldScale);
+  const glm::vec3 center = c.shapeCenter();
+  if (samePose && center == body.center && (shape ? body.inBullet && body.built == shape : !body.inBullet))
+    return false;
+  recordPose(body, c.object());
+  body.center = center;
   if (!shape) {
     removeFromBullet(c);
-    return;
+    return true;
   }
   if (!body.built || *body.built != *shape) {
     removeFromBullet(c);
     body.shape = buildShape(*shape, body, dynamic_cast<const MeshCollider*>(&c));
     body.built = shape;
-    if (!body.shape) return;
+    if (!body.shape) return true;
     body.object.setCollisionShape(body.shape.get());
   }
   const glm::mat4 world = t.worldMatrix();
-  const glm::vec3 origin = glm::vec3(world * glm::vec4(c.shapeCenter(), 1.0f));
+  const glm::vec3 origin = glm::vec3(world * glm::vec4(center, 1.0f));
   const glm::quat r = t.rotation();
   const btTransform pose(btQuaternion(r.x, r.y, r.z, r.w), toBt(origin));
   if (!body.inBullet) {
@@ -256,10 +297,13 @@ void PhysicsWorld::syncOne(Collider& c) {
     body.object.setWorldTransform(pose);
     bullet_->world.updateSingleAabb(&body.object);
   }
+  return true;
 }
 
-void PhysicsWorld::syncTransforms() {
-  for (Collider* c : colliders_) syncOne(*c);
+std::size_t PhysicsWorld::syncTransforms() {
+  std::size_t synced = 0;
+  for (Collider* c : colliders_) synced += syncOne(*c) ? 1 : 0;
+  return synced;
 }
 
 float PhysicsWorld::reachFrom(const glm::vec3& origin) const {

@@ -2,7 +2,7 @@
 // Created on first use per engine; stepped on FramePhase::AfterFrame, where it
 // follows the colliders' transforms, reports trigger contacts and pointer exits.
 // Every query first follows the transforms too, so a collider moved earlier in
-// the frame is found where it is now.
+// the frame is found where it is now; only colliders that moved are synced.
 //
 //   auto hit = PhysicsWorld::of(engine).raycast(ray);
 //   if (hit && hit->object()->tag == "objPosition") ...
@@ -79,8 +79,10 @@ class PhysicsWorld {
 
   // Follows transforms, then reports trigger entries/exits and the pointer's exit.
   void step();
-  // Copies every collider's world pose and shape into Bullet.
-  void syncTransforms();
+  // Copies the world pose and shape of every collider whose object (or an
+  // ancestor), shape or centre changed since its last sync into Bullet; returns
+  // how many it copied.
+  std::size_t syncTransforms();
 
   // Cameras belong to the renderer: it tells the world where the pointer ray is
   // (nullopt when there is no pointer), and step() casts it with the default mask.
@@ -103,7 +105,7 @@ class PhysicsWorld {
   void attach(Collider& c);
   // Leaves no Bullet object behind; `notify`: tell listeners of ended contacts.
   void detach(Collider& c, bool notify = true);
-  void syncOne(Collider& c);
+  bool syncOne(Collider& c);  // false: nothing had changed
   void removeFromBullet(Collider& c);
   void updateTriggers();
   void updatePointer();

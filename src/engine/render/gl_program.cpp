@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/render/program_cache.hpp"
 #include "engine/render/texture.hpp"
 
 namespace eng {
@@ -39,6 +40,18 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::build(std::string_view name, const char* vs, const char* fs) {
+  // A binary this driver made from these very sources last time skips the compiler.
+  const bool cached = !ProgramCache::folder().empty();
+  const std::uint64_t key = cached ? ProgramCache::keyOf(ProgramCache::driver(), vs, fs) : 0;
+  if (cached) {
+    GLuint p = glCreateProgram();
+    if (ProgramCache::load(p, name, key)) {
+      id_ = p;
+      generation_ = gpu::generation();
+      return true;
+    }
+    glDeleteProgram(p);
+  }
   GLuint v = compile(GL_VERTEX_SHADER, vs, name);
   GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, name) : 0;
   if (!v || !f) {
@@ -46,6 +59,7 @@ bool GlProgram::build(std::string_view name, const char* vs, const char* fs) {
     return false;
   }
   GLuint p = glCreateProgram();
+  if (cached) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
@@ -62,6 +76,8 @@ bool GlProgram::build(std::string_view name, const char* vs, const char* fs) {
   }
   id_ = p;
   generation_ = gpu::generation();
+  ++ProgramCache::counts().compiled;
+  if (cached) ProgramCache::store(p, name, key);
   return true;
 }
 

@@ -42,6 +42,17 @@ bool flat(const Mesh& m) {
   glm::vec3 e = m.boundsMax() - m.boundsMin();
   return std::min({e.x, e.y, e.z}) < 1e-4f;
 }
+
+// The sphere around a mesh's bounds in world space: cheap to test against six
+// planes and never smaller than the mesh however the model turns or stretches it.
+void boundingSphere(const Mesh& m, const glm::mat4& model, glm::vec3& centre, float& radius) {
+  const glm::vec3 lo = m.boundsMin(), hi = m.boundsMax();
+  centre = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1.0f));
+  const float stretch = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                            glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                            glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+  radius = glm::length(hi - lo) * 0.5f * stretch;
+}
 }  // namespace
 
 // ---- [set-up] -------------------------------------------------------------------
@@ -138,7 +149,9 @@ void GlRenderer::gather(Engine& engine) {
           if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;
           items_.push_back({mr->mesh.get(), mr->material ? mr->material.get() : &defaultMaterial(), outline,
                             model, glm::transpose(glm::inverse(glm::mat3(model))), o->layer,
-                            mr->castShadows && visible, mr->receiveShadows, visible, 0.0f});
+                            mr->castShadows && visible, mr->receiveShadows, visible, 0.0f, glm::vec3(0.0f),
+                            0.0f});
+          boundingSphere(*mr->mesh, model, items_.back().centre, items_.back().radius);
           continue;
         }
         if (!c->isLive()) continue;
@@ -227,11 +240,37 @@ void GlRenderer::shadowPass() {
   useProgram(depth_.id());
   glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   // Depth only: casters of one mesh are one draw, whatever they look like.
+  // A caster changes a pixel only where its shadow lands on a receiver in view:
+  // its sphere (widened by the filter's reach) swept along the light no deeper
+  // than the deepest such receiver. A caster whose sweep stays outside every
+  // camera's view, or one outside the light's box, is left out.
+  const Frustum lightView = Frustum::of(lightViewProjection_);
+  cameraViews_.clear();
+  for (const Camera* cam : cameras_) cameraViews_.push_back(Frustum::of(cam->viewProjection()));
+  const auto inSomeView = [&](const DrawItem& d) {
+    return std::any_of(cameraViews_.begin(), cameraViews_.end(),
+                       [&](const Frustum& view) { return !view.excludesSphere(d.centre, d.radius); });
+  };
+  float deepest = -1e30f;  // along the light
+  for (const DrawItem& d : items_)
+    if (d.visible && d.receiveShadows && inSomeView(d))
+      deepest = std::max(deepest, glm::dot(dir, d.centre) + d.radius);
+  const float filterReach = 2.0f * (2.0f * radius / static_cast<float>(shadowSize_));
   shadowOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& d = items_[i];
-    if (d.castShadows && !d.material->transparent() && !d.material->unlit) shadowOrder_.push_back(i);
+    if (!d.castShadows || d.material->transparent() || d.material->unlit) continue;
+    if (lightView.excludesSphere(d.centre, d.radius)) continue;
+    const float r = d.radius + filterReach;
+    const float reach = deepest - glm::dot(dir, d.centre) + r;
+    if (reach < 0.0f) continue;  // every receiver in view lies before it
+    const glm::vec3 end = d.centre + dir * reach;
+    const bool seen = std::any_of(cameraViews_.begin(), cameraViews_.end(), [&](const Frustum& view) {
+      return !view.excludesSweptSphere(d.centre, end, r);
+    });
+    if (seen) shadowOrder_.push_back(i);
   }
+  stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
   std::sort(shadowOrder_.begin(), shadowOrder_.end(),
             [&](std::uint32_t a, std::uint32_t b) { return items_[a].mesh < items_[b].mesh; });
   instances_.clear();
@@ -350,11 +389,12 @@ void GlRenderer::drawCamera(Camera& cam, int th) {
 
 void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent) {
   const glm::vec3 eye = cam.object().transform().position();
+  const Frustum view = Frustum::of(vp);
   passOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     DrawItem& d = items_[i];
     const bool blended = d.visible && d.material->transparent();
-    if (blended != transparent || !cam.sees(d.layer)) continue;
+    if (blended != transparent || !cam.sees(d.layer) || view.excludesSphere(d.centre, d.radius)) continue;
     if (transparent) {
       d.sortDepth = glm::length(glm::vec3(d.model[3]) - eye);
     }

@@ -3,7 +3,10 @@
 // One frame:
 //   pass         what                                   target
 //   shadow       shadow casters, depth only, one        shadow map (light's ortho view)
-//                instanced draw per mesh
+//                instanced draw per mesh; casters whose
+//                shadow cannot reach any camera's view
+//                are left out
+//   (every pass skips objects outside its frustum by their bounding sphere)
 //   cameras      render-texture cameras, then screen    camera target; screen cameras into
 //                cameras, each group by depth           the multisampled buffer
 //     opaque     lit draws sorted by look and mesh; each run of equal mesh and
@@ -25,6 +28,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/batch_key.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/gl_program.hpp"
 #include "engine/render/program_uniforms.hpp"
 #include "engine/render/render_targets.hpp"
@@ -71,8 +75,10 @@ class GlRenderer : public Renderer {
     int layer;
     bool castShadows;
     bool receiveShadows;
-    bool visible;     // false: renderer disabled, only its outline is drawn
-    float sortDepth;  // distance from the camera, for transparent draws
+    bool visible;      // false: renderer disabled, only its outline is drawn
+    float sortDepth;   // distance from the camera, for transparent draws
+    glm::vec3 centre;  // world bounding sphere, for culling
+    float radius;
   };
   // One copy of an instanced draw, as the lit and depth shaders read it
   // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
@@ -137,6 +143,7 @@ class GlRenderer : public Renderer {
   std::vector<std::uint32_t> shadowOrder_;
   std::vector<InstanceData> instances_;
   std::vector<Camera*> cameras_;
+  std::vector<Frustum> cameraViews_;  // the cameras' frusta, for culling shadow casters
   std::vector<ParticleBurst*> bursts_;
   struct ParticleVertex {
     glm::vec3 position;

@@ -30,7 +30,8 @@ void ParticleBurst::play() {
   const glm::vec3 up = t.up(), right = t.right(), fwd = t.forward();
   const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
   const int n = std::max(0, count);
-  particles_.reserve(particles_.size() + static_cast<std::size_t>(n));
+  const std::size_t needed = particles_.size() + static_cast<std::size_t>(n);
+  if (needed > particles_.capacity()) particles_.reserve(std::max(needed, 2 * particles_.capacity()));
   for (int i = 0; i < n; ++i) {
     // Uniform direction on the spherical cap of half-angle `cone` around up.
     const float cosTheta = 1.0f - unit(random_) * (1.0f - std::cos(cone));
@@ -83,6 +84,9 @@ void ParticleBurst::simulate(float dt) {
 }
 
 void ParticleBurst::onStarted() {
+  // Room for a burst and a replay over its tail, set aside before play, so that
+  // playing it on a placement allocates nothing.
+  particles_.reserve(2 * static_cast<std::size_t>(std::max(0, count)));
   if (playOnStart) play();
 }
 

@@ -40,16 +40,25 @@ TTF_Font* font(bool bold, int pixelSize) {
   return f;
 }
 
+// SDL_ttf wants terminated strings; one buffer serves every measurement (texts
+// are laid out on the main thread only).
+const char* terminated(std::string_view s) {
+  static std::string buffer;
+  buffer.assign(s);
+  return buffer.c_str();
+}
+
 int measure(TTF_Font* f, std::string_view s) {
   if (s.empty()) return 0;
-  const std::string z(s);
   int w = 0, h = 0;
-  return TTF_SizeUTF8(f, z.c_str(), &w, &h) == 0 ? w : 0;
+  return TTF_SizeUTF8(f, terminated(s), &w, &h) == 0 ? w : 0;
 }
 }  // namespace
 
-void Text::render(const Key& key) {
-  rendered_ = key;
+void Text::render() {
+  // Every buffer here keeps its storage between renders, so a text that changes
+  // in play (a counter, a label) re-renders without allocating.
+  const Key& key = rendered_;
   hasRendered_ = true;
   ++renderCount_;
   lines_.clear();
@@ -59,8 +68,9 @@ void Text::render(const Key& key) {
     texture_.reset();
     return;
   }
-  lines_ = wrapText(key.text, static_cast<float>(key.wrapWidth),
-                    [f](std::string_view s) { return static_cast<float>(measure(f, s)); });
+  wrapText(
+      key.text, static_cast<float>(key.wrapWidth),
+      [f](std::string_view s) { return static_cast<float>(measure(f, s)); }, lines_);
   int width = 1;
   for (const auto& l : lines_) {
     lineWidths_.push_back(measure(f, l));
@@ -69,7 +79,9 @@ void Text::render(const Key& key) {
   const int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * key.lineSpacing)));
   const int height = std::max(1, skip * static_cast<int>(lines_.size() - 1) + TTF_FontHeight(f));
 
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4, 0);
+  // One image buffer for every text, grown to the largest (main thread only).
+  static std::vector<std::uint8_t> px;
+  px.assign(static_cast<std::size_t>(width) * height * 4, 0);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].empty()) continue;
     SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, lines_[i].c_str(), SDL_Color{255, 255, 255, 255});
@@ -112,8 +124,13 @@ void Text::draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiD
                     rendered_.wrapWidth == key.wrapWidth && rendered_.bold == key.bold &&
                     rendered_.align == key.align && rendered_.lineSpacing == key.lineSpacing;
   if (!same) {
-    key.text = text;
-    render(key);
+    rendered_.text.assign(text);  // into the string's own storage
+    rendered_.pixelSize = key.pixelSize;
+    rendered_.wrapWidth = key.wrapWidth;
+    rendered_.bold = key.bold;
+    rendered_.align = key.align;
+    rendered_.lineSpacing = key.lineSpacing;
+    render();
   }
   if (!texture_ || text.empty()) return;
 

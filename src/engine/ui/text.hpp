@@ -48,7 +48,7 @@ class Text : public Graphic {
     float lineSpacing = 1.0f;
     bool operator==(const Key&) const = default;
   };
-  void render(const Key& key);
+  void render();  // renders rendered_
 
   Key rendered_;
   bool hasRendered_ = false;

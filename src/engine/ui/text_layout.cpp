@@ -1,6 +1,8 @@
 // Line breaking of UI text.
 #include "engine/ui/text_layout.hpp"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -12,57 +14,57 @@ std::size_t sequenceLength(unsigned char lead) {
   return 1;
 }
 
-// Appends the pieces of a word too wide for one line; the last piece stays in `line`.
-void breakWord(std::string_view word, float maxWidth, const MeasureText& measure,
-               std::vector<std::string>& out, std::string& line) {
-  std::size_t i = 0;
-  while (i < word.size()) {
-    const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(word[i])), word.size() - i);
-    std::string candidate = line;
-    candidate.append(word.substr(i, len));
-    if (!line.empty() && measure(candidate) > maxWidth) {
-      out.push_back(std::move(line));
-      line.assign(word.substr(i, len));
-    } else {
-      line = std::move(candidate);
+// A line is always one contiguous piece of its paragraph (words keep the single
+// spaces between them), so lines are found as views and copied once, by the caller.
+using LineOut = std::function<void(std::string_view)>;
+
+// Emits the pieces of para[begin, end) (a word too wide for one line); the last
+// piece stays the open line [lineBegin, lineEnd).
+void breakWord(std::string_view para, std::size_t begin, std::size_t end, float maxWidth,
+               const MeasureText& measure, const LineOut& out, std::size_t& lineBegin, std::size_t& lineEnd) {
+  lineBegin = lineEnd = begin;
+  std::size_t i = begin;
+  while (i < end) {
+    const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(para[i])), end - i);
+    if (lineEnd > lineBegin && measure(para.substr(lineBegin, i + len - lineBegin)) > maxWidth) {
+      out(para.substr(lineBegin, lineEnd - lineBegin));
+      lineBegin = i;
     }
+    lineEnd = i + len;
     i += len;
   }
 }
 
-void wrapParagraph(std::string_view para, float maxWidth, const MeasureText& measure,
-                   std::vector<std::string>& out) {
-  std::string line;
+void wrapParagraph(std::string_view para, float maxWidth, const MeasureText& measure, const LineOut& out) {
+  std::size_t lineBegin = 0, lineEnd = 0;  // the open line
   std::size_t pos = 0;
   bool first = true;
   while (pos <= para.size()) {
     std::size_t end = para.find(' ', pos);
     if (end == std::string_view::npos) end = para.size();
-    const std::string_view word = para.substr(pos, end - pos);
-    std::string candidate = line;
-    if (!first) candidate.push_back(' ');
-    candidate.append(word);
-    if (first || measure(candidate) <= maxWidth) {
-      line = std::move(candidate);
+    // The open line ends just before this word's space, so the line with the word
+    // added runs from the line's start to the word's end.
+    if (first) {
+      lineBegin = pos;
+      lineEnd = end;
+    } else if (measure(para.substr(lineBegin, end - lineBegin)) <= maxWidth) {
+      lineEnd = end;
     } else {
-      out.push_back(std::move(line));
-      line.assign(word);
+      out(para.substr(lineBegin, lineEnd - lineBegin));
+      lineBegin = pos;
+      lineEnd = end;
     }
     first = false;
-    // Here `line` is either a fitting run or the word alone; a word too wide even
+    // Here the line is either a fitting run or the word alone; a word too wide even
     // alone is broken between characters.
-    if (line.size() == word.size() && measure(line) > maxWidth) {
-      line.clear();
-      breakWord(word, maxWidth, measure, out, line);
-    }
+    if (lineBegin == pos && measure(para.substr(pos, end - pos)) > maxWidth)
+      breakWord(para, pos, end, maxWidth, measure, out, lineBegin, lineEnd);
     pos = end + 1;
   }
-  out.push_back(std::move(line));
+  out(para.substr(lineBegin, lineEnd - lineBegin));
 }
-}  // namespace
 
-std::vector<std::string> wrapText(std::string_view text, float maxWidth, const MeasureText& measure) {
-  std::vector<std::string> lines;
+void wrapLines(std::string_view text, float maxWidth, const MeasureText& measure, const LineOut& out) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -70,12 +72,32 @@ std::vector<std::string> wrapText(std::string_view text, float maxWidth, const M
     std::string_view para = text.substr(pos, end - pos);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
     if (maxWidth <= 0.0f)
-      lines.emplace_back(para);
+      out(para);
     else
-      wrapParagraph(para, maxWidth, measure, lines);
+      wrapParagraph(para, maxWidth, measure, out);
     pos = end + 1;
   }
+}
+}  // namespace
+
+std::vector<std::string> wrapText(std::string_view text, float maxWidth, const MeasureText& measure) {
+  std::vector<std::string> lines;
+  wrapText(text, maxWidth, measure, lines);
   return lines;
+}
+
+void wrapText(std::string_view text, float maxWidth, const MeasureText& measure,
+              std::vector<std::string>& lines) {
+  std::size_t used = 0;
+  std::vector<std::string>* target = &lines;
+  wrapLines(text, maxWidth, measure, [&used, target](std::string_view line) {
+    if (used < target->size())
+      (*target)[used].assign(line);
+    else
+      target->emplace_back(line);
+    ++used;
+  });
+  lines.resize(used);
 }
 
 }  // namespace eng

@@ -16,5 +16,9 @@ using MeasureText = std::function<float(std::string_view)>;
 // than the width still gets a line of its own). maxWidth <= 0: newlines only.
 // Spaces at which a line was broken are dropped.
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, const MeasureText& measure);
+// The same into `lines`, reusing its strings: re-wrapping a text of as many lines
+// no longer than before allocates nothing.
+void wrapText(std::string_view text, float maxWidth, const MeasureText& measure,
+              std::vector<std::string>& lines);
 
 }  // namespace eng

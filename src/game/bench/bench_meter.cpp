@@ -62,7 +62,7 @@ void BenchMeter::measure() {
     if (static_cast<int>(frameMs_.size()) >= timedFrames) {
       const FrameFigures figures = summarizeFrames(frameMs_);
       const auto drawCalls = static_cast<int>((drawCallSum_ + figures.frames / 2) / figures.frames);
-      result_ = benchLine(figures, drawCalls);
+      result_ = benchLine(figures, drawCalls, objectCount);
       if (report) {
         report(*result_);
       } else {

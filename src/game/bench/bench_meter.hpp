@@ -36,6 +36,8 @@ class BenchMeter : public eng::Component {
   float yaw = 0.0f;             // degrees, current
   int warmupFrames = kWarmupFrames;
   int timedFrames = kTimedFrames;
+  // Objects of a scaled run, added to the result line as count=N; 0: the canonical line.
+  int objectCount = 0;
   // Where the result line goes; empty: standard output (flushed at once).
   std::function<void(const std::string&)> report;
 

@@ -1,6 +1,7 @@
 // Builder of the "Bench" scene.
 #include "game/bench/bench_scene.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -69,6 +70,15 @@ glm::vec4 hue(int index) {
 
 }  // namespace
 
+GridPlace gridPlace(int index, int count) {
+  const int columns =
+      std::max(kColumns, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) * 4.0 / 3.0))));
+  const int rows = (count + columns - 1) / columns;
+  const int column = index % columns, row = index / columns;
+  return {-static_cast<float>(columns - 1) + kSpacing * static_cast<float>(column),
+          -kSpacing * static_cast<float>(rows / 2) + kSpacing * static_cast<float>(row)};
+}
+
 bool buildBenchScene(eng::Engine& e, eng::Scene& s) {
   // Always the landscape 1280x720 window the figures are compared at.
   eng::setPortraitPreferred(false);
@@ -104,11 +114,12 @@ bool buildBenchScene(eng::Engine& e, eng::Scene& s) {
     hues[static_cast<std::size_t>(h)]->gloss = 0.4f;
     hues[static_cast<std::size_t>(h)]->specular = 0.35f;
   }
-  for (int i = 0; i < kColumns * kRows; ++i) {
+  const int count = benchCountOverride.value_or(kCanonicalCount);
+  for (int i = 0; i < count; ++i) {
     const ShapeKind& kind = kShapes[static_cast<std::size_t>(i) % kShapes.size()];
     auto* o = e.createObject(std::string(kind.name) + " " + std::to_string(i), &s);
-    o->transform().localPosition = {kFirstX + kSpacing * static_cast<float>(i % kColumns), kItemHeight,
-                                    kFirstZ + kSpacing * static_cast<float>(i / kColumns)};
+    const GridPlace place = gridPlace(i, count);
+    o->transform().localPosition = {place.x, kItemHeight, place.z};
     o->transform().localScale = glm::vec3(kItemScale);
     auto mesh = eng::Mesh::primitive(kind.shape);
     o->addComponent<eng::MeshRenderer>(mesh, hues[static_cast<std::size_t>(i % kHues)]);
@@ -136,6 +147,7 @@ bool buildBenchScene(eng::Engine& e, eng::Scene& s) {
   auto* meter = e.createObject("Bench Meter", &s)->addComponent<BenchMeter>();
   meter->camera = camera;
   meter->label = label;
+  if (benchCountOverride) meter->objectCount = count;
   return true;
 }
 

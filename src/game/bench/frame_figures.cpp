@@ -22,11 +22,13 @@ FrameFigures summarizeFrames(std::vector<double> frameMs) {
   return f;
 }
 
-std::string benchLine(const FrameFigures& f, int drawCalls) {
-  char line[160];
+std::string benchLine(const FrameFigures& f, int drawCalls, int count) {
+  char line[192];
   std::snprintf(line, sizeof line, "bench frames=%d mean_ms=%.3f median_ms=%.3f p99_ms=%.3f draw_calls=%d",
                 f.frames, f.meanMs, f.medianMs, f.p99Ms, drawCalls);
-  return line;
+  std::string out = line;
+  if (count > 0) out += " count=" + std::to_string(count);
+  return out;
 }
 
 }  // namespace bench

@@ -20,7 +20,7 @@ struct FrameFigures {
 FrameFigures summarizeFrames(std::vector<double> frameMs);
 
 // "bench frames=900 mean_ms=M median_ms=D p99_ms=P draw_calls=C", times with
-// three decimals.
-std::string benchLine(const FrameFigures& figures, int drawCalls);
+// three decimals; a scaled run (count > 0) adds " count=N".
+std::string benchLine(const FrameFigures& figures, int drawCalls, int count = 0);
 
 }  // namespace bench

@@ -211,6 +211,90 @@ TEST_F(PhysicsTest, QueriesSeeMovesMadeEarlierInTheFrame) {
   EXPECT_FALSE(physics.raycast(kForward));
 }
 
+// Each case builds a collider on the forward ray, casts once (the world records
+// the pose it synced), changes one thing the collider's world pose depends on and
+// expects the next ray to find it at its new place.
+TEST_F(PhysicsTest, AMovedColliderIsHitAtItsNewPlaceByTheNextRay) {
+  struct Case {
+    const char* what;
+    float expected;  // distance of the second hit; negative: a miss
+    void (*change)(TestWorld& w, eng::SceneObject* root, eng::SceneObject* leaf, eng::BoxCollider* box);
+  };
+  const Case cases[] = {
+      {"the object itself moves", 7.5f,
+       [](TestWorld&, eng::SceneObject*, eng::SceneObject* leaf, eng::BoxCollider*) {
+         leaf->transform().localPosition.z += 3.0f;
+       }},
+      {"the root ancestor moves", 2.5f,
+       [](TestWorld&, eng::SceneObject* root, eng::SceneObject*, eng::BoxCollider*) {
+         root->transform().localPosition.z -= 2.0f;
+       }},
+      {"the root turns the child off the ray", -1.0f,
+       [](TestWorld&, eng::SceneObject* root, eng::SceneObject*, eng::BoxCollider*) {
+         root->transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+       }},
+      {"the root scales up", 9.0f,
+       [](TestWorld&, eng::SceneObject* root, eng::SceneObject*, eng::BoxCollider*) {
+         root->transform().localScale = glm::vec3(2.0f);
+       }},
+      {"the object gets another parent", 10.5f,
+       [](TestWorld& w, eng::SceneObject*, eng::SceneObject* leaf, eng::BoxCollider*) {
+         leaf->setParent(w.object("Elsewhere", {0, 0, 6}), false);
+       }},
+      {"the collider's centre moves", 5.5f,
+       [](TestWorld&, eng::SceneObject*, eng::SceneObject*, eng::BoxCollider* box) {
+         box->center = {0, 0, 1};
+       }},
+      {"the collider grows", 3.5f,
+       [](TestWorld&, eng::SceneObject*, eng::SceneObject*, eng::BoxCollider* box) {
+         box->size = {1, 1, 3};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w;
+    // Root at the origin, a middle link, the collider 5 ahead: first hit at 4.5.
+    auto* root = w.object("Root", {0, 0, 0});
+    auto* leaf = w.object("Leaf", {0, 0, 5}, 0, w.object("Middle", {0, 0, 0}, 0, root));
+    auto* box = leaf->addComponent<eng::BoxCollider>();
+    ASSERT_NEAR(w.physics.raycast(kForward)->distance, 4.5f, kTol);
+    ASSERT_NEAR(w.physics.raycast(kForward)->distance, 4.5f, kTol) << "an unchanged pose stays in place";
+    c.change(w, root, leaf, box);
+    const auto hit = w.physics.raycast(kForward);
+    if (c.expected < 0) {
+      EXPECT_FALSE(hit) << hitName(hit);
+    } else {
+      ASSERT_TRUE(hit);
+      EXPECT_NEAR(hit->distance, c.expected, kTol);
+    }
+  }
+}
+
+TEST_F(PhysicsTest, OnlyCollidersThatMovedAreSynced) {
+  auto* parent = object("Parent", {0, 0, 0});
+  object("A", {0, 0, 5}, 0, parent)->addComponent<eng::BoxCollider>();
+  object("B", {0, 0, 8}, 0, parent)->addComponent<eng::BoxCollider>();
+  auto* still = box("Still", {4, 0, 5});
+  EXPECT_EQ(physics.syncTransforms(), 3u);
+  EXPECT_EQ(physics.syncTransforms(), 0u);
+  parent->transform().localPosition.x = 1.0f;  // moves both children
+  EXPECT_EQ(physics.syncTransforms(), 2u);
+  still->object().transform().localScale = glm::vec3(2.0f);
+  EXPECT_EQ(physics.syncTransforms(), 1u);
+  frame();
+  EXPECT_EQ(physics.syncTransforms(), 0u) << "a frame with no move syncs nothing";
+
+  // A chain deeper than the recorded one is synced every time, and still right.
+  eng::SceneObject* link = object("Link 0", {0, 0, 0});
+  eng::SceneObject* top = link;
+  for (int i = 1; i < 12; ++i) link = object("Link " + std::to_string(i), {0, 0, 0}, 0, link);
+  object("Deep", {0, 3, 5}, 0, link)->addComponent<eng::BoxCollider>();
+  const eng::Ray up{{0, 0, 5}, {0, 1, 0}};
+  EXPECT_NEAR(physics.raycast(up)->distance, 2.5f, kTol);
+  top->transform().localPosition.y = 1.0f;
+  EXPECT_NEAR(physics.raycast(up)->distance, 3.5f, kTol);
+}
+
 TEST_F(PhysicsTest, HitOnAChildColliderNamesTheBodyItBelongsTo) {
   auto* body = object("Item", {0, 0, 0});
   body->addComponent<eng::RigidBody>();

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace {
@@ -134,6 +135,57 @@ TEST_F(CameraMath, MainCameraPrefersTheTagOverTheFlag) {
   EXPECT_EQ(eng::Camera::main(engine), tagged);
   tagged->setEnabled(false);
   EXPECT_EQ(eng::Camera::main(engine), flagged);
+}
+
+// A camera at the origin looking along +Z (field of view 60, 2:1, clips 0.3 and
+// 1000): what its frustum says of spheres in, out and across its edges.
+TEST_F(CameraMath, FrustumExcludesOnlySpheresWhollyOutsideTheView) {
+  auto* cam = camera({0, 0, 0}, {0, 0, 1});
+  const eng::Frustum view = eng::Frustum::of(cam->viewProjection());
+  // At depth 10 the half height is 10 tan 30 = 5.77 and the half width 11.55.
+  struct Case {
+    const char* name;
+    glm::vec3 centre;
+    float radius;
+    bool excluded;
+  };
+  const Case cases[] = {
+      {"ahead", {0, 0, 10}, 0.5f, false},
+      {"behind the camera", {0, 0, -5}, 1.0f, true},
+      {"behind, but reaching past the near clip", {0, 0, -1}, 1.5f, false},
+      {"beyond the far clip", {0, 0, 1002}, 1.0f, true},
+      {"left of the view", {-14, 0, 10}, 1.0f, true},
+      {"left of the view, its edge inside", {-12, 0, 10}, 1.0f, false},
+      {"above the view", {0, 8, 10}, 1.0f, true},
+      {"above the view, its edge inside", {0, 6.5f, 10}, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(view.excludesSphere(c.centre, c.radius), c.excluded);
+  }
+}
+
+TEST_F(CameraMath, SweptSphereIsExcludedOnlyWhenItsPathNeverEntersTheView) {
+  auto* cam = camera({0, 0, 0}, {0, 0, 1});
+  const eng::Frustum view = eng::Frustum::of(cam->viewProjection());
+  const glm::vec3 above{0, 20, 10};  // out of view, over the middle of it
+  struct Case {
+    const char* name;
+    glm::vec3 from, to;
+    bool excluded;
+  };
+  const Case cases[] = {
+      {"falls down through the view", above, {0, -20, 10}, false},
+      {"falls, but stops short of it", above, {0, 9, 10}, true},
+      {"rises away from it", above, {0, 40, 10}, true},
+      {"runs beside it", above, {30, 20, 10}, true},
+      {"ends inside it", {-30, 20, 10}, {-5, 0, 10}, false},
+      {"inside to start with", {0, 0, 10}, {0, 30, 10}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(view.excludesSweptSphere(c.from, c.to, 1.0f), c.excluded);
+  }
 }
 
 }  // namespace

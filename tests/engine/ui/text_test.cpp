@@ -36,7 +36,13 @@ TEST(WrapText, BreaksAtSpacesNewlinesAndInsideOverlongWords) {
       {"a\n\nb", 100, {"a", "", "b"}},
       {"long line stays whole", 0, {"long line stays whole"}},  // no width: newlines only
   };
-  for (const auto& c : cases) EXPECT_EQ(eng::wrapText(c.text, c.width, fixedWidth), c.lines) << c.text;
+  // Wrapping into a list that already holds other lines gives the same lines.
+  std::vector<std::string> reused{"left", "over from", "another text", "and more"};
+  for (const auto& c : cases) {
+    EXPECT_EQ(eng::wrapText(c.text, c.width, fixedWidth), c.lines) << c.text;
+    eng::wrapText(c.text, c.width, fixedWidth, reused);
+    EXPECT_EQ(reused, c.lines) << c.text;
+  }
 }
 
 using ui_test::UiFixture;
