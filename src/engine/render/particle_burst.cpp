@@ -19,18 +19,20 @@ std::uint32_t nextAutoSeed() {
 }
 }  // namespace
 
-void ParticleBurst::play() {
+void ParticleBurst::play() { emitAt(object().transform().position(), count); }
+
+void ParticleBurst::emitAt(const glm::vec3& origin, int howMany) {
   if (!seeded_) {
     random_.seed(seed != 0 ? seed : nextAutoSeed());
     seeded_ = true;
   }
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const Transform& t = object().transform();
-  const glm::vec3 origin = t.position();
   const glm::vec3 up = t.up(), right = t.right(), fwd = t.forward();
   const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
-  const int n = std::max(0, count);
-  particles_.reserve(particles_.size() + static_cast<std::size_t>(n));
+  const int n = std::max(0, howMany);
+  if (particles_.capacity() < particles_.size() + static_cast<std::size_t>(n))
+    particles_.reserve(particles_.size() + static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     // Uniform direction on the spherical cap of half-angle `cone` around up.
     const float cosTheta = 1.0f - unit(random_) * (1.0f - std::cos(cone));
