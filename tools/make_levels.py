@@ -363,6 +363,8 @@ def build(out):
                         "backgroundColour": [0.98, 0.95, 0.88, 1],
                         "viewport": {"x": 0.37, "y": 0.75, "width": 0.26, "height": 0.22}}),
         comp("OrbitCamMouse", {"MouseOrbitButton": 324, "LockCursorOnMouseDown": False}),
+        # Play switches it on a whole fade before the panel shows: it waits for the panel.
+        comp("ShownWithPanel", {"panel": "GamePlay"}),
     ])
 
     # ---- UI ----------------------------------------------------------------------
@@ -398,6 +400,9 @@ def build(out):
            components=[image([0, 0, 0, 0.45], texture="Levels/UI/Crosshair")]),
         ui("Crosshair", [0.5, 0.5], [0.5, 0.5], [0, 0], [56, 56],
            components=[image([1, 1, 1, 0.55], texture="Levels/UI/Crosshair")]),
+        # On the held destination while the mark rests elsewhere: a tap still goes there.
+        ui("HeldMarker", [0.5, 0.5], [0.5, 0.5], [0, 0], [44, 44], active=False,
+           components=[image([1.0, 0.85, 0.1, 1.0], texture="Levels/UI/Ring")]),
         ui("AimHint", [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 70], active=False,
            components=[image([0, 0, 0, 0.5], roundedRadius=20), ]),
         # Anchored at the tray viewport's top edge (0.75 of the screen height).
@@ -422,7 +427,7 @@ def build(out):
                components=[image([1, 1, 1, 1], type="Filled", fillMethod="Horizontal", fillAmount=0)])]),
     ]
     # The hint's text is a child so the box stays readable on any scenery.
-    hud[7]["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
+    next(h for h in hud if h["id"] == "AimHint")["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
                              components=[text("Aim at a spot first: turn the view until the mark lights up", 30)])]
 
     pause = panel("PauseDialogue", "Paused", (1, 1, 1, 1), [
@@ -469,7 +474,9 @@ def build(out):
 
     drag = obj("DragSystem", components=[
         comp("DragableObject", {"ObjectsList": queues, "secondCam": "TrayCamera", "mainCam": "MainCamera",
-                                "aimHint": "AimHint", "crosshair": "Crosshair"}, enabled=False)])
+                                "aimHint": "AimHint", "crosshair": "Crosshair", "heldMarker": "HeldMarker"},
+             enabled=False)])
+    feel = obj("PlacementFeel", components=[comp("PlacementFeel")])
     manager = obj("PuzzleManager", components=[
         comp("Manager", {
             "objectsPosition": position_lists, "score": "Score",
@@ -500,7 +507,7 @@ def build(out):
             "SFXAudioSource": "SFXController"})])
 
     scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
-             [sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
+             [sfx, drag, feel, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
     write_json(os.path.join(out, SCENE_PATH), scene)
 
 
