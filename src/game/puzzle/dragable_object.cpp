@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/outline.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "game/kit/flow/game_manager.hpp"
@@ -155,9 +156,13 @@ void DragableObject::updateCrosshair() {
   auto* layout = markerObject.getComponent<eng::UiLayout>();
   eng::SceneObject* parent = markerObject.parent();
   auto* parentLayout = parent ? parent->getComponent<eng::UiLayout>() : nullptr;
-  if (!layout || !parentLayout) return;
-  const eng::UiRect& area = parentLayout->screenRect();
-  if (area.width <= 0.0f || area.height <= 0.0f) return;
+  if (!layout) return;
+  eng::UiRect area = parentLayout ? parentLayout->screenRect() : eng::UiRect{};
+  if (area.width <= 0.0f || area.height <= 0.0f) {
+    // A canvas root has no rectangle of its own: it covers the screen.
+    const glm::ivec2 size = eng::screenSize(engine());
+    area = eng::UiRect{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+  }
   const glm::vec2 share((screen.x - area.x) / area.width, (screen.y - area.y) / area.height);
   layout->anchorMin = layout->anchorMax = share;
   layout->position = glm::vec2(0.0f);
