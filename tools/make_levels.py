@@ -143,11 +143,12 @@ def panel(id_, title, title_colour, buttons, extra=None, active=False):
 GOLD_TITLE = (1.0, 0.85, 0.2, 1)
 
 
-def ending_panel(id_, title, title_colour, height, children, behind_box=None):
+def ending_panel(id_, title, title_colour, height, children, behind_box=None, box_top=None):
     """A win or loss panel: the dimming layer, whatever goes in front of it
     (confetti), then the box with the title on top and `children` placed from the
-    box's top edge."""
-    box = ui(id_ + "Box", [0.5, 0.5], [0.5, 0.5], [0, 0], [780, height],
+    box's top edge. box_top: the box's top edge in reference units (default: centred)."""
+    offset = 0 if box_top is None else box_top + height / 2 - 540
+    box = ui(id_ + "Box", [0.5, 0.5], [0.5, 0.5], [0, offset], [780, height],
              components=[image([0.12, 0.14, 0.22, 0.96], raycast=True, roundedRadius=40)],
              children=[ui(id_ + "Title", [0.5, 0], [0.5, 0], [0, 100], [700, 120],
                           components=[text(title, 64, title_colour)])] + children)
@@ -473,24 +474,28 @@ def build(out):
             "count": 110, "tints": [[0.90, 0.60, 0.0, 1], [0.34, 0.71, 0.91, 1], [0.0, 0.62, 0.45, 1],
                                     [0.94, 0.89, 0.26, 1], [0.80, 0.47, 0.65, 1], [0.95, 0.35, 0.35, 1]],
             "raycastTarget": False})])])
-    # Laid out for the revive offer: the offer in the middle, where a player looks
-    # first; retry and menu side by side below it. Without an offer a hint fills it.
-    loss = ending_panel("GameLooseDialogue", "Out of hearts", (1.0, 0.45, 0.45, 1), 640, [
-        ui("LossHint", [0.5, 0], [0.5, 0], [0, 270], [660, 130],
-           components=[text("Aim until the mark lights up, then tap", 36, (0.85, 0.88, 0.95, 1), wrap=True)]),
-        button("RetryButton", "Retry", [0.5, 0], [0.5, 0], [-170, 520], [300, 110], [0.85, 0.55, 0.20, 1]),
-        button("LossMenuButton", "Menu", [0.5, 0], [0.5, 0], [170, 520], [300, 110], [0.35, 0.38, 0.50, 1]),
-        ui("ReviveButton", [0.5, 0], [0.5, 0], [0, 280], [640, 170], active=False,
+    # Laid out for the revive offer: retry and menu where the pause panel has its
+    # buttons, and the offer, with its countdown ring, in the lower third below them;
+    # without an offer a hint fills that place.
+    loss = ending_panel("GameLooseDialogue", "Out of hearts", (1.0, 0.45, 0.45, 1), 720, [
+        button("RetryButton", "Retry", [0.5, 0], [0.5, 0], [0, 290], [440, 110], [0.85, 0.55, 0.20, 1]),
+        button("LossMenuButton", "Menu", [0.5, 0], [0.5, 0], [0, 425], [440, 100], [0.35, 0.38, 0.50, 1]),
+        # Narrower than the offer, which covers it while it lasts.
+        ui("LossHint", [0.5, 0], [0.5, 0], [0, 590], [540, 120],
+           components=[text("Aim until the mark lights up, then tap", 32, (0.80, 0.84, 0.92, 1))]),
+        ui("ReviveButton", [0.5, 0], [0.5, 0], [0, 590], [620, 150], active=False,
            components=[image([0.25, 0.65, 0.35, 1], raycast=True, roundedRadius=48), comp("Button")],
-           children=[ui("ReviveRing", [0, 0.5], [0, 0.5], [95, 0], [130, 130],
+           children=[ui("ReviveRing", [0, 0.5], [0, 0.5], [85, 0], [120, 120],
                         components=[image([1, 1, 1, 1], texture="Levels/UI/Ring", type="Filled",
                                           fillMethod="Radial360", fillAmount=1)]),
-                     ui("ReviveHeart", [0, 0.5], [0, 0.5], [95, 0], [70, 70],
+                     ui("ReviveHeart", [0, 0.5], [0, 0.5], [85, 0], [64, 64],
                         components=[image([1, 1, 1, 1], texture="Levels/UI/Heart")]),
-                     ui("ReviveLabel", [0, 0], [1, 1], [90, -10], [-200, 0],
-                        components=[text("Revive", 52)]),
-                     ui("ReviveHintLabel", [0, 1], [1, 1], [90, -34], [-200, 40],
-                        components=[text("watch a video, get a heart back", 24, (0.9, 1.0, 0.9, 1), wrap=False)])])])
+                     ui("ReviveLabel", [0, 0], [1, 1], [80, -14], [-180, 0],
+                        components=[text("Revive", 50)]),
+                     ui("ReviveHintLabel", [0, 1], [1, 1], [80, -32], [-180, 40],
+                        components=[text("watch a video, get a heart back", 24, (0.9, 1.0, 0.9, 1),
+                                         wrap=False)])])],
+        box_top=230)
     exit_dialogue = panel("ExitDialogue", "Leave the level?", (1, 1, 1, 1), [])
 
     gameplay_panel = obj("GamePlay", active=False, components=[
