@@ -128,8 +128,8 @@ void PlacementFeel::onStarted() {
   trail->coneAngle = 180.0f;
   trail->lifeSeconds = 0.28f;
   trail->lifetimeVariation = 0.2f;
-  trail->startSize = 0.22f;
-  trail->endSize = 0.03f;
+  trail->startSize = 0.3f;
+  trail->endSize = 0.04f;
   trail->gravity = glm::vec3(0.0f);
   trail->colourOverLife = {{1, 1, 1, 0.85f}, {1, 1, 1, 0.0f}};
   trail->reserve(kTrailCapacity);
@@ -200,17 +200,20 @@ glm::vec2 PlacementFeel::trayScreenPoint(const eng::SceneObject& object) const {
 // The point in front of the main camera that lies on screen where the tray shows
 // `object`, and the stand-in's scale that looks as large there as the tray shows it.
 glm::vec3 PlacementFeel::trayWorldPoint(const eng::SceneObject& object, float* scale) const {
+  return trayWorldPoint(object.transform().position(), object.transform().lossyScale().x, scale);
+}
+
+glm::vec3 PlacementFeel::trayWorldPoint(const glm::vec3& at, float objectScale, float* scale) const {
   eng::Camera* cam = mainCamera();
   eng::Camera* tray = trayCamera();
-  if (!cam || !tray) return object.transform().position();
-  const glm::vec3 at = object.transform().position();
+  if (!cam || !tray) return at;
   const eng::Ray ray = cam->screenPointToRay(glm::vec2(tray->worldToScreenPoint(at)));
   if (scale) {
     const float trayDistance = std::max(0.1f, glm::length(at - tray->object().transform().position()));
     const float trayShare = tray->pixelRect().w / std::max(1.0f, cam->pixelRect().w);
     const float k = trayShare * (kStandInDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f)) /
                     (trayDistance * std::tan(glm::radians(tray->fieldOfView) * 0.5f));
-    *scale = k * object.transform().lossyScale().x;
+    *scale = k * objectScale;
   }
   return ray.pointAt(kStandInDistance);
 }
@@ -226,7 +229,7 @@ void PlacementFeel::sent(eng::SceneObject& object, const eng::SceneObject& desti
     look->material = source->material;
     if (auto* trail = trail_.get(); trail && source->material) {
       const glm::vec4 c = source->material->colour;
-      trail->colourOverLife[0] = glm::vec4(glm::mix(glm::vec3(c), glm::vec3(1.0f), 0.35f), 0.85f);
+      trail->colourOverLife[0] = glm::vec4(glm::mix(glm::vec3(c), glm::vec3(1.0f), 0.5f), 0.95f);
       trail->colourOverLife[1] = glm::vec4(glm::vec3(c), 0.0f);
     }
   }
@@ -239,6 +242,7 @@ void PlacementFeel::sent(eng::SceneObject& object, const eng::SceneObject& desti
   stand->transform().setPosition(from_);
   stand->transform().localScale = glm::vec3(fromScale_);
   stand->setActive(true);
+  lastTrailPoint_ = from_;
 }
 
 void PlacementFeel::landing(const eng::SceneObject* destination) {
@@ -246,7 +250,10 @@ void PlacementFeel::landing(const eng::SceneObject* destination) {
     flight_ = Flight::None;
     if (auto* stand = standIn_.get()) stand->setActive(false);
   }
-  if (destination) moveBursts(destination->transform().position());
+  if (destination) {
+    to_ = destination->transform().position();
+    moveBursts(to_);
+  }
 }
 
 void PlacementFeel::moveBursts(const glm::vec3& spot) {
@@ -273,14 +280,20 @@ void PlacementFeel::refused(eng::SceneObject* object, float seconds) {
   eng::SceneObject* stand = standIn_.get();
   if (!object || !stand) return;
   returning_ = eng::Ref<eng::SceneObject>(object);
-  from_ = object->transform().position();  // where it flew, the spot
-  toScale_ = fromScale_;                   // back to the tray's size
+  Manager* m = Manager::Instance();
+  DragableObject* drag = m ? m->objDragable.get() : nullptr;
+  homeInTray_ = drag ? drag->targetLastPosition : object->transform().position();
+  // From the spot it flew to: the object's own tween is a step short of it when
+  // the judge runs, in the same frame.
+  from_ = to_;
+  toScale_ = fromScale_;  // back to the tray's size
   fromScale_ = stand->transform().localScale.x;
   flight_ = Flight::Back;
   flightT_ = 0.0f;
   flightSeconds_ = std::max(0.01f, seconds);
   stand->transform().setPosition(from_);
   stand->setActive(true);
+  lastTrailPoint_ = from_;
 }
 
 void PlacementFeel::heartLost(int index) {
@@ -328,13 +341,17 @@ void PlacementFeel::stepFlight(float dt) {
     p = glm::mix(from_, to_, easeOut(t)) + glm::vec3(0.0f, 0.5f * std::sin(kPi * t), 0.0f);
     scale = glm::mix(fromScale_, toScale_, easeOut(t));
   } else {
-    // Back to where the tray shows the object now: the camera may turn meanwhile.
+    // Back to where the tray shows the object's place: the main camera may turn
+    // meanwhile. (The object itself is still on its way there, far off the tray.)
     float trayScale = toScale_;
     glm::vec3 home = to_;
-    if (eng::SceneObject* o = returning_.get()) home = trayWorldPoint(*o, &trayScale);
+    if (eng::SceneObject* o = returning_.get())
+      home = trayWorldPoint(homeInTray_, o->transform().lossyScale().x, &trayScale);
     to_ = home;
-    p = glm::mix(from_, home, easeInOut(t)) + glm::vec3(0.0f, 1.1f * std::sin(kPi * t), 0.0f);
-    scale = glm::mix(fromScale_, trayScale, easeInOut(t));
+    // The hop shrinks as it nears the camera, where a world unit looks large.
+    const float e = easeInOut(t);
+    p = glm::mix(from_, home, e) + glm::vec3(0.0f, 1.4f * std::sin(kPi * t) * (1.0f - e), 0.0f);
+    scale = glm::mix(fromScale_, trayScale, e);
     if (t >= 1.0f) {
       flight_ = Flight::None;
       returning_.reset();
@@ -344,10 +361,13 @@ void PlacementFeel::stepFlight(float dt) {
   }
   stand->transform().setPosition(p);
   stand->transform().localScale = glm::vec3(scale);
+  // Spread along the way covered this frame, so the trail reads as a streak.
   if (t < 1.0f)
     if (auto* trail = trail_.get())
-      if (trail->particles().size() + kTrailPerFrame <= static_cast<std::size_t>(kTrailCapacity))
-        trail->emitAt(p, kTrailPerFrame);
+      for (int k = 1; k <= kTrailPerFrame; ++k)
+        if (trail->particles().size() < static_cast<std::size_t>(kTrailCapacity))
+          trail->emitAt(glm::mix(lastTrailPoint_, p, static_cast<float>(k) / kTrailPerFrame), 1);
+  lastTrailPoint_ = p;
 }
 
 void PlacementFeel::stepSquash(float dt) {

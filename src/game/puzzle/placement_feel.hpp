@@ -33,7 +33,7 @@ class PlacementFeel : public Singleton<PlacementFeel> {
   static constexpr float kSquashSeconds = 0.32f;
   static constexpr float kHeartSeconds = 0.55f;
   static constexpr float kBurstTowardCamera = 0.35f;  // share of the way from the spot to the camera
-  static constexpr int kTrailPerFrame = 2;
+  static constexpr int kTrailPerFrame = 3;
   static constexpr int kTrailCapacity = 96;
 
   // ---- hooks (DragableObject and Manager call these) ------------------------------
@@ -76,6 +76,7 @@ class PlacementFeel : public Singleton<PlacementFeel> {
   eng::Camera* mainCamera() const;
   eng::Camera* trayCamera() const;
   glm::vec3 trayWorldPoint(const eng::SceneObject& object, float* scale) const;
+  glm::vec3 trayWorldPoint(const glm::vec3& at, float objectScale, float* scale) const;
   void buildHeart(std::size_t index);
   void stepFlight(float dt);
   void stepSquash(float dt);
@@ -90,8 +91,10 @@ class PlacementFeel : public Singleton<PlacementFeel> {
   Flight flight_ = Flight::None;
   float flightT_ = 0.0f, flightSeconds_ = 0.0f;
   glm::vec3 from_{0.0f}, to_{0.0f};
+  glm::vec3 lastTrailPoint_{0.0f};
   float fromScale_ = 1.0f, toScale_ = 1.0f;
-  eng::Ref<eng::SceneObject> returning_;  // the refused object, whose tray spot the return aims at
+  eng::Ref<eng::SceneObject> returning_;  // the refused object
+  glm::vec3 homeInTray_{0.0f};            // where it was picked, which the return aims at
   Squash squash_;
   std::array<HeartBreak, 3> hearts_;
   bool reactionsBuilt_ = false;

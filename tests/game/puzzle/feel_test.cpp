@@ -12,6 +12,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_burst.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/kit/flow/fade_system.hpp"
@@ -94,6 +95,7 @@ TEST_F(FeelTest, ARefusedObjectVisiblyFliesBackIntoTheTray) {
   eng::SceneObject* wrong = spot(false);
   ASSERT_NE(wrong, nullptr);
   eng::SceneObject* sent = w.drag().offeredObject();
+  const glm::vec2 home = feel()->trayScreenPoint(*sent);
   w.aimAt(*wrong);
   w.tapOffered();
   w.frames(14);  // past the 0.2 s flight: judged and refused
@@ -101,12 +103,19 @@ TEST_F(FeelTest, ARefusedObjectVisiblyFliesBackIntoTheTray) {
   ASSERT_EQ(feel()->flight(), PlacementFeel::Flight::Back);
   eng::SceneObject* stand = feel()->standIn();
   EXPECT_TRUE(stand->activeSelf()) << "the way back is seen in the main view";
-  const glm::vec2 home = feel()->trayScreenPoint(*sent);
   const float early = glm::distance(onMainScreen(stand->transform().position()), home);
-  w.frames(30);
+  const glm::ivec2 screen = eng::screenSize(*w.engine);
+  for (int i = 0; i < 36; ++i) {
+    w.frames(1);
+    const glm::vec3 p = w.drag().mainCam->worldToScreenPoint(stand->transform().position());
+    EXPECT_GT(p.z, 0.0f) << "in front of the camera, frame " << i;
+    EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y)
+        << "on screen, frame " << i << ": " << p.x << "," << p.y;
+  }
   const float late = glm::distance(onMainScreen(stand->transform().position()), home);
   EXPECT_LT(late, early) << "it closes in on the tray";
-  w.frames(20);  // 0.7 s after the refusal
+  EXPECT_LT(late, 60.0f) << "and ends where the tray shows the object";
+  w.frames(14);  // 0.7 s after the refusal
   EXPECT_FALSE(stand->activeSelf());
   EXPECT_EQ(feel()->flight(), PlacementFeel::Flight::None);
   EXPECT_LT(glm::distance(sent->transform().position(), w.drag().targetLastPosition), 1e-3f)
