@@ -15,7 +15,9 @@
 #include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_group.hpp"
 #include "game/kit/flow/fade_system.hpp"
+#include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/puzzle/placement_feel.hpp"
@@ -349,4 +351,43 @@ TEST(FeelTransitions, TheTrayAppearsWithTheGameplayPanelNotBeforeItsFade) {
   EXPECT_GT(framesHidden, 10) << "the panel waited for the fade's dark point";
   w.frames(1);
   EXPECT_TRUE(tray->isLive()) << "and the tray shows with it";
+}
+
+TEST(FeelTransitions, MenuFromPauseIsCoveredAtOnceAndTheMenuIsFirstSeenFadingIn) {
+  PuzzleWorld w;
+  w.settings().FadeTransition = true;
+  Quorlin::Ovalon::FadeSystem* fader = Quorlin::Ovalon::FadeSystem::Instance();
+  ASSERT_NE(fader, nullptr);
+  auto* overlay = fader->object().children().front()->getComponent<eng::UiGroup>();
+  ASSERT_NE(overlay, nullptr);
+  w.pressPlay();
+  ASSERT_TRUE(w.runUntil(
+      [&] { return fader->fadeAnim->currentState() == "Idle" && w.gamePlay().object().activeInHierarchy(); },
+      600));
+  w.gamePlay().PauseGame();
+  w.frames(2);
+  ASSERT_LT(overlay->alpha, 0.01f);
+
+  eng::SceneObject* menuButton = w.engine->findObject("PauseMenuButton");
+  ASSERT_NE(menuButton, nullptr);
+  const eng::UiRect r = menuButton->getComponent<eng::UiLayout>()->screenRect();
+  w.tapAt({r.x + r.width / 2, r.y + r.height / 2});
+  // The tap's frame reloaded the scene, whose menu shows at once: the overlay must
+  // already cover it.
+  auto* ui = Quorlin::Ovalon::OVL_InterfaceController::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_TRUE(ui->MainMenu->activeSelf()) << "the reloaded scene opens on the menu";
+  EXPECT_FLOAT_EQ(overlay->alpha, 1.0f) << "and the screen is dark over it";
+  float last = overlay->alpha;
+  bool lightened = false;
+  ASSERT_TRUE(w.runUntil(
+      [&] {
+        EXPECT_LE(overlay->alpha, last + 1e-6f) << "it only fades in from there, never out again";
+        lightened = lightened || overlay->alpha < last;
+        last = overlay->alpha;
+        return fader->fadeAnim->currentState() == "Idle";
+      },
+      600));
+  EXPECT_TRUE(lightened);
+  EXPECT_FLOAT_EQ(overlay->alpha, 0.0f);
 }
