@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 0;
 
   app.add_flag("--headless", o.headless, "null renderer, dummy audio, no window, fixed step of 1/60 s");
+  app.add_flag("--fixed-step", o.fixedStep,
+               "with a window, advance by the fixed 1/60 s step (screenshots of given frames)");
   app.add_option("--frames", frames, "quit after N frames")->check(CLI::NonNegativeNumber);
   app.add_option("--script", o.script, "replay timed input events from a JSON file");
   app.add_option("--screenshot", screenshots, "write a PNG of that frame (FRAME:PATH, repeatable)")

@@ -140,6 +140,22 @@ def panel(id_, title, title_colour, buttons, extra=None, active=False):
     return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], active=active, children=children)
 
 
+GOLD_TITLE = (1.0, 0.85, 0.2, 1)
+
+
+def ending_panel(id_, title, title_colour, height, children, behind_box=None, box_top=None):
+    """A win or loss panel: the dimming layer, whatever goes in front of it
+    (confetti), then the box with the title on top and `children` placed from the
+    box's top edge. box_top: the box's top edge in reference units (default: centred)."""
+    offset = 0 if box_top is None else box_top + height / 2 - 540
+    box = ui(id_ + "Box", [0.5, 0.5], [0.5, 0.5], [0, offset], [780, height],
+             components=[image([0.12, 0.14, 0.22, 0.96], raycast=True, roundedRadius=40)],
+             children=[ui(id_ + "Title", [0.5, 0], [0.5, 0], [0, 100], [700, 120],
+                          components=[text(title, 64, title_colour)])] + children)
+    dim = ui(id_ + "Dim", [0, 0], [1, 1], [0, 0], [0, 0], components=[image([0, 0, 0, 0.55], raycast=True)])
+    return ui(id_, [0, 0], [1, 1], [0, 0], [0, 0], active=False, children=[dim] + (behind_box or []) + [box])
+
+
 # ---- images --------------------------------------------------------------------
 
 
@@ -293,11 +309,15 @@ def build_level(index, level):
                                                                              "levelObjects": queue}
 
 
-def effect(id_, sprite, count, position, speed=2.5, cone=180, size=0.4, tints=None, life=1.2, gravity=-1.0):
+def effect(id_, sprite, count, position, speed=2.5, cone=180, size=0.4, tints=None, life=1.2, gravity=-1.0,
+           hold=False):
     f = {"sprite": sprite, "count": count, "speed": speed, "coneAngle": cone, "startSize": size,
          "endSize": size * 0.6, "lifeSeconds": life, "gravity": [0, gravity, 0]}
     if tints:
         f["tints"] = tints
+    if hold:
+        # Full strength for most of the life, then a quick fade: readable, not ghostly.
+        f["colourOverLife"] = [[1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 0]]
     return obj(id_, position=position, components=[comp("ParticleBurst", f)])
 
 
@@ -328,11 +348,14 @@ def build(out):
     orbit_target = obj("OrbitTarget", position=ORBIT_TARGET, components=[comp("cameraRotate")])
 
     effects = [
-        effect("PassEmoji1", "Smile", 14, (0, 0.3, 4)),
-        effect("PassEmoji2", "Laugh", 14, (0, 0.3, 4)),
-        effect("PassEmoji3", "Star", 18, (0, 0.3, 4), size=0.3),
-        effect("FailEmoji1", "Sad", 12, (0, 0.3, 4)),
-        effect("FailEmoji2", "Sad", 8, (0, 0.3, 4), size=0.55),
+        # Played in front of the spot a placement lands on (the placement feel moves
+        # them there): large, opaque and rimmed, so they read on every ground.
+        effect("PassEmoji1", "Smile", 12, (0, 0.3, 4), speed=3.0, size=0.8, life=1.0, hold=True),
+        effect("PassEmoji2", "Laugh", 12, (0, 0.3, 4), speed=3.0, size=0.8, life=1.0, hold=True),
+        effect("PassEmoji3", "Star", 16, (0, 0.3, 4), speed=3.2, size=0.65, life=1.0, hold=True,
+               tints=[[1.0, 0.84, 0.15, 1], [1.0, 0.62, 0.1, 1], [1.0, 0.95, 0.45, 1]]),
+        effect("FailEmoji1", "Sad", 10, (0, 0.3, 4), speed=2.6, size=0.8, life=1.0, hold=True),
+        effect("FailEmoji2", "Sad", 6, (0, 0.3, 4), speed=2.2, size=1.0, life=1.0, hold=True),
         effect("WinConfetti", "Confetti", 90, (0, -1.6, 4), speed=5.0, cone=40, size=0.18, life=2.2,
                gravity=-3.0, tints=[[0.90, 0.60, 0.0, 1], [0.34, 0.71, 0.91, 1], [0.0, 0.62, 0.45, 1],
                                     [0.94, 0.89, 0.26, 1], [0.80, 0.47, 0.65, 1]]),
@@ -363,6 +386,8 @@ def build(out):
                         "backgroundColour": [0.98, 0.95, 0.88, 1],
                         "viewport": {"x": 0.37, "y": 0.75, "width": 0.26, "height": 0.22}}),
         comp("OrbitCamMouse", {"MouseOrbitButton": 324, "LockCursorOnMouseDown": False}),
+        # Play switches it on a whole fade before the panel shows: it waits for the panel.
+        comp("ShownWithPanel", {"panel": "GamePlay"}),
     ])
 
     # ---- UI ----------------------------------------------------------------------
@@ -398,6 +423,9 @@ def build(out):
            components=[image([0, 0, 0, 0.45], texture="Levels/UI/Crosshair")]),
         ui("Crosshair", [0.5, 0.5], [0.5, 0.5], [0, 0], [56, 56],
            components=[image([1, 1, 1, 0.55], texture="Levels/UI/Crosshair")]),
+        # On the held destination while the mark rests elsewhere: a tap still goes there.
+        ui("HeldMarker", [0.5, 0.5], [0.5, 0.5], [0, 0], [44, 44], active=False,
+           components=[image([1.0, 0.85, 0.1, 1.0], texture="Levels/UI/Ring")]),
         ui("AimHint", [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 70], active=False,
            components=[image([0, 0, 0, 0.5], roundedRadius=20), ]),
         # Anchored at the tray viewport's top edge (0.75 of the screen height).
@@ -422,30 +450,52 @@ def build(out):
                components=[image([1, 1, 1, 1], type="Filled", fillMethod="Horizontal", fillAmount=0)])]),
     ]
     # The hint's text is a child so the box stays readable on any scenery.
-    hud[7]["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
+    next(h for h in hud if h["id"] == "AimHint")["children"] = [ui("AimHintText", [0, 0], [1, 1], [0, 0], [0, 0],
                              components=[text("Aim at a spot first: turn the view until the mark lights up", 30)])]
 
     pause = panel("PauseDialogue", "Paused", (1, 1, 1, 1), [
         button("ResumeButton", "Resume", [0.5, 0.5], [0.5, 0.5], [0, -20], [420, 110], [0.25, 0.65, 0.35, 1]),
         button("PauseMenuButton", "Menu", [0.5, 0.5], [0.5, 0.5], [0, 120], [420, 110], [0.35, 0.38, 0.50, 1])])
-    win = panel("GameWinDialogue", "Level Complete!", (1.0, 0.85, 0.2, 1), [
-        button("WinNextButton", "Next", [0.5, 0.5], [0.5, 0.5], [0, -10], [420, 110], [0.25, 0.65, 0.35, 1]),
-        button("WinMenuButton", "Menu", [0.5, 0.5], [0.5, 0.5], [0, 130], [420, 110], [0.35, 0.38, 0.50, 1])],
-        extra=[ui("GameWinTitle", [0.5, 0], [0.5, 0], [0, 110], [700, 120], active=False,
-                  components=[text("Level Complete!", 64, (1.0, 0.85, 0.2, 1))]),
-               ui("SubLevelWinTitle", [0.5, 0], [0.5, 0], [0, 110], [700, 120], active=False,
-                  components=[text("Stage Complete!", 64, (1.0, 0.85, 0.2, 1))]),
-               ui("RewardPanel", [0.5, 0], [0.5, 0], [0, 200], [500, 60], active=False,
-                  children=[ui("RewardText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("+0", 40)])])])
-    loss = panel("GameLooseDialogue", "Out of hearts", (1.0, 0.45, 0.45, 1), [
-        button("RetryButton", "Retry", [0.5, 0.5], [0.5, 0.5], [0, -20], [420, 110], [0.85, 0.55, 0.20, 1]),
-        button("LossMenuButton", "Menu", [0.5, 0.5], [0.5, 0.5], [0, 120], [420, 110], [0.35, 0.38, 0.50, 1])],
-        extra=[ui("ReviveButton", [0.5, 1], [0.5, 1], [0, -30], [150, 150], active=False,
-                  components=[image([0.25, 0.65, 0.35, 1], raycast=True, roundedRadius=75), comp("Button")],
-                  children=[ui("ReviveRing", [0, 0], [1, 1], [0, 0], [16, 16],
-                               components=[image([1, 1, 1, 1], texture="Levels/UI/Ring", type="Filled",
-                                                 fillMethod="Radial360", fillAmount=1)]),
-                            ui("ReviveLabel", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("Revive", 30)])])])
+    win = ending_panel("GameWinDialogue", "Level Complete!", GOLD_TITLE, 600, [
+        # The number of the level just won; the puzzle's win pays no reward.
+        ui("WinLevelText", [0.5, 0], [0.5, 0], [0, 190], [600, 70],
+           components=[text("Level 1", 48, (0.92, 0.94, 1.0, 1))]),
+        button("WinNextButton", "Next", [0.5, 0], [0.5, 0], [0, 330], [440, 120], [0.25, 0.65, 0.35, 1]),
+        button("WinMenuButton", "Menu", [0.5, 0], [0.5, 0], [0, 480], [440, 110], [0.35, 0.38, 0.50, 1]),
+        ui("GameWinTitle", [0.5, 0], [0.5, 0], [0, 100], [700, 120], active=False,
+           components=[text("Level Complete!", 64, GOLD_TITLE)]),
+        ui("SubLevelWinTitle", [0.5, 0], [0.5, 0], [0, 100], [700, 120], active=False,
+           components=[text("Stage Complete!", 64, GOLD_TITLE)]),
+        ui("RewardPanel", [0.5, 0], [0.5, 0], [0, 250], [500, 60], active=False,
+           children=[ui("RewardText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("+0", 40)])])],
+        # In front of the dimming layer, behind the box: the celebration is seen, the
+        # buttons stay readable.
+        behind_box=[ui("WinPanelConfetti", [0, 0], [1, 1], [0, 0], [0, 0], components=[comp("UiBurst", {
+            "count": 110, "tints": [[0.90, 0.60, 0.0, 1], [0.34, 0.71, 0.91, 1], [0.0, 0.62, 0.45, 1],
+                                    [0.94, 0.89, 0.26, 1], [0.80, 0.47, 0.65, 1], [0.95, 0.35, 0.35, 1]],
+            "raycastTarget": False})])])
+    # Laid out for the revive offer: retry and menu where the pause panel has its
+    # buttons, and the offer, with its countdown ring, in the lower third below them;
+    # without an offer a hint fills that place.
+    loss = ending_panel("GameLooseDialogue", "Out of hearts", (1.0, 0.45, 0.45, 1), 720, [
+        button("RetryButton", "Retry", [0.5, 0], [0.5, 0], [0, 290], [440, 110], [0.85, 0.55, 0.20, 1]),
+        button("LossMenuButton", "Menu", [0.5, 0], [0.5, 0], [0, 425], [440, 100], [0.35, 0.38, 0.50, 1]),
+        # Narrower than the offer, which covers it while it lasts.
+        ui("LossHint", [0.5, 0], [0.5, 0], [0, 590], [540, 120],
+           components=[text("Aim until the mark lights up, then tap", 32, (0.80, 0.84, 0.92, 1))]),
+        ui("ReviveButton", [0.5, 0], [0.5, 0], [0, 590], [620, 150], active=False,
+           components=[image([0.25, 0.65, 0.35, 1], raycast=True, roundedRadius=48), comp("Button")],
+           children=[ui("ReviveRing", [0, 0.5], [0, 0.5], [85, 0], [120, 120],
+                        components=[image([1, 1, 1, 1], texture="Levels/UI/Ring", type="Filled",
+                                          fillMethod="Radial360", fillAmount=1)]),
+                     ui("ReviveHeart", [0, 0.5], [0, 0.5], [85, 0], [64, 64],
+                        components=[image([1, 1, 1, 1], texture="Levels/UI/Heart")]),
+                     ui("ReviveLabel", [0, 0], [1, 1], [80, -14], [-180, 0],
+                        components=[text("Revive", 50)]),
+                     ui("ReviveHintLabel", [0, 1], [1, 1], [80, -32], [-180, 40],
+                        components=[text("watch a video, get a heart back", 24, (0.9, 1.0, 0.9, 1),
+                                         wrap=False)])])],
+        box_top=230)
     exit_dialogue = panel("ExitDialogue", "Leave the level?", (1, 1, 1, 1), [])
 
     gameplay_panel = obj("GamePlay", active=False, components=[
@@ -469,7 +519,9 @@ def build(out):
 
     drag = obj("DragSystem", components=[
         comp("DragableObject", {"ObjectsList": queues, "secondCam": "TrayCamera", "mainCam": "MainCamera",
-                                "aimHint": "AimHint", "crosshair": "Crosshair"}, enabled=False)])
+                                "aimHint": "AimHint", "crosshair": "Crosshair", "heldMarker": "HeldMarker"},
+             enabled=False)])
+    feel = obj("PlacementFeel", components=[comp("PlacementFeel")])
     manager = obj("PuzzleManager", components=[
         comp("Manager", {
             "objectsPosition": position_lists, "score": "Score",
@@ -479,7 +531,8 @@ def build(out):
             "allLevels": [s["id"] for s in sceneries], "levelDragable": [l["id"] for l in loose_sets],
             "healthHeart": hearts, "healthHeartBg": hearts_bg, "progressFill": "ProgressFill",
             "tapToPlayUI": ["TapToPlay", "TrayLabel", "TrayCamera"], "gamePlay": "GamePlay",
-            "currentLevelText": "CurrentLevelText", "NextLevelText": "NextLevelText"}),
+            "currentLevelText": "CurrentLevelText", "NextLevelText": "NextLevelText",
+            "winLevelText": "WinLevelText"}),
         comp("PuzzleControls", {"nextLevelButtons": ["WinNextButton"],
                                 "pauseButtons": ["PauseButton"], "resumeButtons": ["ResumeButton"],
                                 "retryButtons": ["RetryButton"],
@@ -500,7 +553,7 @@ def build(out):
             "SFXAudioSource": "SFXController"})])
 
     scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
-             [sfx, drag, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
+             [sfx, drag, feel, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
     write_json(os.path.join(out, SCENE_PATH), scene)
 
 

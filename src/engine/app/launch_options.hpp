@@ -26,6 +26,7 @@ struct LaunchOptions {
   static constexpr const char* kBackendEnvVar = "PERFECT_SPOT_BACKEND";
 
   bool headless = false;
+  bool fixedStep = false;              // a window, but the headless run's fixed 1/60 s step (frame strips)
   std::optional<std::int64_t> frames;  // quit after this many frames; none: run until quit
   std::string script;                  // input script file, empty: none
   std::vector<ScreenshotRequest> screenshots;

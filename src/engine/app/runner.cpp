@@ -60,7 +60,7 @@ bool Runner::step() {
     }
     pace();
     const auto now = std::chrono::steady_clock::now();
-    if (lastFrame_) dt = std::chrono::duration<double>(now - *lastFrame_).count();
+    if (lastFrame_ && !options_.fixedStep) dt = std::chrono::duration<double>(now - *lastFrame_).count();
     lastFrame_ = now;
   }
 

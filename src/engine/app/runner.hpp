@@ -49,6 +49,9 @@ class ScreenshotQueue {
 
 struct RunnerOptions {
   bool headless = true;
+  // With a window: still advance by the fixed step, so frame N shows the same
+  // moment however long drawing and screenshots take.
+  bool fixedStep = false;
   std::optional<std::int64_t> frames;  // frame budget; none: until quit
   // Exit non-zero when more error lines than `errorBaseline` were logged in the process.
   bool strict = false;

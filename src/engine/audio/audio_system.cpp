@@ -22,6 +22,12 @@ int sdlVolume(float sourceVolume, float gain) {
   const double v = static_cast<double>(sourceVolume) * gain * MIX_MAX_VOLUME;
   return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(MIX_MAX_VOLUME))));
 }
+
+// The mixer's channel effect of a music voice: its ramp, on the audio thread.
+void SDLCALL rampEffect(int /*channel*/, void* stream, int len, void* ramp) {
+  static_cast<GainRamp*>(ramp)->apply(static_cast<std::int16_t*>(stream), len / (2 * AudioSystem::kChannels),
+                                      AudioSystem::kChannels);
+}
 }  // namespace
 
 AudioSystem::AudioSystem() {
@@ -46,7 +52,9 @@ AudioSystem::AudioSystem() {
       sdlAudioInit_ = false;
     }
   } else {
-    Mix_AllocateChannels(0);
+    // The first channels are the music voices; effects sources take the ones after.
+    Mix_AllocateChannels(kMusicVoices);
+    Mix_ReserveChannels(kMusicVoices);
   }
   AudioClip::setDeviceOpen(open_);
   mixer_.changed = [this] { applyVolumes(); };
@@ -54,8 +62,8 @@ AudioSystem::AudioSystem() {
 
 AudioSystem::~AudioSystem() {
   if (open_) {
-    Mix_HaltMusic();
     Mix_HaltChannel(-1);
+    for (Voice& v : voices_) v.clip.reset();
     AudioClip::releaseAllDeviceData();
     AudioClip::setDeviceOpen(false);
     Mix_CloseAudio();
@@ -66,7 +74,10 @@ AudioSystem::~AudioSystem() {
 
 AudioSystem& AudioSystem::of(Engine& engine) {
   if (auto* a = engine.service<AudioSystem>()) return *a;
-  return engine.setService(std::make_unique<AudioSystem>());
+  AudioSystem& a = engine.setService(std::make_unique<AudioSystem>());
+  AudioSystem* raw = &a;
+  engine.hook(FramePhase::EndFrame, [raw] { raw->settleVoices(); });
+  return a;
 }
 
 void AudioSystem::takeMusic(MusicSource* source) {
@@ -76,29 +87,119 @@ void AudioSystem::takeMusic(MusicSource* source) {
 
 void AudioSystem::releaseMusic(MusicSource* source) {
   if (musicOwner_ != source) return;
-  if (open_) Mix_HaltMusic();
+  if (open_ && currentVoice_ >= 0) {
+    Voice& v = voices_[static_cast<std::size_t>(currentVoice_)];
+    v.ramp.setFullScaleSeconds(kReplaceFadeSeconds);
+    v.ramp.setTarget(0.0f);
+    v.retiring = true;
+  }
+  currentVoice_ = -1;
   musicOwner_ = nullptr;
+}
+
+bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
+  Mix_Chunk* chunk = clip ? clip->chunk() : nullptr;
+  if (!open_ || !chunk) return false;
+  // The voice playing now fades out; the new clip takes the other one (or, with
+  // both busy, the quieter of the two).
+  if (currentVoice_ >= 0) {
+    Voice& old = voices_[static_cast<std::size_t>(currentVoice_)];
+    old.ramp.setFullScaleSeconds(kReplaceFadeSeconds);
+    old.ramp.setTarget(0.0f);
+    old.retiring = true;
+  }
+  int pick = -1;
+  for (int i = 0; i < kMusicVoices; ++i)
+    if (!voices_[static_cast<std::size_t>(i)].playing && i != currentVoice_) pick = i;
+  if (pick < 0) pick = voices_[0].ramp.current() <= voices_[1].ramp.current() ? 0 : 1;
+  Voice& v = voices_[static_cast<std::size_t>(pick)];
+  // Silent until the ramp is on the channel: a block mixed in between would click.
+  Mix_Volume(pick, 0);
+  if (Mix_PlayChannel(pick, chunk, loop ? -1 : 0) < 0) {
+    v.playing = false;
+    v.clip.reset();
+    currentVoice_ = -1;
+    return false;
+  }
+  v.clip = std::move(clip);
+  v.ramp.jumpTo(0.0f);
+  v.ramp.setFullScaleSeconds(kFollowSeconds);
+  v.ramp.setTarget(0.0f);
+  // Playing the channel dropped its effects: the ramp goes on again each time.
+  Mix_RegisterEffect(pick, rampEffect, nullptr, &v.ramp);
+  Mix_Volume(pick, MIX_MAX_VOLUME);
+  v.playing = true;
+  v.retiring = false;
+  currentVoice_ = pick;
+  applyMusicVolume();
+  return true;
+}
+
+void AudioSystem::pauseMusic() {
+  if (!open_ || currentVoice_ < 0) return;
+  Mix_Pause(currentVoice_);
+  // The mixer marks a pause with the SDL tick count, which reads 0 during the first
+  // millisecond after start-up: such a pause does not take. Once a millisecond on, it does.
+  if (Mix_Playing(currentVoice_) && !Mix_Paused(currentVoice_)) {
+    SDL_Delay(1);
+    Mix_Pause(currentVoice_);
+  }
+}
+
+void AudioSystem::resumeMusic() {
+  if (open_ && currentVoice_ >= 0) Mix_Resume(currentVoice_);
+}
+
+bool AudioSystem::musicPlaying() const { return open_ && currentVoice_ >= 0 && Mix_Playing(currentVoice_); }
+
+bool AudioSystem::musicPaused() const { return open_ && currentVoice_ >= 0 && Mix_Paused(currentVoice_); }
+
+int AudioSystem::musicVolume() const {
+  if (currentVoice_ < 0) return 0;
+  return static_cast<int>(
+      std::lround(voices_[static_cast<std::size_t>(currentVoice_)].ramp.target() * MIX_MAX_VOLUME));
+}
+
+const GainRamp* AudioSystem::musicRamp() const {
+  return currentVoice_ >= 0 ? &voices_[static_cast<std::size_t>(currentVoice_)].ramp : nullptr;
+}
+
+void AudioSystem::settleVoices() {
+  if (!open_) return;
+  for (int i = 0; i < kMusicVoices; ++i) {
+    Voice& v = voices_[static_cast<std::size_t>(i)];
+    if (v.playing && !Mix_Playing(i)) v.playing = false;  // a clip that ended by itself
+    if (v.playing && v.retiring && v.ramp.current() <= 0.0f) {
+      Mix_HaltChannel(i);
+      v.playing = false;
+      v.retiring = false;
+    }
+    if (!v.playing && i != currentVoice_) v.clip.reset();
+  }
 }
 
 int AudioSystem::acquireEffectsChannel(EffectsSource* source) {
   for (std::size_t i = 0; i < channels_.size(); ++i)
     if (!channels_[i]) {
       channels_[i] = source;
-      return static_cast<int>(i);
+      return static_cast<int>(i) + kMusicVoices;
     }
   channels_.push_back(source);
-  if (open_) Mix_AllocateChannels(static_cast<int>(channels_.size()));
-  return static_cast<int>(channels_.size() - 1);
+  if (open_) Mix_AllocateChannels(static_cast<int>(channels_.size()) + kMusicVoices);
+  return static_cast<int>(channels_.size() - 1) + kMusicVoices;
 }
 
 void AudioSystem::releaseEffectsChannel(int channel) {
-  if (channel < 0 || channel >= static_cast<int>(channels_.size())) return;
+  const int slot = channel - kMusicVoices;
+  if (slot < 0 || slot >= static_cast<int>(channels_.size())) return;
   if (open_) Mix_HaltChannel(channel);
-  channels_[channel] = nullptr;
+  channels_[static_cast<std::size_t>(slot)] = nullptr;
 }
 
 void AudioSystem::applyMusicVolume() {
-  if (open_ && musicOwner_) Mix_VolumeMusic(sdlVolume(musicOwner_->volume, mixer_.gain(AudioGroup::Music)));
+  if (!musicOwner_ || currentVoice_ < 0) return;
+  const int v = sdlVolume(musicOwner_->volume, mixer_.gain(AudioGroup::Music));
+  voices_[static_cast<std::size_t>(currentVoice_)].ramp.setTarget(static_cast<float>(v) / MIX_MAX_VOLUME);
 }
 
 void AudioSystem::applyEffectsVolume(int channel, float sourceVolume) {
@@ -108,7 +209,7 @@ void AudioSystem::applyEffectsVolume(int channel, float sourceVolume) {
 void AudioSystem::applyVolumes() {
   applyMusicVolume();
   for (std::size_t i = 0; i < channels_.size(); ++i)
-    if (channels_[i]) applyEffectsVolume(static_cast<int>(i), channels_[i]->volume);
+    if (channels_[i]) applyEffectsVolume(static_cast<int>(i) + kMusicVoices, channels_[i]->volume);
 }
 
 }  // namespace eng

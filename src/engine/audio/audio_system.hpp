@@ -5,20 +5,31 @@
 // a file (SDL_DISKAUDIOFILE).
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/audio_mixer.hpp"
+#include "engine/audio/gain_ramp.hpp"
 
 namespace eng {
 
+class AudioClip;
 class Engine;
 class MusicSource;
 class EffectsSource;
 
+// Music plays on two voices of the mixer (its first two channels) through a gain
+// that ramps per sample (GainRamp): volume changes never step, and a clip that
+// replaces another starts from silence while the old one fades out on the other
+// voice over kReplaceFadeSeconds, instead of being cut.
 class AudioSystem {
  public:
   static constexpr int kFrequency = 44100;
   static constexpr int kChannels = 2;  // device format: signed 16-bit, stereo
+  static constexpr int kMusicVoices = 2;
+  static constexpr float kFollowSeconds = 0.02f;       // full scale, for volume changes
+  static constexpr float kReplaceFadeSeconds = 0.25f;  // a replaced or stopped clip fades out
 
   AudioSystem();
   ~AudioSystem();
@@ -35,7 +46,19 @@ class AudioSystem {
   // SDL_mixer plays one music stream: the source that started it last owns it.
   void takeMusic(MusicSource* source);
   MusicSource* musicOwner() const { return musicOwner_; }
-  void releaseMusic(MusicSource* source);  // halts the stream if `source` owns it
+  void releaseMusic(MusicSource* source);  // fades the stream out if `source` owns it
+  // Starts `chunk` on a free voice (the playing one fades out). False when it cannot play.
+  bool startMusic(std::shared_ptr<AudioClip> clip, bool loop);
+  void pauseMusic();
+  void resumeMusic();
+  bool musicPlaying() const;  // the current voice plays (paused counts as playing)
+  bool musicPaused() const;
+  // The music's gain as the mixer's 0..128 volume (what the current voice ramps to).
+  int musicVolume() const;
+  // The ramp of the current voice (tests follow it).
+  const GainRamp* musicRamp() const;
+  // Halts voices whose fade-out has reached silence (the engine calls it each frame).
+  void settleVoices();
   int acquireEffectsChannel(EffectsSource* source);
   void releaseEffectsChannel(int channel);
   // Re-applies every source's volume (after a mixer or source volume change).
@@ -48,6 +71,15 @@ class AudioSystem {
   bool open_ = false;
   bool sdlAudioInit_ = false;
   MusicSource* musicOwner_ = nullptr;
+  struct Voice {
+    GainRamp ramp{kFrequency, kFollowSeconds};
+    bool playing = false;   // started and not halted
+    bool retiring = false;  // fading out, halted once silent
+    // Held while the voice plays: freeing a clip's data halts every channel on it.
+    std::shared_ptr<AudioClip> clip;
+  };
+  std::array<Voice, kMusicVoices> voices_;
+  int currentVoice_ = -1;                 // the voice of the music owner; -1: none
   std::vector<EffectsSource*> channels_;  // index: mixer channel; nullptr when free
 };
 

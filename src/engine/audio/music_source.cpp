@@ -1,8 +1,6 @@
 // Music source: state kept here, the stream played by SDL_mixer when a device is open.
 #include "engine/audio/music_source.hpp"
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 
 #include "engine/audio/audio_system.hpp"
@@ -22,25 +20,25 @@ void MusicSource::play() {
   position_ = 0.0;
   state_ = State::Playing;
   if (sys.hasDevice()) {
-    Mix_Music* m = clip->music();
-    if (!m || Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
+    // Decoded whole: the music voices ramp their gain per sample, which a streamed
+    // music track of the mixer cannot.
+    if (!sys.startMusic(clip, loop)) {
       state_ = State::Stopped;  // a damaged clip plays nothing (logged by the clip)
       return;
     }
-    sys.applyMusicVolume();
   }
 }
 
 void MusicSource::pause() {
   if (state_ != State::Playing) return;
   state_ = State::Paused;
-  if (system().hasDevice() && system().musicOwner() == this) Mix_PauseMusic();
+  if (system().hasDevice() && system().musicOwner() == this) system().pauseMusic();
 }
 
 void MusicSource::resume() {
   if (state_ != State::Paused) return;
   state_ = State::Playing;
-  if (system().hasDevice() && system().musicOwner() == this) Mix_ResumeMusic();
+  if (system().hasDevice() && system().musicOwner() == this) system().resumeMusic();
 }
 
 void MusicSource::stop() {
@@ -52,7 +50,7 @@ void MusicSource::stop() {
 bool MusicSource::isPlaying() const {
   if (state_ != State::Playing) return false;
   AudioSystem* sys = engine().service<AudioSystem>();
-  if (sys && sys->hasDevice()) return sys->musicOwner() == this && Mix_PlayingMusic();
+  if (sys && sys->hasDevice()) return sys->musicOwner() == this && sys->musicPlaying();
   return true;
 }
 
@@ -75,7 +73,7 @@ void MusicSource::onFrame() {
   position_ += time().unscaledDeltaTime;
   AudioSystem& sys = system();
   if (sys.hasDevice()) {
-    if (!Mix_PlayingMusic()) stop();  // a non-looping clip has ended
+    if (!sys.musicPlaying()) stop();  // a non-looping clip has ended
   } else if (!loop && clip && clip->length() > 0.0 && position_ >= clip->length()) {
     stop();
   }

@@ -98,6 +98,8 @@ class Engine {
 
   // Replaces every loaded scene (except the persistent one) at the end of the frame.
   void loadScene(const std::string& name);
+  // A loadScene request waits for the end of this frame.
+  bool sceneLoadPending() const { return !pendingLoad_.empty(); }
   std::shared_ptr<SceneLoad> loadSceneInBackground(const std::string& name);
   // Builds and activates a scene now (start-up, tests). Returns false if unknown.
   bool loadSceneNow(const std::string& name);

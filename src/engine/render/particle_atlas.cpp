@@ -69,8 +69,11 @@ glm::vec4 face(glm::vec2 p, int mouth) {
 
 glm::vec4 shade(ParticleSprite s, glm::vec2 p) {
   switch (s) {
-    case ParticleSprite::Star:
-      return {1, 1, 1, cover(star(p))};
+    case ParticleSprite::Star: {
+      // A dark rim keeps a tinted star readable on snow, sand and sky alike.
+      glm::vec4 c = over(glm::vec4(0), {0.22f, 0.14f, 0.04f}, cover(star(p)));
+      return over(c, {1.0f, 1.0f, 1.0f}, cover(star(p) + 0.045f));
+    }
     case ParticleSprite::Heart:
       return {1, 1, 1, cover(heart(p))};
     case ParticleSprite::Confetti:

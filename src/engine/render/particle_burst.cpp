@@ -19,17 +19,18 @@ std::uint32_t nextAutoSeed() {
 }
 }  // namespace
 
-void ParticleBurst::play() {
+void ParticleBurst::play() { emitAt(object().transform().position(), count); }
+
+void ParticleBurst::emitAt(const glm::vec3& origin, int howMany) {
   if (!seeded_) {
     random_.seed(seed != 0 ? seed : nextAutoSeed());
     seeded_ = true;
   }
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const Transform& t = object().transform();
-  const glm::vec3 origin = t.position();
   const glm::vec3 up = t.up(), right = t.right(), fwd = t.forward();
   const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
-  const int n = std::max(0, count);
+  const int n = std::max(0, howMany);
   const std::size_t needed = particles_.size() + static_cast<std::size_t>(n);
   if (needed > particles_.capacity()) particles_.reserve(std::max(needed, 2 * particles_.capacity()));
   for (int i = 0; i < n; ++i) {

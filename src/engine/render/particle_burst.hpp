@@ -54,6 +54,11 @@ class ParticleBurst : public Component {
   std::uint32_t seed = 0;    // 0: a different seed for every burst
 
   void play();
+  // Emits n particles from `origin` (world) instead of the object's position: a
+  // trail emits a few each frame along a path. Within the reserved room it does
+  // not allocate.
+  void emitAt(const glm::vec3& origin, int n);
+  void reserve(std::size_t particles) { particles_.reserve(particles); }
   void stop();  // removes every particle
   bool isPlaying() const { return !particles_.empty(); }
   const std::vector<Particle>& particles() const { return particles_; }

@@ -8,6 +8,7 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/raw_image.hpp"
+#include "engine/ui/ui_burst.hpp"
 #include "engine/ui/ui_group.hpp"
 #include "engine/ui/ui_layout.hpp"
 
@@ -122,6 +123,21 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("fillClockwise", &Image::fillClockwise)
       .field("preserveAspect", &Image::preserveAspect)
       .field("roundedRadius", &Image::roundedRadius);
+
+  auto burst = registry.add<UiBurst>("UiBurst");
+  graphicFields(burst)
+      .field("count", &UiBurst::count)
+      .field("lifeSeconds", &UiBurst::lifeSeconds)
+      .field("speed", &UiBurst::speed)
+      .field("spreadDegrees", &UiBurst::spreadDegrees)
+      .field("aimDegrees", &UiBurst::aimDegrees)
+      .field("gravity", &UiBurst::gravity)
+      .field("drag", &UiBurst::drag)
+      .field("pieceSize", &UiBurst::pieceSize)
+      .field("tints", &UiBurst::tints)
+      .field("playOnEnable", &UiBurst::playOnEnable)
+      .field("useRealTime", &UiBurst::useRealTime)
+      .field("seed", &UiBurst::seed);
 
   auto raw = registry.add<RawImage>("RawImage");
   graphicFields(raw).field("texture", &RawImage::texture).field("uvRect", &RawImage::uvRect);

@@ -7,13 +7,17 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/outline.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/ui_layout.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
+#include "game/puzzle/placement_feel.hpp"
 
 namespace {
 
@@ -57,6 +61,8 @@ void DragableObject::onFrame() {
   if (destination && destination->tag == kPositionTag) {
     targetLastPosition = sent->transform().position();
     eng::Tweens::of(engine()).moveTo(*sent, destination->transform().position(), kFlightSeconds);
+    if (PlacementFeel* feel = PlacementFeel::Instance())
+      feel->sent(*sent, *destination, static_cast<float>(kFlightSeconds));
     callLater("correctCase", kFlightSeconds, [this] { correctCase(); });
   } else {
     cancelPick();
@@ -120,11 +126,50 @@ void DragableObject::showAimHint() {
   });
 }
 
+eng::SceneObject* DragableObject::heldDestination() const {
+  eng::SceneObject* held = lastObject.get();
+  return held && held != &object() && held->tag == kPositionTag ? held : nullptr;
+}
+
+bool DragableObject::positionFilled(const eng::SceneObject& position) {
+  if (auto* renderer = position.getComponent<eng::MeshRenderer>()) return renderer->enabled();
+  return false;
+}
+
 void DragableObject::updateCrosshair() {
-  if (auto* mark = crosshair.get()) mark->color = aimedNow_ ? crosshairAimColour : crosshairIdleColour;
+  eng::SceneObject* held = heldDestination();
+  const glm::vec4& onPosition = held && positionFilled(*held) ? crosshairFilledColour : crosshairAimColour;
+  if (auto* mark = crosshair.get()) mark->color = aimedNow_ && held ? onPosition : crosshairIdleColour;
+  eng::Image* marker = heldMarker.get();
+  if (!marker) return;
+  eng::SceneObject& markerObject = marker->object();
+  eng::Camera* cam = mainCam.get();
+  const bool showHeld = held && !aimedNow_ && cam;
+  glm::vec3 screen(0.0f);
+  if (showHeld) screen = cam->worldToScreenPoint(held->transform().position());
+  // Behind the camera the projection mirrors: no marker rather than a wrong one.
+  const bool visible = showHeld && screen.z > 0.0f;
+  if (markerObject.activeSelf() != visible) markerObject.setActive(visible);
+  if (!visible) return;
+  marker->color = onPosition;
+  // Placed in its parent's units: the parent's screen rectangle maps pixels to them.
+  auto* layout = markerObject.getComponent<eng::UiLayout>();
+  eng::SceneObject* parent = markerObject.parent();
+  auto* parentLayout = parent ? parent->getComponent<eng::UiLayout>() : nullptr;
+  if (!layout) return;
+  eng::UiRect area = parentLayout ? parentLayout->screenRect() : eng::UiRect{};
+  if (area.width <= 0.0f || area.height <= 0.0f) {
+    // A canvas root has no rectangle of its own: it covers the screen.
+    const glm::ivec2 size = eng::screenSize(engine());
+    area = eng::UiRect{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+  }
+  const glm::vec2 share((screen.x - area.x) / area.width, (screen.y - area.y) / area.height);
+  layout->anchorMin = layout->anchorMax = share;
+  layout->position = glm::vec2(0.0f);
 }
 
 void DragableObject::correctCase() {
+  if (PlacementFeel* feel = PlacementFeel::Instance()) feel->landing(lastObject.get());
   if (Manager* m = Manager::Instance()) {
     m->checkPositionCorrect(lastObject.get(), currentType, target.get());
     m->isObjectCarry = false;

@@ -38,6 +38,11 @@ class DragableObject : public Quorlin::Ovalon::PlayInput {
   eng::Ref<eng::Image> crosshair;
   glm::vec4 crosshairIdleColour{1.0f, 1.0f, 1.0f, 0.55f};
   glm::vec4 crosshairAimColour{1.0f, 0.85f, 0.1f, 1.0f};
+  // Aimed at a position that is already filled: a tap there costs a heart.
+  glm::vec4 crosshairFilledColour{0.95f, 0.3f, 0.25f, 1.0f};
+  // Sits on the held destination while the centre ray rests elsewhere: a tap still
+  // sends the object there. Coloured as the crosshair would be on that position.
+  eng::Ref<eng::Image> heldMarker;
 
   // ---- runtime ---------------------------------------------------------------
   std::int32_t currentType = 0;
@@ -53,6 +58,10 @@ class DragableObject : public Quorlin::Ovalon::PlayInput {
 
   // True while the centre ray rests on a position (this frame's aiming).
   bool aimingAtPosition() const { return aimedNow_; }
+  // The destination a tap would send the object to (aimed now or held), or null.
+  eng::SceneObject* heldDestination() const;
+  // A position whose object has been placed (its filled look is on).
+  static bool positionFilled(const eng::SceneObject& position);
   // The head of the running level's queue, or null when the queue is empty.
   eng::SceneObject* offeredObject() const;
 

@@ -21,6 +21,7 @@
 #include "game/kit/progress/save_data.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
+#include "game/puzzle/placement_feel.hpp"
 
 using Quorlin::Ovalon::AdsManager;
 using Quorlin::Ovalon::GameManager;
@@ -101,7 +102,11 @@ void Manager::loadLevel(bool restartLevel, bool /*winLevel*/) {
 
 void Manager::flyBack(eng::SceneObject* target) {
   DragableObject* drag = objDragable.get();
-  if (target && drag) eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
+  if (target && drag) {
+    eng::Tweens::of(engine()).moveTo(*target, drag->targetLastPosition, kReturnSeconds);
+    if (PlacementFeel* feel = PlacementFeel::Instance())
+      feel->refused(target, static_cast<float>(kReturnSeconds));
+  }
 }
 
 void Manager::giveBack(eng::SceneObject* target) {
@@ -114,6 +119,7 @@ void Manager::loseHeart(eng::SceneObject* target) {
   healthCounter = i + 1;
   if (auto* full = at(healthHeart, i)) full->setEnabled(false);
   if (auto* empty = at(healthHeartBg, i)) empty->setEnabled(true);
+  if (PlacementFeel* feel = PlacementFeel::Instance()) feel->heartLost(i);
   flyBack(target);
   if (healthCounter == kHearts) GameManager::Instance().GameLoose();
   if (auto* drag = objDragable.get()) drag->pickEnabled = true;
@@ -132,6 +138,7 @@ void Manager::placeObject(objects& position, eng::SceneObject* target) {
   if (auto* renderer = slot->getComponent<eng::MeshRenderer>()) renderer->setEnabled(true);
   if (auto* outline = slot->getComponent<eng::Outline>()) outline->setEnabled(false);
   position.isPlacing = true;
+  if (PlacementFeel* feel = PlacementFeel::Instance()) feel->placed(*slot);
   DragableObject* drag = objDragable.get();
   if (drag)
     if (std::vector<objects>* queue = levelList(drag->ObjectsList, GameManager::Instance().CurrentLevel);
@@ -190,9 +197,9 @@ void Manager::calculateResult(bool completeLevel) {
     // prompt stay out of the puzzle's win). The level is the one its start reported.
     const Quorlin::Ovalon::OVL_GamePlay* gp = gamePlay.get();
     AdsManager::LevelCompletedEvent(gp ? gp->currentLevel : GameManager::Instance().CurrentLevel);
-    AdsManager::ShowAds(Quorlin::Shared::PlacementNames::LevelComplete);
-    playEffect(levelWinEffect, false);
-    if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);
+    if (auto* t = winLevelText.get()) t->text = "Level " + std::to_string(liveSave().LevelDisplay);
+    cancelCall("openWinPanel");
+    callLater("openWinPanel", kWinPanelSeconds, [this] { openWinPanel(); });
   }
   std::vector<objects>* positions = runningPositions();
   const std::size_t n = positions ? positions->size() : 0;
@@ -207,7 +214,15 @@ void Manager::calculateResult(bool completeLevel) {
   if (auto* t = score.get()) t->text = percentText(p);
 }
 
+void Manager::openWinPanel() {
+  AdsManager::ShowAds(Quorlin::Shared::PlacementNames::LevelComplete);
+  playEffect(levelWinEffect, false);
+  if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);
+  playSound(SoundType::LevelComplete);
+}
+
 void Manager::loadNextLevel() {
+  cancelCall("openWinPanel");
   SaveData& save = liveSave();
   save.Level = saturatingAdd(save.Level, 1);
   save.LevelDisplay = saturatingAdd(save.LevelDisplay, 1);

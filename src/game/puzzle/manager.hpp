@@ -59,6 +59,9 @@ class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
   static constexpr int kAuthoredLevels = 5;      // level indices 0 to 4
   static constexpr double kReturnSeconds = 0.7;  // a refused object flies back in this time
   static constexpr const char* kScoreSuffix = " % !";
+  // The win panel waits this long (scaled) after the last placement landed, so the
+  // landing, its burst and the character's cheer are seen before the panel covers them.
+  static constexpr double kWinPanelSeconds = 0.6;
 
   // ---- authored --------------------------------------------------------------
   std::vector<dragableLevel> objectsPosition;  // position lists per level
@@ -77,6 +80,8 @@ class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
   eng::Ref<Quorlin::Ovalon::OVL_GamePlay> gamePlay;
   eng::Ref<eng::Text> currentLevelText;
   eng::Ref<eng::Text> NextLevelText;
+  // On the win panel: "Level N" with the displayed number of the level just won.
+  eng::Ref<eng::Text> winLevelText;
 
   // ---- runtime ---------------------------------------------------------------
   std::int32_t healthCounter = 0;  // hearts lost in this level
@@ -113,4 +118,6 @@ class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
   // then the entry's burst: the draw comes first, as the judge's steps say.
   void playEffect(const std::vector<particleList>& list, bool random,
                   std::optional<Quorlin::Ovalon::Generic::SoundType> sound = std::nullopt);
+  // The delayed half of a win: the ad, the win effect, the panel and its sound.
+  void openWinPanel();
 };

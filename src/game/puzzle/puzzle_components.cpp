@@ -15,8 +15,10 @@
 #include "game/puzzle/orbit_cam.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
 #include "game/puzzle/orbit_cam_mouse.hpp"
+#include "game/puzzle/placement_feel.hpp"
 #include "game/puzzle/placing_objects.hpp"
 #include "game/puzzle/puzzle_controls.hpp"
+#include "game/puzzle/shown_with_panel.hpp"
 
 void registerPuzzleComponents(eng::ComponentRegistry& registry) {
   registry.record<objects>("objects")
@@ -43,7 +45,8 @@ void registerPuzzleComponents(eng::ComponentRegistry& registry) {
       .field("tapToPlayUI", &Manager::tapToPlayUI)
       .field("gamePlay", &Manager::gamePlay)
       .field("currentLevelText", &Manager::currentLevelText)
-      .field("NextLevelText", &Manager::NextLevelText);
+      .field("NextLevelText", &Manager::NextLevelText)
+      .field("winLevelText", &Manager::winLevelText);
   registry.add<DragableObject>("DragableObject")
       .field("ObjectsList", &DragableObject::ObjectsList)
       .field("secondCam", &DragableObject::secondCam)
@@ -51,8 +54,12 @@ void registerPuzzleComponents(eng::ComponentRegistry& registry) {
       .field("aimHint", &DragableObject::aimHint)
       .field("crosshair", &DragableObject::crosshair)
       .field("crosshairIdleColour", &DragableObject::crosshairIdleColour)
-      .field("crosshairAimColour", &DragableObject::crosshairAimColour);
+      .field("crosshairAimColour", &DragableObject::crosshairAimColour)
+      .field("crosshairFilledColour", &DragableObject::crosshairFilledColour)
+      .field("heldMarker", &DragableObject::heldMarker);
   registry.add<placingObjects>("placingObjects");
+  registry.add<PlacementFeel>("PlacementFeel");
+  registry.add<ShownWithPanel>("ShownWithPanel").field("panel", &ShownWithPanel::panel);
   registry.add<cameraRotate>("cameraRotate").field("rotation", &cameraRotate::rotation);
   registry.add<PuzzleControls>("PuzzleControls")
       .field("playButton", &PuzzleControls::playButton)

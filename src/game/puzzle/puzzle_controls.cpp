@@ -1,9 +1,12 @@
 // PuzzleControls: button wiring of the gameplay scene.
 #include "game/puzzle/puzzle_controls.hpp"
 
+#include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
+#include "game/puzzle/dragable_object.hpp"
 #include "game/puzzle/manager.hpp"
 
 using Quorlin::Ovalon::OVL_GamePlay;
@@ -44,6 +47,27 @@ void PuzzleControls::Retry() {
 }
 void PuzzleControls::Menu() {
   if (auto* gp = gamePlay()) gp->LoadMainMenu();
+}
+
+void PuzzleControls::Back() {
+  OVL_GamePlay* gp = gamePlay();
+  if (!gp || !gp->object().activeInHierarchy() || gp->GameEnded) return;
+  // A won level (its queue empty, the panel up or on its way) has nothing to pause.
+  Manager* m = Manager::Instance();
+  DragableObject* drag = m ? m->objDragable.get() : nullptr;
+  if (drag && !drag->offeredObject()) return;
+  for (eng::SceneObject* ending : {gp->GameWinDialogue.get(), gp->GameLooseDialogue.get()})
+    if (ending && ending->activeSelf()) return;
+  eng::SceneObject* pause = gp->PauseDialogue.get();
+  if (pause && pause->activeSelf())
+    gp->ResumeGame();
+  else
+    gp->PauseGame();
+}
+
+void PuzzleControls::onFrame() {
+  auto* input = engine().service<eng::Input>();
+  if (input && input->keyDown(eng::KeyCode::Escape)) Back();
 }
 
 void PuzzleControls::onCreated() {

@@ -1,5 +1,6 @@
 // PuzzleControls: binds the gameplay scene's buttons to their operations: play
-// (from the menu placeholder), next level, pause, resume, retry and back to menu.
+// (from the menu placeholder), next level, pause, resume, retry and back to menu;
+// and the phone's back button (Escape on desktop) in play: pause, and resume.
 #pragma once
 
 #include <vector>
@@ -29,9 +30,13 @@ class PuzzleControls : public eng::Component {
   void Resume();
   void Retry();
   void Menu();
+  // What the back button does now: pause a running level, resume a paused one;
+  // nothing on the menus or once the level has ended.
+  void Back();
 
  protected:
   void onCreated() override;
+  void onFrame() override;
   void onDestroyed() override;
 
  private:

@@ -136,23 +136,23 @@ TEST_F(AudioFixture, MusicSourcePlaysPausesResumesAndStops) {
   music->play();
   engine.frame(kStep);
   EXPECT_TRUE(music->isPlaying());
-  EXPECT_TRUE(Mix_PlayingMusic());
-  EXPECT_FALSE(Mix_PausedMusic());
+  EXPECT_TRUE(eng::AudioSystem::of(engine).musicPlaying());
+  EXPECT_FALSE(eng::AudioSystem::of(engine).musicPaused());
 
   music->pause();
   EXPECT_FALSE(music->isPlaying());
   EXPECT_TRUE(music->isPaused());
-  EXPECT_TRUE(Mix_PausedMusic());
+  EXPECT_TRUE(eng::AudioSystem::of(engine).musicPaused());
 
   music->resume();
   EXPECT_TRUE(music->isPlaying());
-  EXPECT_FALSE(Mix_PausedMusic());
+  EXPECT_FALSE(eng::AudioSystem::of(engine).musicPaused());
   music->resume();  // resuming a playing source changes nothing
   EXPECT_TRUE(music->isPlaying());
 
   music->stop();
   EXPECT_FALSE(music->isPlaying());
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(eng::AudioSystem::of(engine).musicPlaying());
   music->resume();  // a stopped source does not resume
   EXPECT_FALSE(music->isPlaying());
 }
@@ -166,15 +166,15 @@ TEST_F(AudioFixture, VolumesRouteThroughTheMixerGroups) {
   music->setVolume(0.5f);
   music->play();
   sfx->setVolume(0.75f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 64);
   EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 96);
 
   audio.mixer().setFloat("MusicVolume", 0.5f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 32);
   EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 96);  // effects untouched by the music parameter
   audio.mixer().setFloat("SFXVolume", 0.0f);
   EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 0);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 32);
 }
 
 TEST_F(AudioFixture, NewEffectCutsThePreviousOneAndShortClipsEnd) {
@@ -217,12 +217,12 @@ TEST_F(AudioFixture, SecondMusicSourceTakesTheStreamAndNonLoopingMusicEnds) {
   EXPECT_FALSE(a->isPlaying());
   EXPECT_TRUE(b->isPlaying());
   EXPECT_TRUE(runUntil(engine, [&] { return !b->isPlaying(); }));
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(eng::AudioSystem::of(engine).musicPlaying());
   a->stop();  // a no longer owns the stream: must not halt anything of b's
   b->loop = true;
   b->play();
   a->stop();
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(eng::AudioSystem::of(engine).musicPlaying());
 }
 
 TEST_F(AudioFixture, WithoutADeviceEverythingRunsSilently) {
@@ -345,14 +345,14 @@ TEST_F(AudioFixture, AssignedVolumeIsAppliedByTheEndOfTheFrame) {
   music->clip = eng::AudioClip::load(dir / "long.wav");
   music->play();
   engine.frame(kStep);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+  EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 128);
   music->volume = 0.25f;  // as a fade routine does, frame by frame
   engine.frame(kStep);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 32);
   music->volume = 3.0f;
   engine.frame(kStep);
   EXPECT_EQ(music->volume, 1.0f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+  EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 128);
 }
 
 TEST_F(AudioFixture, SourcesReadFromSceneFields) {

@@ -101,3 +101,22 @@ TEST_F(ParticleTest, RealTimeBurstsRunWhileTheGameIsPaused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trail emits from the points of a path, not from its object.
+TEST_F(ParticleTest, EmitAtStartsParticlesAtTheGivenPointAndAddsToTheLiving) {
+  auto* b = burst(5);
+  b->object().transform().setPosition({10, 0, 0});
+  b->reserve(16);
+  b->emitAt({1, 2, 3}, 3);
+  b->simulate(0.1f);
+  b->emitAt({-4, 0, 0}, 2);
+  ASSERT_EQ(b->particles().size(), 5u) << "earlier particles live on";
+  for (std::size_t i = 3; i < 5; ++i) EXPECT_EQ(b->particles()[i].position, glm::vec3(-4, 0, 0));
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_LT(glm::distance(b->particles()[i].position, glm::vec3(1, 2, 3)), 1.0f)
+        << "not from the object at (10, 0, 0)";
+}
+
+}  // namespace

@@ -47,7 +47,15 @@ void FadeSystem::onDestroyed() {
   if (instance_.get() == this) instance_.reset();
 }
 
+void FadeSystem::HoldDark() {
+  if (auto* a = fadeAnim.get()) a->play(kDarkState);
+}
+
 void FadeSystem::BeginFade() {
+  // A scene load asked for before this fade (a retry's reload, then the panel swap
+  // to the menu) replaces the screen at the end of this frame: hold the overlay dark
+  // now, so the new scene is first seen fading in, not cut to and then faded.
+  if (engine().sceneLoadPending()) HoldDark();
   if (!fadeAnim) {
     // Without an overlay nobody would report the dark point: change at once rather
     // than leave the request waiting forever.

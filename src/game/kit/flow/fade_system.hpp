@@ -39,6 +39,12 @@ class FadeSystem : public eng::Component {
   // Fade out, hide one panel and show the other, fade in.
   void LoadScene(eng::SceneObject* ObjectToHide, eng::SceneObject* ObjectToShow);
 
+  // Puts the overlay at fully dark this frame; a fade already asked for then
+  // reaches its dark point at once. Every entry point does this itself when a scene
+  // load is already pending, since that scene would show before the fade got dark.
+  void HoldDark();
+  static constexpr const char* kDarkState = "Dark";
+
  protected:
   void onCreated() override;
   void onDestroyed() override;

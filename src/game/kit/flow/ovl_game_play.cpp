@@ -5,6 +5,7 @@
 #include <string>
 #include <typeindex>
 
+#include "engine/audio/effects_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -135,6 +136,7 @@ eng::Routine OVL_GamePlay::StartCounterRoutine() {
   // Real time: the countdown runs on while the game is paused.
   startCounter = 3;
   setText(StartCounterText, "3");
+  CountdownTick();
   co_await eng::WaitReal{1.0};
   while (true) {
     const std::int32_t before = startCounter--;
@@ -144,8 +146,18 @@ eng::Routine OVL_GamePlay::StartCounterRoutine() {
       co_return;
     }
     setText(StartCounterText, startCounter == 0 ? std::string("GO") : std::to_string(startCounter));
+    CountdownTick();
     co_await eng::WaitReal{1.0};
   }
+}
+
+void OVL_GamePlay::CountdownTick() {
+  OVL_SFXController* sfx = OVL_SFXController::Instance();
+  if (!sfx || !sfx->CountDown) return;
+  // A source of its own: the kit's one effects source would cut off a placement's
+  // sound, since play goes on under the countdown.
+  if (!tickSource_) tickSource_ = eng::Ref<eng::EffectsSource>(object().addComponent<eng::EffectsSource>());
+  if (auto* tick = tickSource_.get()) tick->play(sfx->CountDown);
 }
 
 void OVL_GamePlay::UpdateSubLevelUI() {

@@ -18,6 +18,7 @@
 
 namespace eng {
 class ComponentRegistry;
+class EffectsSource;
 class Text;
 class Image;
 class Button;
@@ -86,6 +87,7 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   eng::RoutineId looseRoutine_{};
   bool reviveOffered_ = false;  // subscribed to this offer's reward
   eng::Ref<eng::Button> boundRevive_;
+  eng::Ref<eng::EffectsSource> tickSource_;
   std::int32_t rewardAmount = 0;
   std::int32_t currentLooseCounter = 0;
   bool firstReviewAsked = false;
@@ -131,7 +133,8 @@ class OVL_GamePlay : public eng::Component, public GamePlayResults {
   void OnReviveVideoClosed();
   void EndReviveOffer();  // drops the reward subscription
 
-  void PrepareLevel();  // subscribed to GameManager.OnGameInitialized
+  void PrepareLevel();   // subscribed to GameManager.OnGameInitialized
+  void CountdownTick();  // the countdown's tick sound, once per shown value
   void SetupCharacter();
   void AskForReview();
   void ButtonSound();

@@ -12,6 +12,7 @@
 #include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/progress/ovl_player_selection.hpp"
 #include "game/kit/progress/ovl_save_system.hpp"
+#include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "game/kit/progress/save_data.hpp"
 #include "platform/native_services.hpp"
 
@@ -119,6 +120,7 @@ void OVL_GamePlay::GameLoose() {
 eng::Routine OVL_GamePlay::GameLooseRoutine() {
   co_await eng::WaitScaled{GameLooseDelay};
   show(GameLooseDialogue, true);
+  if (auto* sfx = OVL_SFXController::Instance()) sfx->PlaySingleSFX(Generic::SoundType::LevelFailed);
   if (EnableRewardSystem) CalculateRewards(false);
   // With a counter of 0 there is no n-th loss: only the first one offers the ad.
   const bool offer =

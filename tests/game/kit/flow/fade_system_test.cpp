@@ -219,3 +219,44 @@ TEST(FadeSystem, WithoutAnOverlayChangesHappenAtOnceInsteadOfWaitingForever) {
 }
 
 }  // namespace
+
+namespace {
+
+// A retry reloads the scene at the end of the frame and the menu swap asks for a
+// fade in the same frame: the fade must already be dark when the new scene first
+// shows, or the new screen is cut to, faded out and faded in again.
+TEST(FadeSystem, AFadeAskedForWhileASceneLoadIsPendingCoversTheNewSceneAtOnce) {
+  const struct {
+    bool loadPending;
+    float minAlphaAfterOneFrame, maxAlphaAfterOneFrame;
+    int maxFramesToDarkPoint;
+  } cases[] = {{true, 1.0f, 1.0f, 10}, {false, 0.0f, 0.1f, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loadPending ? "load pending" : "no load pending");
+    FlowWorld w;
+    FadeSystem* f = makeFader(w);
+    Panels p(w);
+    if (c.loadPending) w.engine->loadScene("Other");
+    f->LoadScene(p.a, p.b);
+    w.frames(1);
+    EXPECT_EQ(w.engine->activeSceneName(), c.loadPending ? "Other" : "Main");
+    EXPECT_GE(overlayGroup(*f)->alpha, c.minAlphaAfterOneFrame);
+    EXPECT_LE(overlayGroup(*f)->alpha, c.maxAlphaAfterOneFrame);
+    int frames = 1;
+    while (f->fadeAnim->currentState() != "FadeIn" && frames < 600) {
+      if (c.loadPending) EXPECT_FLOAT_EQ(overlayGroup(*f)->alpha, 1.0f) << "held dark until the dark point";
+      w.frames(1);
+      ++frames;
+    }
+    EXPECT_LE(frames, c.maxFramesToDarkPoint);
+    float last = overlayGroup(*f)->alpha;
+    ASSERT_TRUE(w.runUntil([&] {
+      EXPECT_LE(overlayGroup(*f)->alpha, last + 1e-6f) << "from the dark point it only lightens";
+      last = overlayGroup(*f)->alpha;
+      return f->fadeAnim->currentState() == "Idle";
+    }));
+    EXPECT_FLOAT_EQ(overlayGroup(*f)->alpha, 0.0f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Music gain ramps per sample: the ramp's line across a block and its speed limits,
+// and, recorded through the disk driver, a clip replacing another without a click.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/gain_ramp.hpp"
+#include "engine/audio/music_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Gains a ramp applies to `frames` stereo frames of a full-scale constant signal.
+std::vector<float> gainsOf(eng::GainRamp& ramp, int frames) {
+  std::vector<std::int16_t> block(static_cast<std::size_t>(frames) * 2, 32767);
+  ramp.apply(block.data(), frames, 2);
+  std::vector<float> out;
+  for (int f = 0; f < frames; ++f)
+    out.push_back(static_cast<float>(block[static_cast<std::size_t>(f) * 2]) / 32767.0f);
+  return out;
+}
+
+float largestStep(const std::vector<float>& g, float from) {
+  float worst = std::abs(g.front() - from);
+  for (std::size_t i = 1; i < g.size(); ++i) worst = std::max(worst, std::abs(g[i] - g[i - 1]));
+  return worst;
+}
+
+TEST(GainRamp, AVolumeChangeBecomesALineAcrossTheBlockNotAStep) {
+  const struct {
+    const char* what;
+    float from, to, fullScaleSeconds;
+    int frames;
+    float expectedEnd;
+  } cases[] = {
+      // A fade routine's per-frame change: spread evenly over the block.
+      {"small change", 1.0f, 0.9f, 0.02f, 1024, 0.9f},
+      // A jump faster than the limit: at most full scale per 20 ms (882 frames).
+      {"cut", 1.0f, 0.0f, 0.02f, 441, 0.5f},
+      // A replaced clip fades out over a quarter second.
+      {"replaced", 1.0f, 0.0f, 0.25f, 1024, 1.0f - 1024.0f / 11025.0f},
+      {"rise from silence", 0.0f, 1.0f, 0.02f, 2048, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::GainRamp ramp(44100, c.fullScaleSeconds);
+    ramp.jumpTo(c.from);
+    ramp.setTarget(c.to);
+    const std::vector<float> g = gainsOf(ramp, c.frames);
+    const float limit = 1.0f / (c.fullScaleSeconds * 44100.0f);
+    EXPECT_LE(largestStep(g, c.from), limit + 2e-4f) << "no sample jumps further than the limit";
+    EXPECT_NEAR(g.back(), c.expectedEnd, 2e-3f);
+    EXPECT_NEAR(ramp.current(), c.expectedEnd, 2e-3f);
+    // Monotonic toward the target: a line, never an overshoot.
+    for (std::size_t i = 1; i < g.size(); ++i) EXPECT_GE((g[i] - g[i - 1]) * (c.to - c.from), -1e-4f) << i;
+  }
+}
+
+TEST(GainRamp, ItReachesTheTargetAndHoldsIt) {
+  eng::GainRamp ramp;
+  ramp.jumpTo(0.2f);
+  ramp.setTarget(0.6f);
+  gainsOf(ramp, 4096);
+  EXPECT_FLOAT_EQ(ramp.current(), 0.6f);
+  const std::vector<float> held = gainsOf(ramp, 256);
+  for (float g : held) EXPECT_NEAR(g, 0.6f, 1e-4f);
+  ramp.setTarget(7.0f);  // clamped to full scale
+  EXPECT_FLOAT_EQ(ramp.target(), 1.0f);
+}
+
+// A constant-level 16-bit stereo WAV: a cut between two levels is a full jump,
+// whatever the moment, so a click cannot hide at a zero crossing.
+void writeLevel(const fs::path& path, double seconds, double level) {
+  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate);
+  const std::uint32_t dataBytes = frames * 4;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(rate);
+  u32(rate * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(dataBytes);
+  const auto s = static_cast<std::int16_t>(level * 32767.0);
+  for (std::uint32_t i = 0; i < frames * 2; ++i) u16(static_cast<std::uint16_t>(s));
+}
+
+TEST(MusicRamp, AClipReplacingAnotherFadesAcrossWithoutAClick) {
+  eng::log::setEcho(false);
+  testing_support::TempDir dir;
+  writeLevel(dir / "high.wav", 2.0, 0.5);
+  writeLevel(dir / "low.wav", 2.0, -0.5);
+  const fs::path out = dir / "mix.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    eng::Engine engine;
+    ASSERT_TRUE(eng::AudioSystem::of(engine).hasDevice());
+    auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+    const auto run = [&](int ms) {
+      for (int i = 0; i < ms / 10; ++i) {
+        engine.frame(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    music->clip = eng::AudioClip::load(dir / "high.wav");
+    music->play();
+    run(250);
+    music->clip = eng::AudioClip::load(dir / "low.wav");
+    music->play();  // what the cross-fade does at its midpoint
+    run(500);
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::int16_t> left;
+  std::int16_t frame[2];
+  while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+  ASSERT_GT(left.size(), 44100u / 2) << "half a second recorded at least";
+  int worst = 0, high = 0, low = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < left.size(); ++i) {
+    if (std::abs(left[i] - left[i - 1]) > worst) at = i;
+    worst = std::max(worst, std::abs(left[i] - left[i - 1]));
+    high = std::max<int>(high, left[i]);
+    low = std::min<int>(low, left[i]);
+  }
+  EXPECT_GT(high, 14000) << "the first clip was heard";
+  EXPECT_LT(low, -14000) << "and the one that replaced it";
+  // A cut from +0.5 to -0.5 of full scale would be a step of about 32,000.
+  EXPECT_LT(worst, 400) << "the switch is a ramp, sample by sample; worst at sample " << at << " of "
+                        << left.size() << ": " << left[at - 2] << " " << left[at - 1] << " to " << left[at]
+                        << " " << left[at + 1];
+}
+
+}  // namespace
