@@ -109,6 +109,13 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("position", &UiLayout::position)
       .field("size", &UiLayout::size)
       .field("clipChildren", &UiLayout::clipChildren);
+  registry.add<UiPortraitLayout>("UiPortraitLayout")
+      .field("anchorMin", &UiPortraitLayout::anchorMin)
+      .field("anchorMax", &UiPortraitLayout::anchorMax)
+      .field("pivot", &UiPortraitLayout::pivot)
+      .field("position", &UiPortraitLayout::position)
+      .field("size", &UiPortraitLayout::size);
+  registry.add<UiFlow>("UiFlow").field("spacing", &UiFlow::spacing).field("maxPerRow", &UiFlow::maxPerRow);
 
   auto image = registry.add<Image>("Image");
   graphicFields(image)
