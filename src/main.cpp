@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
         return eng::parseScreenSize(text) ? std::string()
                                           : std::string("expected WxH, e.g. 720x1280, each side 64 to 8192");
       });
+  app.add_flag("--fixed-step", o.fixedStep,
+               "with a window too, every frame is 1/60 s of game time, unpaced (repeatable screenshots)");
   app.add_flag("--fps", o.showFps,
                "QA: a frames-per-second counter in the corner (outside production builds)");
   app.add_flag("--strict", o.strict, "exit non-zero if anything was logged at error level");

@@ -87,6 +87,7 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
 
   RunnerOptions ro;
   ro.headless = options.headless;
+  ro.fixedStep = options.fixedStep;
   ro.frames = options.frames;
   ro.strict = options.strict;
   ro.screenshots = options.screenshots;

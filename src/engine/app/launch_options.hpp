@@ -49,7 +49,8 @@ struct LaunchOptions {
   // The window's (and a headless run's) size; none: the landscape or portrait
   // size of the orientation the game asks for (screenSizeFor).
   std::optional<ScreenSize> screenSize;
-  bool showFps = false;  // QA: the frames-per-second overlay exists (the build's stage decides if it shows)
+  bool fixedStep = false;  // windowed runs step 1/60 s a frame, unpaced (repeatable screenshots)
+  bool showFps = false;    // QA: the frames-per-second overlay exists (the build's stage decides if it shows)
 
   // The options of this run (defaults until the binary sets them).
   static const LaunchOptions& current();

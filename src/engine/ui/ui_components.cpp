@@ -114,8 +114,12 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("anchorMax", &UiPortraitLayout::anchorMax)
       .field("pivot", &UiPortraitLayout::pivot)
       .field("position", &UiPortraitLayout::position)
-      .field("size", &UiPortraitLayout::size);
-  registry.add<UiFlow>("UiFlow").field("spacing", &UiFlow::spacing).field("maxPerRow", &UiFlow::maxPerRow);
+      .field("size", &UiPortraitLayout::size)
+      .field("scale", &UiPortraitLayout::scale);
+  registry.add<UiFlow>("UiFlow")
+      .field("spacing", &UiFlow::spacing)
+      .field("maxPerRow", &UiFlow::maxPerRow)
+      .field("verticalAlign", &UiFlow::verticalAlign);
 
   auto image = registry.add<Image>("Image");
   graphicFields(image)

@@ -49,7 +49,7 @@ UiRect UiPortraitLayout::resolve(const UiRect& parent) const {
 }
 
 std::vector<UiRect> flowRects(const UiRect& area, const std::vector<glm::vec2>& sizes, glm::vec2 spacing,
-                              int maxPerRow) {
+                              int maxPerRow, float verticalAlign) {
   // Rows first (greedy: a child starts a new row when it would pass the width or
   // the row is full), then each row centred and the whole block centred.
   struct Row {
@@ -76,7 +76,7 @@ std::vector<UiRect> flowRects(const UiRect& area, const std::vector<glm::vec2>& 
   if (!rows.empty()) total += spacing.y * static_cast<float>(rows.size() - 1);
 
   std::vector<UiRect> out(sizes.size());
-  float y = area.y + (area.height - total) * 0.5f;
+  float y = area.y + (area.height - total) * verticalAlign;
   for (const Row& r : rows) {
     float x = area.x + (area.width - r.width) * 0.5f;
     for (std::size_t i = r.first; i < r.first + r.count; ++i) {

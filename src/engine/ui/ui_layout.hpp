@@ -64,6 +64,9 @@ class UiPortraitLayout : public Component {
   glm::vec2 pivot{0.5f};
   glm::vec2 position{0.0f};
   glm::vec2 size{100.0f};
+  // Scales the element and its subtree about the pivot, texts and corners included
+  // (as a smaller canvas would), for a title too wide for a narrow screen.
+  float scale = 1.0f;
 
   UiRect resolve(const UiRect& parent) const;
   glm::vec2 pivotPoint(const UiRect& parent) const;
@@ -76,12 +79,13 @@ class UiPortraitLayout : public Component {
 // button leaves no gap. The children's anchors and positions are not used.
 class UiFlow : public Component {
  public:
-  glm::vec2 spacing{24.0f};  // between neighbours in a row, between rows
-  int maxPerRow = 0;         // 0: as many as fit
+  glm::vec2 spacing{24.0f};    // between neighbours in a row, between rows
+  int maxPerRow = 0;           // 0: as many as fit
+  float verticalAlign = 0.5f;  // where the block of rows sits: 0 top, 0.5 middle, 1 bottom
 };
 
 // The rectangles of a flow of `sizes` inside `area` (same order as `sizes`).
 std::vector<UiRect> flowRects(const UiRect& area, const std::vector<glm::vec2>& sizes, glm::vec2 spacing,
-                              int maxPerRow);
+                              int maxPerRow, float verticalAlign = 0.5f);
 
 }  // namespace eng

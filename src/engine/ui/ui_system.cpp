@@ -94,6 +94,7 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
 
   UiRect rect = parentRect;
   glm::vec2 pivot{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+  float portraitScale = 1.0f;
   UiLayout* lay = isRoot ? nullptr : o->getComponent<UiLayout>();
   if (lay && lay->enabled()) {
     const UiPortraitLayout* tall = tall_ ? o->getComponent<UiPortraitLayout>() : nullptr;
@@ -103,6 +104,7 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
     } else if (tall && tall->enabled()) {
       rect = tall->resolve(parentRect);
       pivot = tall->pivotPoint(parentRect);
+      portraitScale = tall->scale > 0.0f ? tall->scale : 1.0f;
     } else {
       rect = lay->resolve(parentRect);
       pivot = lay->pivotPoint(parentRect);
@@ -110,7 +112,9 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   }
   Map map = parentMap;
   if (!isRoot) {
-    const glm::vec2 ls{o->transform().localScale.x, o->transform().localScale.y};
+    const glm::vec2 ls = glm::vec2{o->transform().localScale.x, o->transform().localScale.y} * portraitScale;
+    // Texts and rounded corners below draw as on a canvas of that scale.
+    canvasScale *= portraitScale;
     if (ls != glm::vec2(1.0f)) {
       // Scaling about the pivot P: p -> P + ls * (p - P), then the parent's map.
       map.scale = parentMap.scale * ls;
@@ -154,7 +158,8 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
     flowing.push_back(child);
     sizes.push_back(ownSize(child));
   }
-  const std::vector<UiRect> places = flowRects(rect, sizes, flow->spacing, flow->maxPerRow);
+  const std::vector<UiRect> places =
+      flowRects(rect, sizes, flow->spacing, flow->maxPerRow, flow->verticalAlign);
   for (SceneObject* child : o->children()) {
     const auto at = std::find(flowing.begin(), flowing.end(), child);
     const UiRect* place =
