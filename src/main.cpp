@@ -35,8 +35,6 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 0;
 
   app.add_flag("--headless", o.headless, "null renderer, dummy audio, no window, fixed step of 1/60 s");
-  app.add_flag("--fixed-step", o.fixedStep,
-               "with a window, advance by the fixed 1/60 s step (screenshots of given frames)");
   app.add_option("--frames", frames, "quit after N frames")->check(CLI::NonNegativeNumber);
   app.add_option("--script", o.script, "replay timed input events from a JSON file");
   app.add_option("--screenshot", screenshots, "write a PNG of that frame (FRAME:PATH, repeatable)")
@@ -54,6 +52,18 @@ int main(int argc, char** argv) {
   app.add_option("--backend", o.backend, "base address of the studio's backend");
   app.add_option("--probe", o.probe, "address of the connectivity probe")->capture_default_str();
   app.add_option("--region", o.region, "base address of the consent-region service")->capture_default_str();
+  std::string size;
+  app.add_option("--size", size,
+                 "window size, and the screen of a headless run, WxH (default 1280x720, or 720x1280 for a "
+                 "portrait game)")
+      ->check([](const std::string& text) {
+        return eng::parseScreenSize(text) ? std::string()
+                                          : std::string("expected WxH, e.g. 720x1280, each side 64 to 8192");
+      });
+  app.add_flag("--fixed-step", o.fixedStep,
+               "with a window too, every frame is 1/60 s of game time, unpaced (repeatable screenshots)");
+  app.add_flag("--fps", o.showFps,
+               "QA: a frames-per-second counter in the corner (outside production builds)");
   app.add_flag("--strict", o.strict, "exit non-zero if anything was logged at error level");
   app.add_flag("--offline", o.offline, "send no request at all; the connectivity probe counts as failed");
   bool newSave = false;
@@ -136,6 +146,7 @@ int main(int argc, char** argv) {
   const auto autoplayGoal = autoplayShots.empty() ? parseAutoplayGoal(autoplay) : std::nullopt;
   const auto autoplayPlan = autoplayGoal ? std::nullopt : parseAutoplayPlan(autoplay);
   if (frames >= 0) o.frames = frames;
+  if (!size.empty()) o.screenSize = eng::parseScreenSize(size);
   if (*seedOption) o.seed = seed;
   o.sceneGiven = scene->count() > 0;
   if (!eng::addScreenshotRequests(screenshots, o)) return eng::kExitUsage;

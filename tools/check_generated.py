@@ -23,6 +23,7 @@ NEWLINE = b"\n"
 # repeatable mode (-R) fixes its dither and the OGG stream's serial number, so two
 # runs give the same bytes.
 GENERATORS = [
+    [sys.executable, "tools/scene_parts/icons.py"],
     [sys.executable, "tools/scene_parts/shell_screens.py"],
     [sys.executable, "tools/scene_parts/selection.py"],
     [sys.executable, "tools/scene_parts/store.py"],

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sce
 import selection  # noqa: E402
 import store  # noqa: E402
 import ui_kit  # noqa: E402
+from icons import FRAME_BORDER, PAUSE, TRAY_FRAME  # noqa: E402
 from ui_kit import comp, image, output_folder, text, write_json  # noqa: E402
 
 # Inside the output folder.
@@ -115,12 +116,13 @@ def shape(id_, mesh, colour, position, scale, rotation=None, shadows=True, layer
 
 
 def ui(id_, anchor_min, anchor_max, position, size, pivot=None, components=None, children=None,
-       active=True, name=None):
+       active=True, name=None, tall=None):
     layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
     if pivot:
         layout["pivot"] = pivot
-    return obj(id_, name=name, active=active, components=[comp("UiLayout", layout)] + (components or []),
-               children=children)
+    extra = [tall] if tall else []
+    return obj(id_, name=name, active=active,
+               components=[comp("UiLayout", layout)] + extra + (components or []), children=children)
 
 
 def button(id_, label, anchor_min, anchor_max, position, size, colour, active=True):
@@ -417,7 +419,8 @@ def build(out):
         ui("NextLevelBadge", [0.5, 0], [0.5, 0], [380, 175], [90, 90],
            components=[image([0.45, 0.45, 0.50, 1], roundedRadius=45)],
            children=[ui("NextLevelText", [0, 0], [1, 1], [0, 0], [0, 0], components=[text("2", 44)])]),
-        button("PauseButton", "II", [1, 0], [1, 0], [-80, 80], [110, 110], [0.15, 0.18, 0.28, 0.85]),
+        ui_kit.icon_button("PauseButton", PAUSE, [1, 0], [-80, 80], [110, 110], [0.15, 0.18, 0.28, 0.85],
+                           icon_size=56),
         # A dark rim under the mark keeps it visible on snow and on night grass alike.
         ui("CrosshairRim", [0.5, 0.5], [0.5, 0.5], [0, 0], [66, 66],
            components=[image([0, 0, 0, 0.45], texture="Levels/UI/Crosshair")]),
@@ -428,14 +431,21 @@ def build(out):
            components=[image([1.0, 0.85, 0.1, 1.0], texture="Levels/UI/Ring")]),
         ui("AimHint", [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 70], active=False,
            components=[image([0, 0, 0, 0.5], roundedRadius=20), ]),
-        # Anchored at the tray viewport's top edge (0.75 of the screen height).
+        # Anchored at the tray viewport's top edge (0.75 of the screen height). It
+        # fades once something is placed and comes back when the player stalls.
         ui("TapToPlay", [0.5, 0.75], [0.5, 0.75], [0, -92], [1060, 56], active=False,
-           components=[image([0, 0, 0, 0.45], roundedRadius=24)],
+           tall=ui_kit.portrait([0.5, 0.75], [0.5, 0.75], [0, -92], [1000, 56], scale=0.9),
+           components=[image([0, 0, 0, 0.45], roundedRadius=24), comp("IdleHint", {"progress": "ProgressFill"})],
            children=[ui("TapToPlayText", [0, 0], [1, 1], [0, 0], [0, 0],
                         components=[text("Drag to look around, then tap the object below to send it", 30,
                                          (1, 1, 1, 0.95))])]),
+        # A rounded frame over the tray view's edges (the tray camera's viewport),
+        # drawn wider than the view so its square corners stay under the frame.
+        ui("TrayFrame", [0.37, 0.75], [0.63, 0.97], [0, 0], [28, 28], active=False,
+           components=[image([0.15, 0.18, 0.28, 0.95], texture=TRAY_FRAME, type="Sliced",
+                             border=[FRAME_BORDER] * 4, borderScale=0.8)]),
         ui("TrayLabel", [0.5, 0.75], [0.5, 0.75], [0, -30], [240, 40], active=False,
-           components=[image([0, 0, 0, 0.45], roundedRadius=16)],
+           components=[image([0, 0, 0, 0.45], roundedRadius=16), comp("IdleHint", {"progress": "ProgressFill"})],
            children=[ui("TrayLabelText", [0, 0], [1, 1], [0, 0], [0, 0],
                         components=[text("Next object", 28, (1, 1, 1, 0.95))])]),
         ui("StartCounter", [0.5, 0.5], [0.5, 0.5], [0, -160], [300, 200], active=False,
@@ -530,7 +540,7 @@ def build(out):
             "levelWinEffect": [{"effect": "WinConfetti"}], "objDragable": "DragSystem",
             "allLevels": [s["id"] for s in sceneries], "levelDragable": [l["id"] for l in loose_sets],
             "healthHeart": hearts, "healthHeartBg": hearts_bg, "progressFill": "ProgressFill",
-            "tapToPlayUI": ["TapToPlay", "TrayLabel", "TrayCamera"], "gamePlay": "GamePlay",
+            "tapToPlayUI": ["TapToPlay", "TrayLabel", "TrayCamera", "TrayFrame"], "gamePlay": "GamePlay",
             "currentLevelText": "CurrentLevelText", "NextLevelText": "NextLevelText",
             "winLevelText": "WinLevelText"}),
         comp("PuzzleControls", {"nextLevelButtons": ["WinNextButton"],

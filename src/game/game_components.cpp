@@ -3,6 +3,8 @@
 #include "game/game_components.hpp"
 
 #include "engine/io/component_registry.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/ui/text.hpp"
 #include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/flow/flow_components.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
@@ -11,6 +13,11 @@
 
 void prepareGame(eng::ComponentRegistry& registry) {
   registerGameComponents(registry);
+  // The game's rounded display font (bundled, SIL Open Font Licence: resources/Fonts/OFL.txt);
+  // without the files every text stays in DejaVu.
+  const auto regular = eng::Resources::find("Fonts/Comfortaa-Regular", {".ttf"});
+  const auto bold = eng::Resources::find("Fonts/Comfortaa-Bold", {".ttf"});
+  if (regular && bold) eng::Text::setDisplayFonts(regular->string(), bold->string());
   Quorlin::Ovalon::OVLSettings::OverrideSharedData();
 }
 

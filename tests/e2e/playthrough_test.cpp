@@ -192,6 +192,45 @@ TEST(Playthrough, TheBotWinsTheFirstLevelAndLosesTheSecondWithHudAndPanelsOnScre
   EXPECT_LT(spent.r, spent.g + 20) << describe(spent);
 }
 
+// A portrait game plays through the same real input path: the window opens tall,
+// the bot turns the camera and taps the tray where the portrait layout puts it,
+// and both endings come, windowed and headless alike.
+TEST(Playthrough, APortraitGameWinsAndLosesThroughTheRealInputPathWindowedAndHeadless) {
+  for (bool offscreen : {true, false}) {
+    testing_support::TempDir data;
+    const auto shots = data / "shots";
+    std::vector<std::string> args = {"--set", "OVLSettings.ProjectOrientation=Portrait", "--autoplay",
+                                     "win,lose", "--strict"};
+    if (offscreen) {
+      args.insert(args.end(), {"--autoplay-shots", shots.string()});
+    } else {
+      args.push_back("--headless");
+    }
+    const auto r = play(data, args, offscreen);
+    const std::string how = offscreen ? "windowed" : "headless";
+    ASSERT_EQ(r.exitCode, 0) << how << "\n" << r.output;
+    EXPECT_NE(r.output.find(offscreen ? "Display: 720x1280 window" : "Display: 720x1280 headless"),
+              std::string::npos)
+        << how << "\n"
+        << r.output;
+    EXPECT_EQ(count(r.output, "): placed; hearts lost 0 of 3"), 4u) << how << "\n" << r.output;
+    EXPECT_NE(r.output.find("autoplay: won level 0"), std::string::npos) << how << "\n" << r.output;
+    EXPECT_NE(r.output.find("autoplay: lost level 1"), std::string::npos) << how << "\n" << r.output;
+    EXPECT_EQ(count(r.output, "refused, a heart lost"), 3u) << how << "\n" << r.output;
+    const std::string save = inspectSave(data);
+    EXPECT_NE(save.find("Level=1 LevelDisplay=2"), std::string::npos) << how << ": " << save;
+    if (!offscreen) continue;
+    for (const char* file : {"step-1-won.png", "step-2-lost.png"}) {
+      Screenshot shot(shots / file);
+      ASSERT_TRUE(shot.loaded()) << file;
+      EXPECT_EQ(shot.width(), 720) << file;
+      // The panel's dark box sits in the middle of the tall screen.
+      const Rgb box = shot.at(140, 600);
+      EXPECT_LT(std::max({box.r, box.g, box.b}), 90) << file << " " << describe(box);
+    }
+  }
+}
+
 TEST(Playthrough, TheBotWinsEveryAuthoredLevel) {
   for (const char* level : {"0", "1", "2", "3", "4"}) {
     testing_support::TempDir data;

@@ -16,7 +16,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from economy_ui import BLUE, COIN_ICON, GOLD, GREEN, ORANGE, PANELS, SLATE, mesh
-from ui_kit import WHITE, button, canvas, comp, fill, image, obj, output_folder, text, ui, write_json
+from icons import ARROW_LEFT, ARROW_RIGHT  # noqa: E402
+from ui_kit import (WHITE, button, canvas, comp, fill, icon, icon_button, image, obj, output_folder,  # noqa: E402
+                    portrait, text, ui, write_json)
 
 SELECTION_PATH = os.path.join(PANELS, "PlayerSelection.json")
 
@@ -134,17 +136,26 @@ def selection_panel():
                 [image([0.05, 0.06, 0.10, 0.6], roundedRadius=48)],
                 [fill("ChosenMarkText", [text("In use", 42, [0.55, 0.90, 0.60, 1])])], active=False)
     info = ui("PlayerInfo", [0.5, 1], [0.5, 1], [0, -225], [980, 80],
-              [image([0.05, 0.06, 0.10, 0.7], roundedRadius=40)],
+              tall=portrait([0.5, 1], [0.5, 1], [0, -240], [900, 110]),
+              components=[image([0.05, 0.06, 0.10, 0.7], roundedRadius=40)],
+              children=
               [fill("PlayerInfoText", [text("", 36, [1, 1, 1, 0.95], bold=False)])], active=False)
     controls = [
-        ui("SelectionTitle", [0.5, 0], [0.5, 0], [0, 85], [1200, 100], [text("Choose your character", 64, GOLD)]),
-        button("SelectionBack", "Back", [0, 0], [140, 80], [220, 90], SLATE, font=38),
+        # Portrait: the title gets a row of its own under the back button and the coins.
+        ui("SelectionTitle", [0.5, 0], [0.5, 0], [0, 85], [1200, 100], [text("Choose your character", 64, GOLD)],
+           tall=portrait([0.5, 0], [0.5, 0], [0, 200], [1000, 100], scale=0.9)),
+        button("SelectionBack", "Back", [0, 0], [140, 80], [220, 90], SLATE, font=38,
+               extra_children=[icon("SelectionBackIcon", ARROW_LEFT, 40, position=(34, 0), anchor=(0, 0.5))],
+               tall=portrait([0, 0], [0, 0], [130, 80], [220, 90])),
         coins_badge(),
         ui("SelectionNameBack", [0.5, 0], [0.5, 0], [0, 195], [480, 96],
            [image([0.05, 0.06, 0.10, 0.55], roundedRadius=50)],
-           [fill("SelectionName", [text("Rosa", 60, WHITE)])]),
-        button("PreviousPlayer", "<", [0.5, 0.5], [-560, -30], [140, 140], BLUE, font=80),
-        button("NextPlayer", ">", [0.5, 0.5], [560, -30], [140, 140], BLUE, font=80),
+           [fill("SelectionName", [text("Rosa", 60, WHITE)])],
+           tall=portrait([0.5, 0], [0.5, 0], [0, 320], [480, 96])),
+        icon_button("PreviousPlayer", ARROW_LEFT, [0.5, 0.5], [-560, -30], [140, 140], BLUE, icon_size=70,
+                    tall=portrait([0.5, 0.5], [0.5, 0.5], [-370, 0], [130, 130])),
+        icon_button("NextPlayer", ARROW_RIGHT, [0.5, 0.5], [560, -30], [140, 140], BLUE, icon_size=70,
+                    tall=portrait([0.5, 0.5], [0.5, 0.5], [370, 0], [130, 130])),
         info, chosen, purchase, choose,
     ]
     players = [{"PlayerName": c[0], "PlayerObject": "Preview" + c[0], "PlayerInfo": c[4], "PurchaseType": c[1],

@@ -13,7 +13,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ui_kit  # noqa: E402
-from ui_kit import WHITE, canvas, comp, fill, image, obj, output_folder, text, ui, write_json  # noqa: E402
+from icons import MUSIC, SETTINGS, SOUND  # noqa: E402
+from ui_kit import (WHITE, canvas, comp, fill, flow, icon, image, obj, output_folder, portrait, text, ui,  # noqa: E402
+                    write_json)
 
 # Inside the output folder.
 SPLASH_PATH = os.path.join("scenes", "SplashScreen.json")
@@ -46,12 +48,17 @@ def button(*args, radius=24, **kwargs):
     return ui_kit.button(*args, radius=radius, **kwargs)
 
 
-def container(id_, anchor, position, size, label, colour, font=34):
+def container(id_, anchor, position, size, label, colour, font=34, tall=None):
     """A control's container (what the menu hides) holding its button."""
     return ui(id_, anchor, anchor, position, size, children=[
         ui(id_ + "Button", [0, 0], [1, 1], [0, 0], [0, 0],
            [image(colour, raycast=True, roundedRadius=size[1] / 2), comp("Button")],
-           [fill(id_ + "Label", [text(label, font)])])])
+           [fill(id_ + "Label", [text(label, font)])])], tall=tall)
+
+
+def corner(anchor, position, size, scale=0.8):
+    """The portrait place of a top-bar control: the same corner, a little smaller."""
+    return portrait(anchor, anchor, position, size, scale=scale)
 
 
 def modal(id_, title, size, children, components=None):
@@ -64,10 +71,11 @@ def modal(id_, title, size, children, components=None):
            children)], active=False)
 
 
-def slider(id_, label, y):
+def slider(id_, label, y, symbol):
     return ui(id_ + "Row", [0.5, 0], [0.5, 0], [0, y], [620, 90], children=[
-        ui(id_ + "Name", [0, 0.5], [0, 0.5], [0, 0], [200, 80], [text(label, 38, bold=False,
-                                                                          horizontalAlign="Left")],
+        icon(id_ + "Icon", symbol, 56, position=(28, 0), anchor=(0, 0.5)),
+        ui(id_ + "Name", [0, 0.5], [0, 0.5], [72, 0], [150, 80], [text(label, 36, bold=False,
+                                                                           horizontalAlign="Left")],
            pivot=[0, 0.5]),
         ui(id_, [1, 0.5], [1, 0.5], [0, 0], [390, 36],
            [image([0.05, 0.06, 0.10, 1], raycast=True, roundedRadius=18),
@@ -98,8 +106,10 @@ def splash_scene():
     ui_root = obj("SplashCanvas", canvas(0), [
         fill("SplashBackground", [image(NIGHT)]),
         ui("SplashGlow", [0.5, 0.5], [0.5, 0.5], [0, -40], [1180, 640],
-           [image([1, 1, 1, 0.06], roundedRadius=80)]),
-        ui("BrandLogo", [0.5, 0.5], [0.5, 0.5], [0, -40], [1040, 520], [comp("RawImage")]),
+           [image([1, 1, 1, 0.06], roundedRadius=80)],
+           tall=portrait([0.5, 0.5], [0.5, 0.5], [0, -40], [940, 520])),
+        ui("BrandLogo", [0.5, 0.5], [0.5, 0.5], [0, -40], [1040, 520], [comp("RawImage")],
+           tall=portrait([0.5, 0.5], [0.5, 0.5], [0, -40], [840, 420])),
         ui("SplashProduct", [0.5, 1], [0.5, 1], [0, -120], [1200, 90],
            [text("Perfect Spot", 56, [1, 1, 1, 0.85])]),
     ])
@@ -137,8 +147,8 @@ def loading_scene():
 
 def main_menu():
     settings = modal("SettingsScreen", "Settings", [760, 600], [
-        slider("MusicSlider", "Music", 230),
-        slider("SFXSlider", "Effects", 340),
+        slider("MusicSlider", "Music", 230, MUSIC),
+        slider("SFXSlider", "Effects", 340, SOUND),
         button("SettingsSave", "Save", [0.5, 1], [-170, -70], [300, 100], GREEN, font=40),
         button("SettingsDiscard", "Discard", [0.5, 1], [170, -70], [300, 100], SLATE, font=40),
     ], components=[comp("OVL_GameSettings", {"MusicSlider": "MusicSlider", "SFXSlider": "SFXSlider",
@@ -149,28 +159,51 @@ def main_menu():
         button("ExitConfirm", "Quit", [0.5, 1], [-170, -80], [300, 100], RED, font=40),
         button("ExitCancel", "Cancel", [0.5, 1], [170, -80], [300, 100], SLATE, font=40),
     ])
+    reset_screen = modal("ResetScreen", "Reset progress?", [820, 520], [
+        ui("ResetMessage", [0.5, 0.5], [0.5, 0.5], [0, -20], [700, 130],
+           [text("Your level, coins, gems and characters will be deleted. This cannot be undone.", 36,
+                 [1, 1, 1, 0.85], bold=False)]),
+        button("ResetConfirm", "Reset", [0.5, 1], [-190, -80], [320, 100], RED, font=40),
+        button("ResetCancel", "Keep playing", [0.5, 1], [190, -80], [320, 100], SLATE, font=36),
+    ])
     top_left, top_right = [0, 0], [1, 0]
-    bottom_left, bottom_right = [0, 1], [1, 1]
+    pill = [230, 100]
+    # The links sit in one flow along the bottom: hidden ones (no link set, a store
+    # without rating) leave no gap, and a narrow screen wraps them into two rows.
+    links = ui("MenuLinks", [0, 1], [1, 1], [0, -30], [-80, 240], [flow([24, 24], vertical_align=1)], [
+        button("SettingsButton", None, [0, 0], [0, 0], pill, SLATE, radius=50, extra_children=[
+            icon("SettingsIcon", SETTINGS, 54, position=(46, 0), anchor=(0, 0.5)),
+            ui("SettingsLabel", [0, 0], [1, 1], [30, 0], [-60, 0], [text("Settings", 34)])]),
+        container("RateUs", [0, 0], [0, 0], pill, "Rate us", BLUE, font=36),
+        container("Share", [0, 0], [0, 0], pill, "Share", BLUE, font=36),
+        container("MoreGames", [0, 0], [0, 0], pill, "More games", BLUE, font=32),
+        container("Facebook", [0, 0], [0, 0], pill, "Facebook", FACEBOOK, font=34),
+        container("Youtube", [0, 0], [0, 0], pill, "YouTube", YOUTUBE, font=34),
+        container("Instagram", [0, 0], [0, 0], pill, "Instagram", INSTAGRAM, font=34),
+    ], tall=portrait([0.5, 1], [0.5, 1], [0, -50], [800, 360], pivot=[0.5, 1]), pivot=[0.5, 1])
     children = [
         fill("MenuBackdrop", [image([0.06, 0.08, 0.18, 0.72], raycast=True)]),
-        ui("MenuTitle", [0.5, 0.5], [0.5, 0.5], [0, -260], [1400, 200], [text("Perfect Spot", 150, GOLD)]),
+        ui("MenuTitle", [0.5, 0.5], [0.5, 0.5], [0, -260], [1400, 200], [text("Perfect Spot", 150, GOLD)],
+           tall=portrait([0.5, 0.5], [0.5, 0.5], [0, -430], [1100, 200], scale=0.8)),
         ui("MenuSubtitle", [0.5, 0.5], [0.5, 0.5], [0, -125], [1400, 80],
-           [text("Find the perfect spot for every piece", 46, [1, 1, 1, 0.9], bold=False)]),
-        button("PlayButton", "Play", [0.5, 0.5], [0, 40], [480, 150], GREEN, font=64, radius=40),
-        button("PlayerSelectionButton", "Characters", [0.5, 0.5], [0, 210], [480, 110], BLUE, font=44),
-        button("ExitButton", "Quit", top_left, [130, 80], [200, 90], SLATE, font=36, radius=45),
-        container("Reset", top_left, [400, 80], [300, 90], "Reset progress", RED, font=32),
-        container("GameStore", top_right, [-150, 80], [240, 90], "Store", [0.85, 0.55, 0.20, 1], font=38),
-        button("PrivacyButton", "Privacy", top_right, [-410, 80], [240, 90], SLATE, font=36, radius=45),
-        button("SettingsButton", "Settings", bottom_left, [160, -80], [260, 100], SLATE, font=38, radius=50),
-        container("RateUs", bottom_left, [450, -80], [260, 100], "Rate us", BLUE, font=38),
-        container("Share", bottom_left, [740, -80], [260, 100], "Share", BLUE, font=38),
-        container("MoreGames", bottom_left, [1030, -80], [260, 100], "More games", BLUE, font=34),
-        container("Facebook", bottom_right, [-640, -80], [230, 100], "Facebook", FACEBOOK, font=34),
-        container("Youtube", bottom_right, [-390, -80], [230, 100], "YouTube", YOUTUBE, font=34),
-        container("Instagram", bottom_right, [-140, -80], [230, 100], "Instagram", INSTAGRAM, font=34),
+           [text("Find the perfect spot for every piece", 46, [1, 1, 1, 0.9], bold=False)],
+           tall=portrait([0.5, 0.5], [0.5, 0.5], [0, -290], [1000, 80], scale=0.85)),
+        button("PlayButton", "Play", [0.5, 0.5], [0, 40], [480, 150], GREEN, font=64, radius=40,
+               tall=portrait([0.5, 0.5], [0.5, 0.5], [0, -40], [480, 150])),
+        button("PlayerSelectionButton", "Characters", [0.5, 0.5], [0, 210], [480, 110], BLUE, font=44,
+               tall=portrait([0.5, 0.5], [0.5, 0.5], [0, 130], [480, 110])),
+        button("ExitButton", "Quit", top_left, [130, 80], [200, 90], SLATE, font=36, radius=45,
+               tall=corner(top_left, [110, 70], [200, 90])),
+        container("Reset", top_left, [400, 80], [300, 90], "Reset progress", RED, font=32,
+                  tall=corner(top_left, [350, 70], [300, 90])),
+        container("GameStore", top_right, [-150, 80], [240, 90], "Store", [0.85, 0.55, 0.20, 1], font=38,
+                  tall=corner(top_right, [-125, 70], [240, 90])),
+        button("PrivacyButton", "Privacy", top_right, [-410, 80], [240, 90], SLATE, font=36, radius=45,
+               tall=corner(top_right, [-345, 70], [240, 90])),
+        links,
         settings,
         exit_screen,
+        reset_screen,
     ]
     menu = obj("MainMenu", canvas(20) + [comp("OVL_MainMenu", {
         "SettingsScreen": "SettingsScreen",
@@ -179,7 +212,8 @@ def main_menu():
                        "Instagram": "Instagram"},
         "PlayButton": "PlayButton", "PlayerSelectionButton": "PlayerSelectionButton",
         "SettingsButton": "SettingsButton", "ExitButton": "ExitButton", "ExitConfirmButton": "ExitConfirm",
-        "ExitCancelButton": "ExitCancel", "PrivacyButton": "PrivacyButton"})], children)
+        "ExitCancelButton": "ExitCancel", "PrivacyButton": "PrivacyButton", "ResetScreen": "ResetScreen",
+        "ResetConfirmButton": "ResetConfirm", "ResetCancelButton": "ResetCancel"})], children)
     return {"object": menu}
 
 

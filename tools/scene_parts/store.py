@@ -11,7 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from economy_ui import CARD, COIN_ICON, GEM_ICON, GOLD, INK, ORANGE, PANEL, PANELS, SLATE, write_icons
-from ui_kit import WHITE, button, canvas, comp, fill, image, obj, output_folder, text, ui, write_json
+from ui_kit import (WHITE, button, canvas, comp, fill, flow, image, obj, output_folder, portrait, text, ui,
+                    write_json)
 
 STORE_PATH = os.path.join(PANELS, "Store.json")
 BUTTON_PATH = os.path.join(PANELS, "StoreButton.json")
@@ -53,24 +54,30 @@ def store_button():
     return {"object": card}
 
 
-def balance(id_, icon, x):
+def balance(id_, icon, x, tall_y):
     return ui(id_ + "Balance", [0.5, 0], [0.5, 0], [x, 170], [260, 70],
+              tall=portrait([0.5, 0], [0.5, 0], [x, tall_y], [260, 70]),
+              components=
               [image([0.05, 0.06, 0.10, 0.8], roundedRadius=35)],
-              [ui(id_ + "Icon", [0, 0.5], [0, 0.5], [40, 0], [56, 56], [image(WHITE, texture=icon)]),
+              children=[ui(id_ + "Icon", [0, 0.5], [0, 0.5], [40, 0], [56, 56], [image(WHITE, texture=icon)]),
                ui(id_ + "Amount", [0, 0], [1, 1], [30, 0], [-90, 0], [text("0", 38, WHITE)])])
 
 
 def store_object():
     box = [1480, 820]
+    # Portrait: a tall box, the cards two by two (the flow wraps them).
+    tall_box = [920, 1480]
     panel = obj("StorePanel", canvas(40), [
         fill("StoreDim", [image([0, 0, 0, 0.65], raycast=True)]),
         ui("StoreBox", [0.5, 0.5], [0.5, 0.5], [0, 0], box, [image(PANEL[:3] + [1], raycast=True, roundedRadius=44)], [
-            ui("StoreTitle", [0.5, 0], [0.5, 0], [0, 80], [800, 100], [text("Store", 72, GOLD)]),
-            balance("StoreCoins", COIN_ICON, -150),
-            balance("StoreGems", GEM_ICON, 150),
-            ui("StoreItems", [0.5, 0.5], [0.5, 0.5], [0, 110], [box[0] - 80, CARD_SIZE[1]]),
+            ui("StoreTitle", [0.5, 0], [0.5, 0], [0, 80], [800, 100], [text("Store", 72, GOLD)],
+               tall=portrait([0.5, 0], [0.5, 0], [-120, 80], [500, 100])),
+            balance("StoreCoins", COIN_ICON, -150, 190),
+            balance("StoreGems", GEM_ICON, 150, 190),
+            ui("StoreItems", [0.5, 0.5], [0.5, 0.5], [0, 110], [box[0] - 80, CARD_SIZE[1]], [flow([40, 40])],
+               tall=portrait([0.5, 0.5], [0.5, 0.5], [0, 110], [tall_box[0] - 60, CARD_SIZE[1] * 2 + 40])),
             button("StoreClose", "Close", [1, 0], [-130, 80], [200, 84], SLATE, font=36),
-        ]),
+        ], tall=portrait([0.5, 0.5], [0.5, 0.5], [0, 0], tall_box)),
     ])
     store = obj("VirtualStore", [comp("OVL_StoreManager", {
         "VirtualItems": [item(*i) for i in ITEMS], "VirtualButtonTemplate": BUTTON_TEMPLATE,

@@ -53,11 +53,32 @@ def obj(id_, components=None, children=None, active=True, position=None, rotatio
     return o
 
 
-def ui(id_, anchor_min, anchor_max, position, size, components=None, children=None, active=True, pivot=None):
+def portrait(anchor_min, anchor_max, position, size, pivot=None, scale=None):
+    """Where an element sits on a screen taller than wide (a UiPortraitLayout)."""
     layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
     if pivot:
         layout["pivot"] = pivot
-    return obj(id_, [comp("UiLayout", layout)] + (components or []), children, active)
+    if scale is not None:
+        layout["scale"] = scale
+    return comp("UiPortraitLayout", layout)
+
+
+def flow(spacing, vertical_align=0.5, max_per_row=None):
+    """Lays out the shown children in centred rows (a UiFlow)."""
+    f = {"spacing": spacing, "verticalAlign": vertical_align}
+    if max_per_row:
+        f["maxPerRow"] = max_per_row
+    return comp("UiFlow", f)
+
+
+def ui(id_, anchor_min, anchor_max, position, size, components=None, children=None, active=True, pivot=None,
+       tall=None):
+    """An element; `tall` is its portrait() place, when it differs."""
+    layout = {"anchorMin": anchor_min, "anchorMax": anchor_max, "position": position, "size": size}
+    if pivot:
+        layout["pivot"] = pivot
+    extra = [tall] if tall else []
+    return obj(id_, [comp("UiLayout", layout)] + extra + (components or []), children, active)
 
 
 def fill(id_, components=None, children=None, active=True):
@@ -81,12 +102,26 @@ def canvas(sort_order):
             comp("UiLayout", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]})]
 
 
-def button(id_, label, anchor, position, size, colour, font=44, radius=None, extra_children=None, active=True):
+def button(id_, label, anchor, position, size, colour, font=44, radius=None, extra_children=None, active=True,
+           tall=None):
     """A rounded button (a pill unless `radius` is given) with an optional label."""
     radius = size[1] / 2 if radius is None else radius
     return ui(id_, anchor, anchor, position, size,
               [image(colour, raycast=True, roundedRadius=radius), comp("Button")],
-              ([fill(id_ + "Label", [text(label, font)])] if label else []) + (extra_children or []), active)
+              ([fill(id_ + "Label", [text(label, font)])] if label else []) + (extra_children or []), active,
+              tall=tall)
+
+
+def icon(id_, texture, size, position=(0, 0), anchor=(0.5, 0.5), colour=WHITE):
+    """A drawn icon (tools/scene_parts/icons.py) on a button, kept square."""
+    return ui(id_, list(anchor), list(anchor), list(position), [size, size],
+              [image(colour, texture=texture, preserveAspect=True)])
+
+
+def icon_button(id_, texture, anchor, position, size, colour, icon_size=None, tall=None, active=True):
+    """A round button that shows an icon instead of a label."""
+    return button(id_, None, anchor, position, size, colour, radius=min(size) / 2, active=active, tall=tall,
+                  extra_children=[icon(id_ + "Icon", texture, icon_size or min(size) * 0.55)])
 
 
 def write_json(path, data):

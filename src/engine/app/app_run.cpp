@@ -5,6 +5,7 @@
 
 #include "engine/app/engine_components.hpp"
 #include "engine/app/runner.hpp"
+#include "engine/app/window.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -93,6 +94,13 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
   ro.screenshots = options.screenshots;
   ro.statusPrefix = prefix;
   Runner runner(engine, ro);
+  // The game's registration has read its settings by now, so the orientation it
+  // asks for is known before anything opens.
+  const ScreenSize screen = screenSizeFor(options.screenSize, portraitPreferred());
+  if (options.headless) {
+    runner.setDisplay(std::make_unique<NullDisplay>(glm::ivec2{screen.width, screen.height}));
+    log::info("Display: " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + " headless");
+  }
   if (!options.headless) {
     if (windowFactory()) {
       auto window = windowFactory()();
@@ -112,6 +120,7 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
   // display's size and the UI still builds its draw list every frame.
   if (!engine.service<Renderer>())
     Renderer::install(engine, std::make_unique<NullRenderer>(runner.display().size()));
+  if (options.showFps) engine.service<Renderer>()->fpsOverlay = true;
   if (script) runner.setInputSource(std::move(script));
 
   // Where the game's files come from, so a run from an installed or moved tree says which.

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "engine/app/launch_options.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/data_folder.hpp"
@@ -301,7 +302,14 @@ DisplayFactory sdlDisplayFactory(WindowOptions options) {
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
     WindowOptions o = options;
-    o.portrait = o.portrait || portraitPreferred();
+    // --size is taken as given; otherwise the orientation the game asks for.
+    if (const auto& size = LaunchOptions::current().screenSize) {
+      o.width = size->width;
+      o.height = size->height;
+      o.portrait = size->height > size->width;
+    } else {
+      o.portrait = o.portrait || portraitPreferred();
+    }
     // Without a display server SDL would try X11 and fail; fall back to EGL offscreen.
     if (o.videoDriver.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))

@@ -39,4 +39,24 @@ bool addScreenshotRequests(const std::vector<std::string>& texts, LaunchOptions&
   return true;
 }
 
+std::optional<ScreenSize> parseScreenSize(std::string_view text) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto side = [](std::string_view part) -> std::optional<int> {
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || ec != std::errc() || ptr != part.data() + part.size()) return std::nullopt;
+    if (value < kMinScreenSide || value > kMaxScreenSide) return std::nullopt;
+    return value;
+  };
+  const auto w = side(text.substr(0, x)), h = side(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return ScreenSize{*w, *h};
+}
+
+ScreenSize screenSizeFor(const std::optional<ScreenSize>& given, bool portrait) {
+  if (given) return *given;
+  return portrait ? ScreenSize{720, 1280} : ScreenSize{1280, 720};
+}
+
 }  // namespace eng

@@ -15,6 +15,13 @@ struct ScreenshotRequest {
   std::string path;
 };
 
+// A screen size in pixels, as --size gives it.
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const ScreenSize&) const = default;
+};
+
 struct LaunchOptions {
   static constexpr const char* kDefaultScene = "SplashScreen";
   // The scene used while the requested one does not exist.
@@ -26,7 +33,6 @@ struct LaunchOptions {
   static constexpr const char* kBackendEnvVar = "PERFECT_SPOT_BACKEND";
 
   bool headless = false;
-  bool fixedStep = false;              // a window, but the headless run's fixed 1/60 s step (frame strips)
   std::optional<std::int64_t> frames;  // quit after this many frames; none: run until quit
   std::string script;                  // input script file, empty: none
   std::vector<ScreenshotRequest> screenshots;
@@ -40,6 +46,11 @@ struct LaunchOptions {
   std::string region = kDefaultRegion;
   bool strict = false;
   bool offline = false;  // send no request at all (tests, benchmarks, scripts)
+  // The window's (and a headless run's) size; none: the landscape or portrait
+  // size of the orientation the game asks for (screenSizeFor).
+  std::optional<ScreenSize> screenSize;
+  bool fixedStep = false;  // windowed runs step 1/60 s a frame, unpaced (repeatable screenshots)
+  bool showFps = false;    // QA: the frames-per-second overlay exists (the build's stage decides if it shows)
 
   // The options of this run (defaults until the binary sets them).
   static const LaunchOptions& current();
@@ -52,5 +63,15 @@ std::optional<ScreenshotRequest> parseScreenshotRequest(std::string_view text);
 // Every --screenshot argument into `options`; false (with a line on standard error
 // naming the malformed one) when any cannot be read.
 bool addScreenshotRequests(const std::vector<std::string>& texts, LaunchOptions& options);
+
+// Parses "WxH" (whole numbers from kMinScreenSide to kMaxScreenSide, an 'x' or 'X'
+// between them). nullopt when malformed or out of range.
+inline constexpr int kMinScreenSide = 64;
+inline constexpr int kMaxScreenSide = 8192;
+std::optional<ScreenSize> parseScreenSize(std::string_view text);
+
+// The size a run opens with: `given` when set, else 1280x720 in landscape and
+// 720x1280 in portrait, so a headless run lays out as the window would.
+ScreenSize screenSizeFor(const std::optional<ScreenSize>& given, bool portrait);
 
 }  // namespace eng

@@ -53,7 +53,10 @@ void Runner::pace() {
 bool Runner::step() {
   if (finished()) return false;
   double dt = kFixedStep;
-  if (!options_.headless) {
+  if (!options_.headless && options_.fixedStep && !uncapped_) {
+    uncapped_ = true;  // no refresh wait either: the clock no longer follows the wall
+    display_->setUncapped(true);
+  } else if (!options_.headless && !options_.fixedStep) {
     if (engine_.time().uncapped != uncapped_) {
       uncapped_ = engine_.time().uncapped;
       display_->setUncapped(uncapped_);

@@ -49,8 +49,8 @@ class ScreenshotQueue {
 
 struct RunnerOptions {
   bool headless = true;
-  // With a window: still advance by the fixed step, so frame N shows the same
-  // moment however long drawing and screenshots take.
+  // Windowed too: every frame advances the clock by kFixedStep, unpaced, so a run
+  // draws the same frames however fast the machine is (repeatable screenshots).
   bool fixedStep = false;
   std::optional<std::int64_t> frames;  // frame budget; none: until quit
   // Exit non-zero when more error lines than `errorBaseline` were logged in the process.

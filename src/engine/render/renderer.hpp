@@ -53,6 +53,9 @@ class Renderer {
   }
   const RenderStats& stats() const { return stats_; }
 
+  // Whether this run has the counter overlay at all (a QA switch, --fps): players
+  // never see it, whatever the build's stage says.
+  bool fpsOverlay = false;
   FpsCounterMode fpsCounter = FpsCounterMode::Off;
   // The frames per second the counter shows (smoothed over about half a second).
   float measuredFps() const { return fps_; }

@@ -1,5 +1,6 @@
-// Text: a string drawn with the DejaVu fonts through SDL2_ttf, aligned and wrapped
-// within its rectangle. The glyphs are rendered white into a texture that is kept
+// Text: a string drawn through SDL2_ttf, aligned and wrapped within its rectangle,
+// in the display font the game sets (setDisplayFonts) with DejaVu for every glyph
+// that font lacks, or in DejaVu alone. The glyphs are rendered white into a texture that is kept
 // until the text, the size (in pixels), the weight, the wrap width or the alignment
 // changes; the colour is applied when drawing, so changing it re-renders nothing.
 #pragma once
@@ -20,6 +21,11 @@ class Text : public Graphic {
  public:
   static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+  // The font files every text uses from now on; a glyph missing from them is drawn
+  // from DejaVu. Empty paths: DejaVu alone. Texts already rendered keep their image
+  // until they change.
+  static void setDisplayFonts(std::string regular, std::string bold);
 
   std::string text;
   float fontSize = 32.0f;  // canvas units (line height of the font at scale 1)

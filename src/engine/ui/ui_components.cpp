@@ -110,6 +110,17 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("position", &UiLayout::position)
       .field("size", &UiLayout::size)
       .field("clipChildren", &UiLayout::clipChildren);
+  registry.add<UiPortraitLayout>("UiPortraitLayout")
+      .field("anchorMin", &UiPortraitLayout::anchorMin)
+      .field("anchorMax", &UiPortraitLayout::anchorMax)
+      .field("pivot", &UiPortraitLayout::pivot)
+      .field("position", &UiPortraitLayout::position)
+      .field("size", &UiPortraitLayout::size)
+      .field("scale", &UiPortraitLayout::scale);
+  registry.add<UiFlow>("UiFlow")
+      .field("spacing", &UiFlow::spacing)
+      .field("maxPerRow", &UiFlow::maxPerRow)
+      .field("verticalAlign", &UiFlow::verticalAlign);
 
   auto image = registry.add<Image>("Image");
   graphicFields(image)

@@ -3,6 +3,8 @@
 // into screen pixels. Origin top left, y down (as the pointer and the draw list).
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
@@ -50,5 +52,40 @@ class UiLayout : public Component {
   friend class UiSystem;
   UiRect screenRect_{};
 };
+
+// UiPortraitLayout: where a UiLayout's element sits while the screen is taller
+// than wide. With one enabled on the same object, the layout pass resolves these
+// fields instead of the UiLayout's (same rules); without one an element keeps its
+// landscape anchors in both orientations.
+class UiPortraitLayout : public Component {
+ public:
+  glm::vec2 anchorMin{0.5f};
+  glm::vec2 anchorMax{0.5f};
+  glm::vec2 pivot{0.5f};
+  glm::vec2 position{0.0f};
+  glm::vec2 size{100.0f};
+  // Scales the element and its subtree about the pivot, texts and corners included
+  // (as a smaller canvas would), for a title too wide for a narrow screen.
+  float scale = 1.0f;
+
+  UiRect resolve(const UiRect& parent) const;
+  glm::vec2 pivotPoint(const UiRect& parent) const;
+};
+
+// UiFlow: lays out the active children of its object in rows, left to right, each
+// child at its own size (its UiLayout's, or its UiPortraitLayout's on a tall
+// screen), wrapping when the next one would pass the object's width. Every row is
+// centred, and so is the block of rows. Hidden children take no room, so hiding a
+// button leaves no gap. The children's anchors and positions are not used.
+class UiFlow : public Component {
+ public:
+  glm::vec2 spacing{24.0f};    // between neighbours in a row, between rows
+  int maxPerRow = 0;           // 0: as many as fit
+  float verticalAlign = 0.5f;  // where the block of rows sits: 0 top, 0.5 middle, 1 bottom
+};
+
+// The rectangles of a flow of `sizes` inside `area` (same order as `sizes`).
+std::vector<UiRect> flowRects(const UiRect& area, const std::vector<glm::vec2>& sizes, glm::vec2 spacing,
+                              int maxPerRow, float verticalAlign = 0.5f);
 
 }  // namespace eng

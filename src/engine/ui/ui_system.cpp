@@ -68,6 +68,7 @@ void UiSystem::layout() {
 
   nodes_.clear();
   screen_ = screenSize();
+  tall_ = screen_.y > screen_.x;
   for (Canvas* canvas : canvases_) {
     if (!canvas->isLive()) continue;
     const float s = canvas->scaleFor(screen_);
@@ -78,22 +79,42 @@ void UiSystem::layout() {
   }
 }
 
+glm::vec2 UiSystem::ownSize(SceneObject* o) const {
+  if (tall_)
+    if (auto* tall = o->getComponent<UiPortraitLayout>(); tall && tall->enabled()) return tall->size;
+  auto* lay = o->getComponent<UiLayout>();
+  return lay ? lay->size : glm::vec2(0.0f);
+}
+
 void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parentMap, Inherited inh,
-                     float canvasScale, bool isRoot) {
+                     float canvasScale, bool isRoot, const UiRect* placed) {
   if (o->isDestroyed() || !o->activeSelf()) return;
   if (!isRoot)
     if (Canvas* nested = o->getComponent<Canvas>(); nested && nested->enabled()) return;  // drawn on its own
 
   UiRect rect = parentRect;
   glm::vec2 pivot{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+  float portraitScale = 1.0f;
   UiLayout* lay = isRoot ? nullptr : o->getComponent<UiLayout>();
   if (lay && lay->enabled()) {
-    rect = lay->resolve(parentRect);
-    pivot = lay->pivotPoint(parentRect);
+    const UiPortraitLayout* tall = tall_ ? o->getComponent<UiPortraitLayout>() : nullptr;
+    if (placed) {
+      rect = *placed;
+      pivot = {rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    } else if (tall && tall->enabled()) {
+      rect = tall->resolve(parentRect);
+      pivot = tall->pivotPoint(parentRect);
+      portraitScale = tall->scale > 0.0f ? tall->scale : 1.0f;
+    } else {
+      rect = lay->resolve(parentRect);
+      pivot = lay->pivotPoint(parentRect);
+    }
   }
   Map map = parentMap;
   if (!isRoot) {
-    const glm::vec2 ls{o->transform().localScale.x, o->transform().localScale.y};
+    const glm::vec2 ls = glm::vec2{o->transform().localScale.x, o->transform().localScale.y} * portraitScale;
+    // Texts and rounded corners below draw as on a canvas of that scale.
+    canvasScale *= portraitScale;
     if (ls != glm::vec2(1.0f)) {
       // Scaling about the pivot P: p -> P + ls * (p - P), then the parent's map.
       map.scale = parentMap.scale * ls;
@@ -123,7 +144,28 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   nodes_.push_back(
       Node{o, g, inh.selectable, inh.selectableActive, pixels, inh.alpha, inh.blocks, canvasScale, inh.clip});
 
-  for (SceneObject* child : o->children()) visit(child, rect, map, inh, canvasScale, false);
+  UiFlow* flow = isRoot ? nullptr : o->getComponent<UiFlow>();
+  if (!flow || !flow->enabled()) {
+    for (SceneObject* child : o->children()) visit(child, rect, map, inh, canvasScale, false);
+    return;
+  }
+  // The flow places the children that show and have a layout; the others keep theirs.
+  std::vector<SceneObject*> flowing;
+  std::vector<glm::vec2> sizes;
+  for (SceneObject* child : o->children()) {
+    auto* childLayout = child->getComponent<UiLayout>();
+    if (child->isDestroyed() || !child->activeSelf() || !childLayout || !childLayout->enabled()) continue;
+    flowing.push_back(child);
+    sizes.push_back(ownSize(child));
+  }
+  const std::vector<UiRect> places =
+      flowRects(rect, sizes, flow->spacing, flow->maxPerRow, flow->verticalAlign);
+  for (SceneObject* child : o->children()) {
+    const auto at = std::find(flowing.begin(), flowing.end(), child);
+    const UiRect* place =
+        at == flowing.end() ? nullptr : &places[static_cast<std::size_t>(at - flowing.begin())];
+    visit(child, rect, map, inh, canvasScale, false, place);
+  }
 }
 
 // ---- pointer ---------------------------------------------------------------------

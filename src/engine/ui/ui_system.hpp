@@ -99,8 +99,11 @@ class UiSystem {
   };
 
   void layout();
+  // `placed`: the rectangle a parent's UiFlow gave this object, instead of its anchors.
   void visit(SceneObject* o, const UiRect& parentRect, const Map& parentMap, Inherited inh, float canvasScale,
-             bool isRoot);
+             bool isRoot, const UiRect* placed = nullptr);
+  // The size an element asks for: its portrait layout's on a tall screen, else its layout's.
+  glm::vec2 ownSize(SceneObject* o) const;
   const Node* hitAt(glm::vec2 p) const;
   void pollInput();
   void applyStates();
@@ -108,6 +111,7 @@ class UiSystem {
   Engine& engine_;
   std::optional<glm::vec2> fixedScreen_;
   glm::vec2 screen_{0.0f};         // the size of the current pass
+  bool tall_ = false;              // the screen is taller than wide: portrait layouts apply
   std::vector<Canvas*> canvases_;  // in draw order after layout()
   std::uint64_t nextSequence_ = 0;
   std::vector<Node> nodes_;  // reused every pass

@@ -11,6 +11,7 @@
 #include "game/kit/flow/ovl_game_play.hpp"
 #include "game/puzzle/camera_rotate.hpp"
 #include "game/puzzle/dragable_object.hpp"
+#include "game/puzzle/idle_hint.hpp"
 #include "game/puzzle/manager.hpp"
 #include "game/puzzle/orbit_cam.hpp"
 #include "game/puzzle/orbit_cam_keys.hpp"
@@ -60,6 +61,10 @@ void registerPuzzleComponents(eng::ComponentRegistry& registry) {
   registry.add<placingObjects>("placingObjects");
   registry.add<PlacementFeel>("PlacementFeel");
   registry.add<ShownWithPanel>("ShownWithPanel").field("panel", &ShownWithPanel::panel);
+  registry.add<IdleHint>("IdleHint")
+      .field("progress", &IdleHint::progress)
+      .field("idleSeconds", &IdleHint::idleSeconds)
+      .field("fadeSeconds", &IdleHint::fadeSeconds);
   registry.add<cameraRotate>("cameraRotate").field("rotation", &cameraRotate::rotation);
   registry.add<PuzzleControls>("PuzzleControls")
       .field("playButton", &PuzzleControls::playButton)

@@ -1,5 +1,5 @@
 // Rectangle layout: anchors, pivots and margins against a parent, canvas scaling
-// rules, and scaling a subtree about its pivot.
+// rules, scaling a subtree about its pivot, the portrait alternative and flows.
 #include <gtest/gtest.h>
 
 #include "engine/ui/canvas.hpp"
@@ -125,6 +125,124 @@ TEST_F(UiFixture, ObjectScaleShrinksTheSubtreeAboutThePivot) {
   EXPECT_FLOAT_EQ(c.x, 960 + 200 - 50);
   EXPECT_FLOAT_EQ(c.y, 540 + 100 - 50);
   EXPECT_FLOAT_EQ(c.width, 50);
+}
+
+eng::UiRect rectOf(eng::SceneObject* o) { return o->getComponent<eng::UiLayout>()->screenRect(); }
+
+// One element, a landscape place top right and a portrait place bottom centre: the
+// screen's shape picks the place, every pass (a turned window reflows at once).
+TEST_F(UiFixture, APortraitLayoutReplacesTheAnchorsOnlyWhileTheScreenIsTall) {
+  auto* canvas = makeCanvas({1920, 1080}, 0.0f);
+  auto* b = box(&canvas->object(), {1, 0}, {1, 0}, {0, 0}, {200, 100});  // pivot in the corner too
+  auto* tall = b->addComponent<eng::UiPortraitLayout>();
+  tall->anchorMin = tall->anchorMax = {0.5f, 1.0f};
+  tall->pivot = {0.5f, 1.0f};
+  tall->position = {0, -40};
+  tall->size = {400, 120};
+  struct Case {
+    glm::vec2 screen;
+    bool portraitEnabled;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, true},   // wide: the landscape anchors
+      {{1080, 1920}, true},   // tall: bottom centre
+      {{1080, 1920}, false},  // tall, but the alternative is off
+      {{1000, 1000}, true},   // square counts as wide
+  };
+  for (const Case& c : cases) {
+    ui->setScreenSize(c.screen);
+    tall->setEnabled(c.portraitEnabled);
+    drawn();
+    const float s = c.screen.x / 1920.0f;  // the canvas follows the width
+    const eng::UiRect r = rectOf(b);
+    const bool usesPortrait = c.portraitEnabled && c.screen.y > c.screen.x;
+    const std::string at = std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y);
+    if (usesPortrait) {
+      EXPECT_NEAR(r.width, 400 * s, 1e-3) << at;
+      EXPECT_NEAR(r.height, 120 * s, 1e-3) << at;
+      EXPECT_NEAR(r.x, (c.screen.x - 400 * s) / 2, 1e-3) << at;
+      EXPECT_NEAR(r.y + r.height, c.screen.y - 40 * s, 1e-3) << at;
+    } else {
+      EXPECT_NEAR(r.width, 200 * s, 1e-3) << at;
+      EXPECT_NEAR(r.height, 100 * s, 1e-3) << at;
+      EXPECT_NEAR(r.x + r.width, c.screen.x, 1e-3) << at << ": in the top right corner";
+      EXPECT_NEAR(r.y, 0, 1e-3) << at;
+    }
+  }
+}
+
+// Pure arrangement: greedy rows, each row centred, the block centred, hidden sizes
+// simply absent from the list.
+TEST(UiFlowRects, RowsWrapAtTheWidthAndEveryRowIsCentred) {
+  const eng::UiRect area{0, 0, 1000, 400};
+  struct Case {
+    const char* name;
+    std::vector<glm::vec2> sizes;
+    int maxPerRow;
+    std::vector<eng::UiRect> expected;
+  };
+  const Case cases[] = {
+      {"one row, centred",
+       {{200, 100}, {200, 100}, {200, 100}},
+       0,
+       {{160, 150, 200, 100}, {400, 150, 200, 100}, {640, 150, 200, 100}}},
+      // 4 x 200 + 3 x 40 = 920 fits; a fifth would need 1160.
+      {"wraps the fifth",
+       {{200, 100}, {200, 100}, {200, 100}, {200, 100}, {200, 100}},
+       0,
+       {{40, 80, 200, 100},
+        {280, 80, 200, 100},
+        {520, 80, 200, 100},
+        {760, 80, 200, 100},
+        {400, 220, 200, 100}}},
+      {"at most two a row",
+       {{200, 100}, {200, 100}, {200, 100}},
+       2,
+       {{280, 80, 200, 100}, {520, 80, 200, 100}, {400, 220, 200, 100}}},
+      {"a shorter one sits in the middle of its row",
+       {{200, 100}, {100, 50}},
+       0,
+       {{330, 150, 200, 100}, {570, 175, 100, 50}}},
+      {"wider than the area: a row of its own",
+       {{1200, 100}, {200, 100}},
+       0,
+       {{-100, 80, 1200, 100}, {400, 220, 200, 100}}},
+      {"nothing", {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const auto got = eng::flowRects(area, c.sizes, {40, 40}, c.maxPerRow);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_FLOAT_EQ(got[i].x, c.expected[i].x) << c.name << " #" << i;
+      EXPECT_FLOAT_EQ(got[i].y, c.expected[i].y) << c.name << " #" << i;
+      EXPECT_FLOAT_EQ(got[i].width, c.expected[i].width) << c.name << " #" << i;
+      EXPECT_FLOAT_EQ(got[i].height, c.expected[i].height) << c.name << " #" << i;
+    }
+  }
+}
+
+// In a scene: a hidden button takes no room, so the others close up evenly, and a
+// child without a layout is left where it was.
+TEST_F(UiFixture, AFlowClosesUpOverAHiddenChildAndKeepsEvenGaps) {
+  auto* canvas = makeCanvas();
+  auto* row = box(&canvas->object(), {0.5f, 1}, {0.5f, 1}, {0, -100}, {1000, 120});
+  row->addComponent<eng::UiFlow>()->spacing = {50, 20};
+  std::vector<eng::SceneObject*> pills;
+  for (int i = 0; i < 4; ++i)
+    pills.push_back(box(row, {0, 0}, {0, 0}, {999, 999}, {200, 100}, "pill" + std::to_string(i)));
+  pills[1]->setActive(false);
+  drawn();
+  // Three of 200 with gaps of 50: 700 wide, centred in 460..1460 of the screen.
+  const float xs[] = {610, 0, 860, 1110};
+  for (int i : {0, 2, 3}) {
+    const eng::UiRect r = rectOf(pills[static_cast<std::size_t>(i)]);
+    EXPECT_FLOAT_EQ(r.x, xs[i]) << i;
+    EXPECT_FLOAT_EQ(r.width, 200) << i;
+    EXPECT_FLOAT_EQ(r.y, 1080 - 100 - 60 - 50) << i;  // the row's centre minus half a pill
+  }
+  pills[1]->setActive(true);
+  drawn();
+  EXPECT_FLOAT_EQ(rectOf(pills[0]).x, 460 + (1000 - 950) / 2.0f) << "four fit: 950 wide";
 }
 
 }  // namespace

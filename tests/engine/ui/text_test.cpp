@@ -154,4 +154,30 @@ TEST_F(TextFixture, EmptyTextDrawsNothing) {
   EXPECT_TRUE(t->lines().empty());
 }
 
+// The game's rounded font draws what it has; a glyph it lacks (the check mark)
+// comes from DejaVu at DejaVu's width instead of an empty box.
+TEST_F(TextFixture, TheDisplayFontDrawsItsGlyphsAndDejaVuFillsInTheMissingOnes) {
+  const std::string fonts = std::string(PS_SOURCE_ROOT) + "/resources/Fonts/";
+  const auto widthOf = [&](const std::string& s) {
+    eng::Text* t = makeText({1800, 100}, s);
+    drawn();
+    const int w = t->lineWidths().empty() ? 0 : t->lineWidths()[0];
+    t->object().setActive(false);
+    return w;
+  };
+  const int dejavuWord = widthOf("Perfect Spot");
+  const int dejavuMark = widthOf("\u2713");
+  eng::Text::setDisplayFonts(fonts + "Comfortaa-Regular.ttf", fonts + "Comfortaa-Bold.ttf");
+  const int displayWord = widthOf("Perfect Spot");
+  const int displayMark = widthOf("\u2713");
+  const int mixed = widthOf("Spot \u2713");
+  const int displaySpot = widthOf("Spot ");
+  eng::Text::setDisplayFonts("", "");
+  EXPECT_GT(dejavuMark, 0);
+  EXPECT_NE(displayWord, dejavuWord) << "the word is drawn with the display font";
+  EXPECT_EQ(displayMark, dejavuMark) << "the missing glyph is DejaVu's";
+  EXPECT_EQ(mixed, displaySpot + dejavuMark) << "one line, two fonts side by side";
+  EXPECT_EQ(widthOf("Perfect Spot"), dejavuWord) << "clearing the fonts goes back to DejaVu";
+}
+
 }  // namespace

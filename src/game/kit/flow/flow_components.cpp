@@ -56,7 +56,10 @@ void registerFlowComponents(eng::ComponentRegistry& registry) {
       .field("ExitButton", &OVL_MainMenu::ExitButton)
       .field("ExitConfirmButton", &OVL_MainMenu::ExitConfirmButton)
       .field("ExitCancelButton", &OVL_MainMenu::ExitCancelButton)
-      .field("PrivacyButton", &OVL_MainMenu::PrivacyButton);
+      .field("PrivacyButton", &OVL_MainMenu::PrivacyButton)
+      .field("ResetScreen", &OVL_MainMenu::ResetScreen)
+      .field("ResetConfirmButton", &OVL_MainMenu::ResetConfirmButton)
+      .field("ResetCancelButton", &OVL_MainMenu::ResetCancelButton);
   if (!registry.find(std::type_index(typeid(PlayerAttributes))))
     registry.record<PlayerAttributes>("PlayerAttributes")
         .field("PlayerObject", &PlayerAttributes::PlayerObject);

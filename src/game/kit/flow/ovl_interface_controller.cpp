@@ -41,7 +41,8 @@ void OVL_InterfaceController::onCreated() {
 
 void OVL_InterfaceController::onStarted() {
   if (instance_.get() != this) return;
-  if (auto* renderer = engine().service<eng::Renderer>())
+  // The stage decides only where the overlay exists: a run started with --fps.
+  if (auto* renderer = engine().service<eng::Renderer>(); renderer && renderer->fpsOverlay)
     renderer->fpsCounter = OVLSettings::GetProjectStage() == Stage::PRODUCTION ? eng::FpsCounterMode::Off
                                                                                : eng::FpsCounterMode::Shown;
 }

@@ -57,7 +57,10 @@ void OVL_MainMenu::onCreated() {
   Bind(buttonOf(MainMenuUI.RateUs), &OVL_MainMenu::RateGame);
   Bind(buttonOf(MainMenuUI.MoreGames), &OVL_MainMenu::OpenMoreGames);
   Bind(buttonOf(MainMenuUI.Share), &OVL_MainMenu::ShareGame);
-  Bind(buttonOf(MainMenuUI.Reset), &OVL_MainMenu::ResetGame);
+  // One tap must never wipe a player's progress: the button only asks.
+  Bind(buttonOf(MainMenuUI.Reset), &OVL_MainMenu::OpenResetScreen);
+  Bind(ResetConfirmButton.get(), &OVL_MainMenu::ConfirmReset);
+  Bind(ResetCancelButton.get(), &OVL_MainMenu::CloseResetScreen);
   Bind(buttonOf(MainMenuUI.GameStore), &OVL_MainMenu::OpenGameStore);
   Bind(buttonOf(MainMenuUI.Facebook), &OVL_MainMenu::Facebook);
   Bind(buttonOf(MainMenuUI.Youtube), &OVL_MainMenu::Youtube);
@@ -98,7 +101,10 @@ void OVL_MainMenu::onFrame() {
   if (!input || !input->keyDown(eng::KeyCode::Escape)) return;
   eng::SceneObject* exitScreen = MainMenuUI.ExitScreen.get();
   eng::SceneObject* settings = SettingsScreen.get();
-  if (exitScreen && exitScreen->activeSelf())
+  // The back key answers an open reset question with no.
+  if (eng::SceneObject* reset = ResetScreen.get(); reset && reset->activeSelf())
+    CloseResetScreen();
+  else if (exitScreen && exitScreen->activeSelf())
     CloseExitScreen();
   else if (!settings || !settings->activeSelf())
     OpenExitScreen();
@@ -107,6 +113,7 @@ void OVL_MainMenu::onFrame() {
 void OVL_MainMenu::SetupMainMenu() {
   GameManager::Instance().OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
   hide(SettingsScreen);
+  hide(ResetScreen);
 
   const OVLSettings& s = OVLSettings::Instance();
   const auto missing = [](const std::string& link) {
@@ -243,6 +250,28 @@ void OVL_MainMenu::ResetGame() {
   OVL_SaveSystem::DeleteProgress();
   SaveData::Instance = std::make_shared<SaveData>();
   OVL_SaveSystem::LoadProgress();
+}
+
+void OVL_MainMenu::OpenResetScreen() {
+  PlayButtonSound();
+  if (!ResetScreen) {
+    SharedUtils::ShowMessage_OVL("The main menu has no ResetScreen to confirm a reset: the progress stays");
+    return;
+  }
+  show(ResetScreen);
+}
+
+void OVL_MainMenu::CloseResetScreen() {
+  PlayButtonSound();
+  hide(ResetScreen);
+}
+
+void OVL_MainMenu::ConfirmReset() {
+  // Only an open question can be answered: a stray call deletes nothing.
+  eng::SceneObject* screen = ResetScreen.get();
+  if (!screen || !screen->activeSelf()) return;
+  hide(ResetScreen);
+  ResetGame();
 }
 
 }  // namespace Quorlin::Ovalon

@@ -33,6 +33,11 @@ class OVL_MainMenu : public eng::Component {
   eng::Ref<eng::Button> ExitConfirmButton;
   eng::Ref<eng::Button> ExitCancelButton;
   eng::Ref<eng::Button> PrivacyButton;
+  // The reset button asks first: it opens ResetScreen, whose confirm button alone
+  // deletes the progress. Without a ResetScreen the reset button does nothing.
+  eng::Ref<eng::SceneObject> ResetScreen;
+  eng::Ref<eng::Button> ResetConfirmButton;
+  eng::Ref<eng::Button> ResetCancelButton;
 
   // ---- operations bound to the controls ----------------------------------------
   void PlayGame();
@@ -51,6 +56,10 @@ class OVL_MainMenu : public eng::Component {
   void Youtube();
   void Instagram();
   void ResetGame();
+  // The reset's question: open it, answer no (close), answer yes (close, then ResetGame).
+  void OpenResetScreen();
+  void CloseResetScreen();
+  void ConfirmReset();
 
  protected:
   void onCreated() override;

@@ -170,16 +170,31 @@ TEST(OVL_InterfaceController, ReloadSceneRebuildsTheActiveSceneAtOnceOrBehindThe
   }
 }
 
-TEST(OVL_InterfaceController, TheFpsOverlayIsShownOutsideProduction) {
-  for (Stage stage : {Stage::TESTING, Stage::PRODUCTION}) {
+// The overlay exists only in a run that asked for it (--fps); there the stage
+// decides, as the kit does. Without it a player never sees a counter.
+TEST(OVL_InterfaceController, TheFpsOverlayIsShownOutsideProductionOnlyWhereItWasAskedFor) {
+  struct Case {
+    bool overlay;
+    Stage stage;
+    eng::FpsCounterMode before, after;
+  };
+  using M = eng::FpsCounterMode;
+  const Case cases[] = {
+      {true, Stage::TESTING, M::Off, M::Shown},
+      {true, Stage::PRODUCTION, M::Shown, M::Off},
+      {false, Stage::TESTING, M::Off, M::Off},
+      {false, Stage::PRODUCTION, M::Off, M::Off},
+  };
+  for (const Case& c : cases) {
     FlowWorld w;
-    w.settings().ProjectStage = stage;
+    w.settings().ProjectStage = c.stage;
     auto& renderer = eng::Renderer::install(*w.engine, std::make_unique<eng::NullRenderer>());
-    renderer.fpsCounter = stage == Stage::PRODUCTION ? eng::FpsCounterMode::Shown : eng::FpsCounterMode::Off;
+    renderer.fpsOverlay = c.overlay;
+    renderer.fpsCounter = c.before;
     MainScene s(w, false);
     w.frames(1);
-    EXPECT_EQ(renderer.fpsCounter,
-              stage == Stage::PRODUCTION ? eng::FpsCounterMode::Off : eng::FpsCounterMode::Shown);
+    EXPECT_EQ(renderer.fpsCounter, c.after)
+        << "overlay " << c.overlay << ", stage " << static_cast<int>(c.stage);
   }
 }
 

@@ -3,6 +3,10 @@
 // screen and the progress reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +17,10 @@
 #include "engine/input/input_event.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/io/scene_files.hpp"
+#include "engine/render/ui_draw_list.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_layout.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
 #include "game/kit/flow/ovl_main_menu.hpp"
@@ -310,8 +317,10 @@ TEST(MainMenu, ResetLeavesASaveFileWithTheDefaults) {
   ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
 
   w.click("Reset");
+  w.click("ResetConfirm");  // the reset asks first
   ASSERT_TRUE(SaveData::Instance);
   EXPECT_NE(SaveData::Instance, before) << "the old record is dropped, not edited";
+  EXPECT_FALSE(w.shown("ResetScreen"));
   const auto file = OVL_SaveSystem::Inspect(eng::DataFolder::path() / OVL_SaveSystem::kSaveFileName);
   ASSERT_EQ(file.state, OVL_SaveSystem::FileState::Ok);
   ASSERT_TRUE(file.record);
@@ -319,6 +328,131 @@ TEST(MainMenu, ResetLeavesASaveFileWithTheDefaults) {
   EXPECT_EQ(file.record->LevelDisplay, 1);
   EXPECT_EQ(file.record->Coins, 0);
   EXPECT_EQ(SaveData::Instance->Level, 0);
+}
+
+// Deleting a player's progress with one tap would be a fault: the reset button
+// only asks, and every way of answering no (the cancel button, the back key)
+// leaves the record and the file as they were; a confirm with no question open
+// deletes nothing either.
+TEST(MainMenu, TheResetButtonOnlyAsksAndNoAnswerButYesDeletesAnything) {
+  enum class Answer { None, Cancel, BackKey, StrayConfirm };
+  for (Answer answer : {Answer::None, Answer::Cancel, Answer::BackKey, Answer::StrayConfirm}) {
+    MenuWorld w;
+    eng::Input& input = eng::Input::install(*w.engine);
+    OVL_MainMenu* menu = w.open();
+    ASSERT_NE(menu, nullptr);
+    const std::shared_ptr<SaveData> before = SaveData::Instance;
+    ASSERT_TRUE(before);
+    before->Level = 3;
+    before->Coins = 250;
+    before->Gems = 7;
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+    const int kind = static_cast<int>(answer);
+
+    EXPECT_FALSE(w.shown("ResetScreen")) << kind;
+    if (answer == Answer::StrayConfirm) {
+      menu->ConfirmReset();
+    } else {
+      w.click("Reset");
+      EXPECT_TRUE(w.shown("ResetScreen")) << kind;
+    }
+    if (answer == Answer::Cancel) w.click("ResetCancel");
+    if (answer == Answer::BackKey) {
+      input.feed(eng::InputEvent::keyDown(eng::KeyCode::Escape));
+      w.frames(1);
+      input.feed(eng::InputEvent::keyUp(eng::KeyCode::Escape));
+      w.frames(1);
+      EXPECT_FALSE(w.shown("ExitScreen")) << "the back key answers the question, it opens no other";
+    }
+    if (answer != Answer::None) EXPECT_FALSE(w.shown("ResetScreen")) << kind;
+    EXPECT_EQ(SaveData::Instance, before) << kind;
+    const auto file = OVL_SaveSystem::Inspect(eng::DataFolder::path() / OVL_SaveSystem::kSaveFileName);
+    ASSERT_EQ(file.state, OVL_SaveSystem::FileState::Ok) << kind;
+    ASSERT_TRUE(file.record);
+    EXPECT_EQ(file.record->Level, 3) << kind;
+    EXPECT_EQ(file.record->Coins, 250) << kind;
+    EXPECT_EQ(file.record->Gems, 7) << kind;
+  }
+}
+
+// The rectangles of the buttons that show under `root`, as the last layout pass left them.
+std::vector<std::pair<std::string, eng::UiRect>> shownButtons(eng::SceneObject* root) {
+  std::vector<std::pair<std::string, eng::UiRect>> out;
+  std::function<void(eng::SceneObject*)> walk = [&](eng::SceneObject* o) {
+    if (!o->activeSelf()) return;
+    auto* layout = o->getComponent<eng::UiLayout>();
+    if (layout && o->getComponent<eng::Button>()) out.emplace_back(o->name, layout->screenRect());
+    for (eng::SceneObject* child : o->children()) walk(child);
+  };
+  walk(root);
+  return out;
+}
+
+bool overlap(const eng::UiRect& a, const eng::UiRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Every shape of phone screen, both ways up: the menu's buttons all show inside the
+// screen, none covers another, and the links along the bottom sit at even gaps.
+TEST(MainMenu, TheButtonsFitEveryScreenWithoutOverlapAndTheLinksAreEvenlySpaced) {
+  const glm::vec2 screens[] = {{1280, 720}, {1560, 720}, {1024, 768}, {720, 1280}, {720, 1560}, {768, 1024}};
+  for (bool allLinks : {false, true}) {
+    for (glm::vec2 screen : screens) {
+      MenuWorld w;
+      if (!allLinks) w.settings().SocialMedia_Facebook = "Not set";  // a hidden link leaves no gap
+      eng::UiSystem& ui = eng::UiSystem::install(*w.engine);
+      ui.setScreenSize(screen);
+      ASSERT_NE(w.open(), nullptr);
+      eng::UiDrawList list;
+      ui.buildDrawList(list);
+      const std::string at = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) +
+                             (allLinks ? " all links" : " no Facebook");
+      const auto buttons = shownButtons(w.menuObject);
+      ASSERT_GE(buttons.size(), 10u) << at;
+      for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& [name, r] = buttons[i];
+        EXPECT_GT(r.width, 0) << at << " " << name;
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.x && r.y + r.height <= screen.y)
+            << at << " " << name << " runs off the screen";
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+          EXPECT_FALSE(overlap(r, buttons[j].second)) << at << " " << name << " covers " << buttons[j].first;
+      }
+      // The links: rows of equal gaps, each row centred on the screen.
+      std::map<int, std::vector<eng::UiRect>> rows;
+      for (const char* link : {"SettingsButton", "RateUsButton", "ShareButton", "MoreGamesButton",
+                               "FacebookButton", "YoutubeButton", "InstagramButton"})
+        for (const auto& [name, r] : buttons)
+          if (name == link) rows[static_cast<int>(std::lround(r.y))].push_back(r);
+      ASSERT_FALSE(rows.empty()) << at;
+      for (auto& [y, row] : rows) {
+        std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+        for (std::size_t i = 1; i + 1 < row.size(); ++i)
+          EXPECT_NEAR(row[i].x - (row[i - 1].x + row[i - 1].width), row[i + 1].x - (row[i].x + row[i].width),
+                      0.01)
+              << at << " uneven gaps in the row at y " << y;
+        const float left = row.front().x, right = screen.x - (row.back().x + row.back().width);
+        EXPECT_NEAR(left, right, 1.0) << at << " row at y " << y << " is not centred";
+      }
+    }
+  }
+}
+
+// A menu authored without the question keeps the progress: the button says why.
+TEST(MainMenu, WithoutAConfirmationScreenTheResetButtonDeletesNothing) {
+  MenuWorld w;
+  OVL_MainMenu* menu = w.open();
+  ASSERT_NE(menu, nullptr);
+  menu->ResetScreen = nullptr;
+  SaveData::Instance->Coins = 40;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  SharedUtils::EnableLogs = true;
+  eng::LogCapture log;
+  w.click("Reset");
+  SharedUtils::EnableLogs = false;
+  EXPECT_TRUE(log.contains("no ResetScreen")) << "a line says why nothing happened";
+  const auto file = OVL_SaveSystem::Inspect(eng::DataFolder::path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_TRUE(file.record);
+  EXPECT_EQ(file.record->Coins, 40);
 }
 
 }  // namespace
