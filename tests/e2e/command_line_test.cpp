@@ -204,41 +204,44 @@ TEST(GameBinary, ResourcesComeFromTheOptionThenTheEnvironmentThenBesideTheBinary
     // Without the scene files the default first scene is missing: the empty one runs.
     EXPECT_NE(r.output.find(c.finds ? "last scene 'SplashScreen'" : "last scene 'Empty'"), std::string::npos)
         << r.output;
-    // The window and a headless run get the same screen: the settings' orientation
-    // (landscape 1280x720, portrait 720x1280) unless --size names one, so a script's
-    // taps land on the same buttons either way.
-    TEST(GameBinary, TheWindowAndAHeadlessRunOpenTheSameSizeFromTheOrientationOrSize) {
-      struct Case {
-        std::vector<std::string> args;
-        const char* size;
-      };
-      const std::vector<Case> cases = {
-          {{}, "1280x720"},
-          {{"--set", "OVLSettings.ProjectOrientation=Portrait"}, "720x1280"},
-          {{"--size", "1024x768"}, "1024x768"},
-          {{"--size", "720X1560", "--set", "OVLSettings.ProjectOrientation=Landscape"}, "720x1560"},
-      };
-      for (const Case& c : cases) {
-        for (bool headless : {true, false}) {
-          std::vector<std::string> args = {"--frames", "3", "--scene", "Empty", "--strict"};
-          if (headless) args.push_back("--headless");
-          args.insert(args.end(), c.args.begin(), c.args.end());
-          const auto r = runBinary(args, headless ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"});
-          const std::string line = std::string("Display: ") + c.size + (headless ? " headless" : " window");
-          EXPECT_EQ(r.exitCode, 0) << r.output;
-          EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
-        }
-      }
-    }
+  }
+}
 
-    TEST(GameBinary, HelpListsEveryOption) {
-      const auto r = runBinary({"--help"});
+// The window and a headless run get the same screen: the settings' orientation
+// (landscape 1280x720, portrait 720x1280) unless --size names one, so a script's
+// taps land on the same buttons either way.
+TEST(GameBinary, TheWindowAndAHeadlessRunOpenTheSameSizeFromTheOrientationOrSize) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* size;
+  };
+  const std::vector<Case> cases = {
+      {{}, "1280x720"},
+      {{"--set", "OVLSettings.ProjectOrientation=Portrait"}, "720x1280"},
+      {{"--size", "1024x768"}, "1024x768"},
+      {{"--size", "720X1560", "--set", "OVLSettings.ProjectOrientation=Landscape"}, "720x1560"},
+  };
+  for (const Case& c : cases) {
+    for (bool headless : {true, false}) {
+      std::vector<std::string> args = {"--frames", "3", "--scene", "Empty", "--strict"};
+      if (headless) args.push_back("--headless");
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const auto r = runBinary(args, headless ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"});
+      const std::string line = std::string("Display: ") + c.size + (headless ? " headless" : " window");
       EXPECT_EQ(r.exitCode, 0) << r.output;
-      for (const char* option :
-           {"--headless", "--frames", "--script", "--screenshot", "--data-dir", "--scene", "--set", "--seed",
-            "--backend", "--probe", "--region", "--strict", "--resources", "--size", "--fps", "--fixed-step"})
-        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+      EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     }
+  }
+}
 
-  }  // namespace
+TEST(GameBinary, HelpListsEveryOption) {
+  const auto r = runBinary({"--help"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* option :
+       {"--headless", "--frames", "--script", "--screenshot", "--data-dir", "--scene", "--set", "--seed",
+        "--backend", "--probe", "--region", "--strict", "--resources", "--size", "--fps", "--fixed-step"})
+    EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+}  // namespace
