@@ -3,6 +3,7 @@
 #include "game/game_components.hpp"
 
 #include "engine/io/component_registry.hpp"
+#include "game/ads/crosspromo/crosspromo_components.hpp"
 #include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/flow/flow_components.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
@@ -16,6 +17,7 @@ void prepareGame(eng::ComponentRegistry& registry) {
 
 void registerGameComponents(eng::ComponentRegistry& registry) {
   Quorlin::Ovalon::registerProgressComponents(registry);
+  Quorlin::VoskAds::registerCrossPromoComponents(registry);
   Quorlin::Brisola::registerMediationComponents(registry);
   Quorlin::Ovalon::registerFlowComponents(registry);
   registerPuzzleComponents(registry);

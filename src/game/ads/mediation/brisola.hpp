@@ -82,6 +82,8 @@ class Brisola : public eng::Component {
   virtual void HideCrosspromoIcon();
   void ShowCrosspromoBanner();
   void HideCrosspromoBanner();
+  // True when a house interstitial (video) is on screen after the call: a show
+  // that put nothing up lets the facade fall back to a network interstitial.
   virtual bool ShowCrosspromoInterstitial();
   virtual bool ShowCrosspromoInterstitialVideo();
   virtual void ShowCrosspromoVideo();
@@ -118,6 +120,7 @@ class Brisola : public eng::Component {
     explicit Link(Brisola& owner) : owner_(owner) {}
     bool CanShowAd() const override { return owner_.canShowAd; }
     void ResetAdTimer() override { owner_.ResetAdTimer(); }
+    bool IsFormatEnabled(Shared::AdTypes adType) const override;
     void CrossPromoAdDisplayed(Shared::AdTypes adType, const std::string& ApplicationName) override {
       owner_.CrossPromoAdDisplayed(adType, ApplicationName);
     }
