@@ -1,8 +1,8 @@
 // What the house-ad service and its views need of the mediation controller: the
-// interstitial pacing timer, the mediation settings' house-ad format switches and
-// the analytics of house-ad impressions and clicks.
-// This room owns the interface because the controller stacks above it (it adds and
-// calls the service); the controller implements it and hands itself to the service.
+// interstitial pacing timer, the house-ad analytics and the format switches of the
+// mediation settings. This room owns the interface because the controller stacks
+// above it (it adds and calls the service); the controller implements it and hands
+// itself to the service.
 #pragma once
 
 #include <string>
@@ -17,10 +17,16 @@ class AdsControllerLink {
   virtual bool CanShowAd() const = 0;
   // Restarts the pacing timer (a house interstitial closed, as for a network one).
   virtual void ResetAdTimer() = 0;
-  // The mediation settings' switch of one house-ad format (EnableIconAd() ...).
-  virtual bool IsFormatEnabled(Shared::AdTypes adType) const = 0;
   virtual void CrossPromoAdDisplayed(Shared::AdTypes adType, const std::string& ApplicationName) = 0;
   virtual void CrossPromoAdClicked(Shared::AdTypes adType, const std::string& ApplicationName) = 0;
+  // Which house-ad formats are prepared and shown.
+  virtual bool EnableIconAd() const = 0;
+  virtual bool EnableBannerAd() const = 0;
+  virtual bool EnableInterstitialAd() const = 0;
+  virtual bool EnableIntersitialVideoAd() const = 0;
+  virtual bool EnableVideoAd() const = 0;
+  virtual bool EnableNativeAd() const = 0;
+  virtual bool EnableNativeVideoAd() const = 0;
 
  protected:
   ~AdsControllerLink() = default;

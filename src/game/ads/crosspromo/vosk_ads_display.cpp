@@ -5,7 +5,10 @@
 // Sections: start-up and templates | helpers | image and native formats | video |
 // scene change and DestroyAd
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
@@ -51,20 +54,13 @@ void VoskAds::CacheAdTemplates() {
   load(VideoAdTemplate, "VideoAd");
 }
 
-void VoskAds::Initialize() {
-  if (isInitialized) return;
-  CacheAdTemplates();
-  // (the catalogue sync starts here)
-  SubscribeSceneChanges();
-}
-
 void VoskAds::SubscribeSceneChanges() {
   if (sceneSubscribed_) return;
   engine().activeSceneChanged.addUnique(this, &VoskAds::OnSceneChanged);
   sceneSubscribed_ = true;
 }
 
-void VoskAds::onDestroyed() {
+void VoskAds::DisplayDestroyed() {
   OnVideoAdReady.remove(this, &VoskAds::ShowVideoAd);
   OnIconAdReady.remove(this, &VoskAds::ShowIconAd);
   if (sceneSubscribed_) engine().activeSceneChanged.remove(this, &VoskAds::OnSceneChanged);
@@ -72,39 +68,39 @@ void VoskAds::onDestroyed() {
 
 // ---- helpers -----------------------------------------------------------------------------
 
-std::int32_t VoskAds::CampaignIndex(const std::vector<std::int32_t>& rotation, std::int32_t current) const {
-  if (current < 0 || static_cast<std::size_t>(current) >= rotation.size()) return -1;
-  const std::int32_t index = rotation[static_cast<std::size_t>(current)];
-  return index >= 0 && static_cast<std::size_t>(index) < adData.size() ? index : -1;
-}
-
-const AdData* VoskAds::Campaign(const std::vector<std::int32_t>& rotation, std::int32_t current) const {
-  const std::int32_t index = CampaignIndex(rotation, current);
-  return index < 0 ? nullptr : &adData[static_cast<std::size_t>(index)];
+std::optional<std::filesystem::path> VoskAds::CachedFile(const AdData& campaign,
+                                                         const std::optional<std::string>& link) {
+  if (!link || link->empty()) return std::nullopt;
+  return CachePath(campaign.project, *link);
 }
 
 namespace {
 
 // The link at a campaign's counter, or nothing when the counter is off the list.
-const std::string* LinkAt(const std::vector<std::string>& links, std::int32_t counter) {
-  if (counter < 0 || static_cast<std::size_t>(counter) >= links.size()) return nullptr;
-  return &links[static_cast<std::size_t>(counter)];
+std::optional<std::string> LinkAt(const std::optional<std::vector<std::string>>& links,
+                                  std::int32_t counter) {
+  if (!links || counter < 0 || static_cast<std::size_t>(counter) >= links->size()) return std::nullopt;
+  return (*links)[static_cast<std::size_t>(counter)];
 }
 
-// Every listed file is in the cache (a vanished one ends the show silently).
-bool Cached(std::initializer_list<const std::string*> links) {
-  for (const std::string* link : links)
-    if (!link || link->empty() || !eng::files::isFile(VoskAds::CachePath(*link))) return false;
-  return true;
+// The cache paths of the campaign's listed files, or nothing when one is not in
+// the cache (a vanished file ends the show silently; the format stays ready).
+std::optional<std::vector<std::filesystem::path>> Cached(
+    const AdData& c, std::initializer_list<std::optional<std::string>> links) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& link : links) {
+    auto path = VoskAds::CachedFile(c, link);
+    if (!path || !eng::files::isFile(*path)) return std::nullopt;
+    paths.push_back(std::move(*path));
+  }
+  return paths;
 }
-
-bool Enabled(const AdsControllerLink* link, AdTypes type) { return link && link->IsFormatEnabled(type); }
 
 }  // namespace
 
 // A cached image as a texture; a damaged or oversized file is a warning and no
 // texture, so the format is not shown rather than drawn as garbage.
-std::shared_ptr<eng::Texture> VoskAds::DecodeCached(const std::string& path, const char* format) {
+std::shared_ptr<eng::Texture> VoskAds::DecodeCached(const std::filesystem::path& path, const char* format) {
   const eng::files::FileRead read = eng::files::readFile(path, eng::Texture::kMaxImageBytes);
   std::string problem = read.problem;
   std::shared_ptr<eng::Texture> texture;
@@ -113,8 +109,8 @@ std::shared_ptr<eng::Texture> VoskAds::DecodeCached(const std::string& path, con
     texture = eng::Texture::decodeImage({bytes, read.bytes.size()}, problem);
   }
   if (!texture)
-    SharedUtils::ShowWarning_BSL(std::string("The cached image \"") + path + "\" cannot be used (" + problem +
-                                 "): the " + format + " ad is not shown");
+    SharedUtils::ShowWarning_BSL(std::string("The cached image \"") + path.string() + "\" cannot be used (" +
+                                 problem + "): the " + format + " ad is not shown");
   return texture;
 }
 
@@ -138,45 +134,45 @@ V* VoskAds::MakeView(const eng::ObjectTemplate& from, const char* format) {
 // ---- image and native formats --------------------------------------------------------------
 
 void VoskAds::ShowIconAd() {
-  if (!Enabled(controller, AdTypes::ICON) || !isIconAdReady) {
+  if (!EnableIconAd() || !isIconAdReady) {
     SharedUtils::ShowWarning_BSL("Icon Ad either not enabled or not ready!");
     // Asked for before its creative was ready (the menu asks once, when it opens):
     // the icon comes as soon as it is, while its screen is still up.
-    if (Enabled(controller, AdTypes::ICON)) OnIconAdReady.addUnique(this, &VoskAds::ShowIconAd);
+    if (EnableIconAd()) OnIconAdReady.addUnique(this, &VoskAds::ShowIconAd);
     return;
   }
   OnIconAdReady.remove(this, &VoskAds::ShowIconAd);
-  const AdData* c = Campaign(IconAds, currentIcon);
-  if (!c || !Cached({&c->iconFileLink})) return;
+  const AdData* c = CurrentCampaign(AdTypes::ICON);
+  const auto files = c ? Cached(*c, {c->iconFileLink}) : std::nullopt;
+  if (!files) return;
   icon.reset();
-  icon = DecodeCached(CachePath(c->iconFileLink), "icon");
+  icon = DecodeCached((*files)[0], "icon");
   if (!icon) return;
   VoskAdsIcon* view = iconAdView.get();
   if (!view) view = MakeView<VoskAdsIcon>(IconAdTemplate, "icon");
   if (!view) return;
   iconAdView = eng::Ref<VoskAdsIcon>(view);
-  view->CreateAd(this, c->name, c->downloadLink);
+  view->CreateAd(this, c->name.value_or(""), c->downloadLink.value_or(""));
   RequestIconAd();
 }
 
 void VoskAds::ShowBannerAd() {
-  if (!Enabled(controller, AdTypes::BANNER) || !isBannerAdReady) {
+  if (!EnableBannerAd() || !isBannerAdReady) {
     SharedUtils::ShowWarning_BSL("Banner Ad either not enabled or not ready!");
     return;
   }
   bannerIcon.reset();
-  const std::int32_t index = CampaignIndex(BannerAds, currentBanner);
-  if (index < 0) return;
-  const AdData& c = adData[static_cast<std::size_t>(index)];
-  if (!Cached({&c.iconFileLink})) return;
-  bannerIcon = DecodeCached(CachePath(c.iconFileLink), "banner");
+  const AdData* c = CurrentCampaign(AdTypes::BANNER);
+  const auto files = c ? Cached(*c, {c->iconFileLink}) : std::nullopt;
+  if (!files) return;
+  bannerIcon = DecodeCached((*files)[0], "banner");
   if (!bannerIcon) return;
   VoskAdsBanner* view = bannerAdView.get();
   if (!view) view = MakeView<VoskAdsBanner>(BannerAdTemplate, "banner");
   if (!view) return;
   bannerAdView = eng::Ref<VoskAdsBanner>(view);
   view->controller = controller;  // the banner is filled without the service
-  view->CreateAd(bannerIcon, c.name, GetPromoText(index), c.downloadLink);
+  view->CreateAd(bannerIcon, c->name.value_or(""), GetPromoText(IndexOf(*c)), c->downloadLink.value_or(""));
   RequestBanneAd();
 }
 
@@ -185,27 +181,27 @@ bool VoskAds::ShowInterstitialAd() {
     SharedUtils::ShowMessage_BSL("Cannot show interstitial before 30 seconds !");
     return false;
   }
-  if (!Enabled(controller, AdTypes::INTERSTITIAL) || !isInterstitialAdReady) {
+  if (!EnableInterstitialAd() || !isInterstitialAdReady) {
     SharedUtils::ShowWarning_BSL("Interstitial Ad either not enabled or not ready!");
     return false;
   }
   interstitialIcon.reset();
   interstitialAdImage.reset();
-  const std::int32_t index = CampaignIndex(InterstitialAds, currentInterstitial);
-  if (index < 0) return false;
-  const AdData& c = adData[static_cast<std::size_t>(index)];
-  const std::string* picture = LinkAt(c.interstitialFileLink, c.interstitialFileCounter);
-  if (!Cached({&c.iconFileLink, picture})) return false;
-  interstitialIcon = DecodeCached(CachePath(c.iconFileLink), "interstitial");
-  interstitialAdImage = interstitialIcon ? DecodeCached(CachePath(*picture), "interstitial") : nullptr;
+  const AdData* c = CurrentCampaign(AdTypes::INTERSTITIAL);
+  const auto files =
+      c ? Cached(*c, {c->iconFileLink, LinkAt(c->interstitialFileLink, c->interstitialFileCounter)})
+        : std::nullopt;
+  if (!files) return false;
+  interstitialIcon = DecodeCached((*files)[0], "interstitial");
+  interstitialAdImage = interstitialIcon ? DecodeCached((*files)[1], "interstitial") : nullptr;
   if (!interstitialIcon || !interstitialAdImage) return false;
   auto* view = MakeView<VoskAdsInterstitial>(InterstitialAdTemplate, "interstitial");
   if (!view) return false;
   interstitialAdView = eng::Ref<VoskAdsInterstitial>(view);
-  view->CreateAd(c.name, GetPromoText(index), c.downloadLink, this);
+  view->CreateAd(c->name.value_or(""), GetPromoText(IndexOf(*c)), c->downloadLink.value_or(""), this);
   RequestInterstitialAd();
-  // The still interstitial answers false even when it showed; callers that need to
-  // know look at whether its view is up (interstitialAdView).
+  // The still interstitial answers false even when it showed; whoever needs to
+  // know looks at whether its view is up (interstitialAdView).
   return false;
 }
 
@@ -214,25 +210,26 @@ bool VoskAds::ShowInterstitialVideoAd() {
     SharedUtils::ShowMessage_BSL("Cannot show interstitial before 30 seconds !");
     return false;
   }
-  if (!Enabled(controller, AdTypes::INTERSTITIALVIDEO) || !isInterstitialVideoAdReady) {
+  if (!EnableIntersitialVideoAd() || !isInterstitialVideoAdReady) {
     SharedUtils::ShowWarning_BSL("Interstitial Video Ad either not enabled or not ready!");
     return false;
   }
   interstitialIcon.reset();
   interstitialAdImage.reset();
-  const std::int32_t index = CampaignIndex(InterstitialVideoAds, currentInterstitialVideo);
-  if (index < 0) return false;
-  const AdData& c = adData[static_cast<std::size_t>(index)];
-  const std::string* picture = LinkAt(c.interstitialFileLink, c.interstitialFileCounter);
-  const std::string* clip = LinkAt(c.interstitialVideoLink, c.interstitialVideoCounter);
-  if (!Cached({&c.iconFileLink, picture, clip})) return false;
-  interstitialIcon = DecodeCached(CachePath(c.iconFileLink), "interstitial video");
-  interstitialAdImage = interstitialIcon ? DecodeCached(CachePath(*picture), "interstitial video") : nullptr;
+  const AdData* c = CurrentCampaign(AdTypes::INTERSTITIALVIDEO);
+  const auto files =
+      c ? Cached(*c, {c->iconFileLink, LinkAt(c->interstitialFileLink, c->interstitialFileCounter),
+                      LinkAt(c->interstitialVideoLink, c->interstitialVideoCounter)})
+        : std::nullopt;
+  if (!files) return false;
+  interstitialIcon = DecodeCached((*files)[0], "interstitial video");
+  interstitialAdImage = interstitialIcon ? DecodeCached((*files)[1], "interstitial video") : nullptr;
   if (!interstitialIcon || !interstitialAdImage) return false;
   auto* view = MakeView<VoskAdsInterstitialVideo>(InterstitialVideoAdTemplate, "interstitial video");
   if (!view) return false;
   interstitialVideoAdView = eng::Ref<VoskAdsInterstitialVideo>(view);
-  view->CreateAd(c.name, GetPromoText(index), c.downloadLink, CachePath(*clip), this);
+  view->CreateAd(c->name.value_or(""), GetPromoText(IndexOf(*c)), c->downloadLink.value_or(""),
+                 (*files)[2].string(), this);
   RequestInterstitialVideoAd();
   return true;
 }
@@ -242,50 +239,52 @@ bool VoskAds::ShowNativeAd() { return ShowNative(std::nullopt); }
 bool VoskAds::ShowNativeAdWithPosition(float PosX, float PosY) { return ShowNative(glm::vec2{PosX, PosY}); }
 
 bool VoskAds::ShowNative(std::optional<glm::vec2> at) {
-  if (!Enabled(controller, AdTypes::NATIVE) || !isNativeAdReady) {
+  if (!EnableNativeAd() || !isNativeAdReady) {
     SharedUtils::ShowWarning_BSL("Native Ad either not enabled or not ready!");
     return false;
   }
   nativeAdImage.reset();
   nativeIcon.reset();
-  const std::int32_t index = CampaignIndex(NativeAds, currentNative);
-  if (index < 0) return false;
-  const AdData& c = adData[static_cast<std::size_t>(index)];
-  const std::string* picture = LinkAt(c.interstitialFileLink, c.interstitialFileCounter);
-  if (!Cached({&c.iconFileLink, picture})) return false;
-  nativeIcon = DecodeCached(CachePath(c.iconFileLink), "native");
-  nativeAdImage = nativeIcon ? DecodeCached(CachePath(*picture), "native") : nullptr;
+  const AdData* c = CurrentCampaign(AdTypes::NATIVE);
+  const auto files =
+      c ? Cached(*c, {c->iconFileLink, LinkAt(c->interstitialFileLink, c->interstitialFileCounter)})
+        : std::nullopt;
+  if (!files) return false;
+  nativeIcon = DecodeCached((*files)[0], "native");
+  nativeAdImage = nativeIcon ? DecodeCached((*files)[1], "native") : nullptr;
   if (!nativeIcon || !nativeAdImage) return false;
   VoskAdsNative* view = nativeAdView.get();
   if (!view) view = MakeView<VoskAdsNative>(NativeAdTemplate, "native");
   if (!view) return false;
   nativeAdView = eng::Ref<VoskAdsNative>(view);
+  const std::string promo = GetPromoText(IndexOf(*c));
   if (at)
-    view->CreateAdWithPosition(this, at->x, at->y, c.name, GetPromoText(index), c.downloadLink);
+    view->CreateAdWithPosition(this, at->x, at->y, c->name.value_or(""), promo, c->downloadLink.value_or(""));
   else
-    view->CreateAd(this, c.name, GetPromoText(index), c.downloadLink);
+    view->CreateAd(this, c->name.value_or(""), promo, c->downloadLink.value_or(""));
   RequestNativeAd();
   return true;
 }
 
 bool VoskAds::ShowNativeVideoAd() {
-  if (!Enabled(controller, AdTypes::NATIVEVIDEO) || !isNativeVideoAdReady) {
+  if (!EnableNativeVideoAd() || !isNativeVideoAdReady) {
     SharedUtils::ShowWarning_BSL("Native Video Ad either not enabled or not ready!");
     return false;
   }
   nativeIcon.reset();
-  const std::int32_t index = CampaignIndex(NativeVideoAds, currentNativeVideo);
-  if (index < 0) return false;
-  const AdData& c = adData[static_cast<std::size_t>(index)];
-  const std::string* clip = LinkAt(c.interstitialVideoLink, c.interstitialVideoCounter);
-  if (!Cached({&c.iconFileLink, clip})) return false;
-  nativeIcon = DecodeCached(CachePath(c.iconFileLink), "native video");
+  const AdData* c = CurrentCampaign(AdTypes::NATIVEVIDEO);
+  const auto files =
+      c ? Cached(*c, {c->iconFileLink, LinkAt(c->interstitialVideoLink, c->interstitialVideoCounter)})
+        : std::nullopt;
+  if (!files) return false;
+  nativeIcon = DecodeCached((*files)[0], "native video");
   if (!nativeIcon) return false;
   VoskAdsNativeVideo* view = nativeVideoAdView.get();
   if (!view) view = MakeView<VoskAdsNativeVideo>(NativeVideoAdTemplate, "native video");
   if (!view) return false;
   nativeVideoAdView = eng::Ref<VoskAdsNativeVideo>(view);
-  view->CreateAd(this, c.name, GetPromoText(index), CachePath(*clip), c.downloadLink);
+  view->CreateAd(this, c->name.value_or(""), GetPromoText(IndexOf(*c)), (*files)[1].string(),
+                 c->downloadLink.value_or(""));
   RequestNativeVideoAd();
   return true;
 }
@@ -298,21 +297,23 @@ void VoskAds::ShowVideoWithPosition(float PosX, float PosY) { ShowVideo(glm::vec
 
 void VoskAds::ShowVideo(std::optional<glm::vec2> at) {
   OnVideoAdReady.remove(this, &VoskAds::ShowVideoAd);
-  if (!Enabled(controller, AdTypes::VIDEO)) {
+  if (!EnableVideoAd()) {
     SharedUtils::ShowWarning_BSL(at ? "Video Ad not enabled !" : "Video Ad either not enabled or not ready!");
     return;
   }
-  const AdData* c = Campaign(VideoAds, currentVideo);
-  const std::string* clip = c ? LinkAt(c->videoFileLink, c->videoFileCounter) : nullptr;
-  if (isVideoAdReady && Cached({clip})) {
+  const AdData* c = CurrentCampaign(AdTypes::VIDEO);
+  const auto files =
+      c && isVideoAdReady ? Cached(*c, {LinkAt(c->videoFileLink, c->videoFileCounter)}) : std::nullopt;
+  if (files) {
     VoskAdsVideo* view = videoView.get();
     if (!view) view = MakeView<VoskAdsVideo>(VideoAdTemplate, "video");
     if (!view) return;
     videoView = eng::Ref<VoskAdsVideo>(view);
     if (at)
-      view->CreateAdWithPosition(at->x, at->y, CachePath(*clip), c->name, c->downloadLink, this);
+      view->CreateAdWithPosition(at->x, at->y, (*files)[0].string(), c->name.value_or(""),
+                                 c->downloadLink.value_or(""), this);
     else
-      view->CreateAd(CachePath(*clip), c->name, c->downloadLink, this);
+      view->CreateAd((*files)[0].string(), c->name.value_or(""), c->downloadLink.value_or(""), this);
     RequestVideoAd();
     OnVideoAdReady.remove(this, &VoskAds::ShowVideoAd);
     return;

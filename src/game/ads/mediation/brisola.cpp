@@ -366,26 +366,14 @@ void Brisola::RewardedVideoClosed() { OnRewardedVideoClosed.raise(); }
 
 VoskAds::VoskAds* Brisola::service() { return _VoskAds.get(); }
 
-bool Brisola::Link::IsFormatEnabled(AdTypes adType) const {
-  switch (adType) {
-    case AdTypes::ICON:
-      return BSLSettings::EnableIconAd();
-    case AdTypes::BANNER:
-      return BSLSettings::EnableBannerAd();
-    case AdTypes::INTERSTITIAL:
-      return BSLSettings::EnableInterstitialAd();
-    case AdTypes::INTERSTITIALVIDEO:
-      return BSLSettings::EnableIntersitialVideoAd();
-    case AdTypes::VIDEO:
-      return BSLSettings::EnableVideoAd();
-    case AdTypes::NATIVE:
-      return BSLSettings::EnableNativeAd();
-    case AdTypes::NATIVEVIDEO:
-      return BSLSettings::EnableNativeVideoAd();
-    default:
-      return false;
-  }
-}
+// The house-ad format switches come from the mediation settings.
+bool Brisola::Link::EnableIconAd() const { return BSLSettings::EnableIconAd(); }
+bool Brisola::Link::EnableBannerAd() const { return BSLSettings::EnableBannerAd(); }
+bool Brisola::Link::EnableInterstitialAd() const { return BSLSettings::EnableInterstitialAd(); }
+bool Brisola::Link::EnableIntersitialVideoAd() const { return BSLSettings::EnableIntersitialVideoAd(); }
+bool Brisola::Link::EnableVideoAd() const { return BSLSettings::EnableVideoAd(); }
+bool Brisola::Link::EnableNativeAd() const { return BSLSettings::EnableNativeAd(); }
+bool Brisola::Link::EnableNativeVideoAd() const { return BSLSettings::EnableNativeVideoAd(); }
 
 bool Brisola::IsCrossPromoInitialized() {
   VoskAds::VoskAds* v = service();

@@ -120,13 +120,19 @@ class Brisola : public eng::Component {
     explicit Link(Brisola& owner) : owner_(owner) {}
     bool CanShowAd() const override { return owner_.canShowAd; }
     void ResetAdTimer() override { owner_.ResetAdTimer(); }
-    bool IsFormatEnabled(Shared::AdTypes adType) const override;
     void CrossPromoAdDisplayed(Shared::AdTypes adType, const std::string& ApplicationName) override {
       owner_.CrossPromoAdDisplayed(adType, ApplicationName);
     }
     void CrossPromoAdClicked(Shared::AdTypes adType, const std::string& ApplicationName) override {
       owner_.CrossPromoAdClicked(adType, ApplicationName);
     }
+    bool EnableIconAd() const override;
+    bool EnableBannerAd() const override;
+    bool EnableInterstitialAd() const override;
+    bool EnableIntersitialVideoAd() const override;
+    bool EnableVideoAd() const override;
+    bool EnableNativeAd() const override;
+    bool EnableNativeVideoAd() const override;
 
    private:
     Brisola& owner_;
