@@ -180,7 +180,7 @@ def data_fields(prefix, parts):
 
 def icon_ad(o):
     land = o == "Landscape"
-    w, h = 300, 450
+    w, h = 300, 476
     anchor, pos = ([0, 0.5], [40, -h / 2 + 30]) if land else ([0, 0.5], [40, 420])
     p = "icon"
     panel = ui(p + "Panel", anchor, anchor, pos, [w, h], [image(PANEL, raycast=True, roundedRadius=40)],
@@ -188,7 +188,7 @@ def icon_ad(o):
                    ad_tag(p + "Tag", 226, 16),
                    label(p + "Name", 10, 262, w - 20, 48, "Game", 32),
                    ] + stars(p, 75, 314, 150, 200, 22, value_below=True) + [
-                   pill(p + "Install", 40, 370, 220, 64, "INSTALL", GREEN, 30)], pivot=[0, 0])
+                   pill(p + "Install", 40, 392, 220, 64, "INSTALL", GREEN, 30)], pivot=[0, 0])
     return root("iconAd", o, SORT_IN_SCREEN, [comp("VoskAdsIcon", {"IconTime": 12, "Components": {
         "Name": p + "Name", "Icon": p + "Icon", "RateStarsFill": p + "StarsFill",
         "RateStarsValue": p + "StarsValue", "DownloadBtn": p + "Install"}})], [panel])
