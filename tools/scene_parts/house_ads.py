@@ -181,7 +181,7 @@ def data_fields(prefix, parts):
 def icon_ad(o):
     land = o == "Landscape"
     w, h = 300, 476
-    anchor, pos = ([0, 0.5], [40, -h / 2 + 30]) if land else ([0, 0.5], [40, 420])
+    anchor, pos = ([0, 0.5], [40, -h / 2 + 30]) if land else ([0, 0.5], [40, 280])
     p = "icon"
     panel = ui(p + "Panel", anchor, anchor, pos, [w, h], [image(PANEL, raycast=True, roundedRadius=40)],
                framed_icon(p, 40, 30, 220) + [
@@ -197,7 +197,7 @@ def icon_ad(o):
 def video_ad(o):
     land = o == "Landscape"
     w, h = 440, 410
-    anchor, pos = ([1, 0.5], [-40 - w, -h / 2 + 30]) if land else ([1, 0.5], [-40 - w, 420])
+    anchor, pos = ([1, 0.5], [-40 - w, -h / 2 + 30]) if land else ([1, 0.5], [-40 - w, 280])
     p = "video"
     panel = ui(p + "Panel", anchor, anchor, pos, [w, h], [image(PANEL, raycast=True, roundedRadius=36)], [
         at(p + "Screen", 16, 16, 408, 233, [image(SCREEN, roundedRadius=18)]),
@@ -329,7 +329,7 @@ def backdrop(p):
 
 def interstitial_ad(o):
     p = "interstitial"
-    close = ui(p + "CloseSpot", [1, 0], [1, 0], [-130, 40], [90, 90], children=[close_button(p + "Close", 0, 0, 90)])
+    close = ui(p + "CloseSpot", [1, 0], [1, 0], [-90, 90], [90, 90], children=[close_button(p + "Close", 0, 0, 90)])
     return root("interstitialAd", o, SORT_INTERSTITIAL, [comp("VoskAdsInterstitial", {"Components": data_fields(
         p, ["Name", "PromoText", "Icon", "AdBG", "AdImage", "RateStarsFill", "RateStarsValue", "CloseBtn",
             "CloseFill", "DownloadBtn"])})],
@@ -338,10 +338,10 @@ def interstitial_ad(o):
 
 def interstitial_video_ad(o):
     p = "interstitialVideo"
-    close = ui(p + "CloseSpot", [1, 0], [1, 0], [-130, 40], [90, 90],
+    close = ui(p + "CloseSpot", [1, 0], [1, 0], [-90, 90], [90, 90],
                children=[close_button(p + "Close", 0, 0, 90, ring=False)])
     # The seconds left in a draining ring, top left; the close button comes top right.
-    timer = ui(p + "TimerSpot", [0, 0], [0, 0], [40, 40], [104, 104], [image(CLOSE, roundedRadius=52)], [
+    timer = ui(p + "TimerSpot", [0, 0], [0, 0], [92, 92], [104, 104], [image(CLOSE, roundedRadius=52)], [
         fill(p + "CloseRing", [image(ACCENT, texture=ART + "/Ring", type="Filled", fillMethod="Radial360",
                                      fillOrigin="Top", fillAmount=1)]),
         fill(p + "Timer", [text("", 40, WHITE)])])
