@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the committed generated resources are what their generators write:
 runs every generator into a temporary folder and compares each file it wrote with
-resources/, so a hand edit of a generated file (or output left uncommitted) fails.
+resources/ (the sample backend's fixture generators with their fixture folder), so a
+hand edit of a generated file (or output left uncommitted) fails.
 
 Usage: python3 tools/check_generated.py [--against DIR]   (DIR default: resources/)
 Prints one line per file that differs or is missing; exits 1 if there is any.
@@ -29,6 +30,12 @@ GENERATORS = [
     [sys.executable, "tools/scene_parts/house_ads.py"],
     [sys.executable, "tools/make_levels.py"],
     ["bash", "tools/make_sounds.sh"],
+]
+# Generators of the sample backend's fixtures, each compared with its own folder
+# (whatever --against names): the house-ad creatives, which ImageMagick and ffmpeg
+# write without timestamps and single-threaded, so reruns give the same bytes.
+FIXTURE_GENERATORS = [
+    (["bash", "tools/devbackend/make_creatives.sh"], "tools/devbackend/fixtures"),
 ]
 
 
@@ -62,11 +69,11 @@ def first_difference(a, b):
     return f"line {a[:i].count(NEWLINE) + 1}"
 
 
-def generate(out):
-    """Runs the generators into `out`; returns {relative path: generator} and the
-    problems (a generator that failed)."""
+def generate(out, generators=None):
+    """Runs the generators (default: GENERATORS) into `out`; returns {relative path:
+    generator} and the problems (a generator that failed)."""
     written, problems = {}, []
-    for command in GENERATORS:
+    for command in GENERATORS if generators is None else generators:
         name = command[-1]
         before = stamps(out)
         run = subprocess.run(command + [out], cwd=ROOT, capture_output=True, text=True)
@@ -113,6 +120,17 @@ def main():
     # compared nothing: catch that too.
     touched = sorted(rel for rel, stamp in stamps(RESOURCES).items() if resources_before.get(rel) != stamp)
     problems += [f"resources/{rel} was rewritten in place: a generator ignored its output folder" for rel in touched]
+
+    for command, folder in FIXTURE_GENERATORS:
+        committed = os.path.join(ROOT, folder)
+        before = stamps(committed)
+        with tempfile.TemporaryDirectory(prefix="check_generated.") as out:
+            fixtures, failed = generate(out, [command])
+            problems += failed + compare(out, committed, fixtures)
+        written.update({os.path.join(folder, rel): name for rel, name in fixtures.items()})
+        touched = sorted(rel for rel, stamp in stamps(committed).items() if before.get(rel) != stamp)
+        problems += [f"{folder}/{rel} was rewritten in place: a generator ignored its output folder"
+                     for rel in touched]
 
     for line in problems:
         print(f"check_generated: {line}")

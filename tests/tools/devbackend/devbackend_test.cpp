@@ -91,11 +91,8 @@ const Fields kCatalogueForm = {{"ProjectId", "1042"},
                                {"Platform", "Google"},
                                {"Brand", "Pimbleton"},
                                {"Category", "Puzzle"}};
-const Fields kLinksForm = {{"ProjectId1", "12"},
-                           {"ProjectId2", "40"},
-                           {"Signature", kSignature},
-                           {"Platform", "Google"},
-                           {"Count", "2"}};
+const Fields kLinksForm = {{"ProjectId1", "12"},      {"ProjectId2", "40"},   {"ProjectId3", "57"},
+                           {"Signature", kSignature}, {"Platform", "Google"}, {"Count", "3"}};
 
 Fields with(Fields fields, const std::string& name, const std::string& value) {
   for (auto& field : fields)
@@ -320,7 +317,7 @@ TEST(DevBackendFixtures, EveryCreativeLinkDownloadsAsASmallFileOfItsKind) {
     EXPECT_TRUE(type.starts_with(image ? "image/" : "video/")) << link << " " << type;
     ++checked;
   }
-  EXPECT_EQ(checked, 9);
+  EXPECT_EQ(checked, 15) << "three games, five creatives each";
 }
 
 // ---- endpoints and refusals ------------------------------------------------------
@@ -353,7 +350,7 @@ TEST(DevBackend, FormEndpointsAnswerTheirFixtureFiles) {
       {"/ovl/fetchadplacements.php", kPlacementsForm, "fetchadplacements.json"},
       {"/bsl/fetchServerAdIds.php", kAdIdsForm, "fetchServerAdIds.txt"},
       {"/voskads/scripts/fetchcpproject.php", kCatalogueForm, "fetchcpproject.txt"},
-      // Both promoted projects asked for: every row, in fixture order.
+      // Every promoted project asked for: every row, in fixture order.
       {"/voskads/scripts/fetchcpadurl.php", kLinksForm, "fetchcpadurl.json"},
   };
   for (const auto& c : cases) {
@@ -414,7 +411,7 @@ TEST(DevBackend, RefusesAsTheServiceDoesWithAPlainTextSuccess) {
       {"/voskads/scripts/fetchcpproject.php", with(kCatalogueForm, "Brand", "2"), "Sorry, invalid brand"},
       {"/voskads/scripts/fetchcpproject.php", with(kCatalogueForm, "Category", "puzzle"),
        "Sorry, invalid category"},
-      {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "3"), "Sorry, project count mismatch"},
+      {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "4"), "Sorry, project count mismatch"},
       {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "1"), "Sorry, project count mismatch"},
       {"/voskads/scripts/fetchcpadurl.php", with(kLinksForm, "Count", "99999999999"),
        "Sorry, project count mismatch"},

@@ -89,6 +89,8 @@ class VoskAds : public eng::Component {
   static inline eng::Event<> OnAdsInitializeFailed;
   static inline eng::Event<Shared::AdTypes> OnAdDisplayed;
 
+  // Longest refusal text logged whole.
+  static constexpr std::size_t kLoggedReplyCap = 300;
   // Cached files are reused while younger than this (a week).
   static constexpr double kFreshHours = 168.0;
   // Largest creative taken, by kind: a runaway body stops there and fails.

@@ -182,6 +182,9 @@ void VoskAds::AdRequestHandler(AdTypes adType) {
   const auto n = static_cast<std::int32_t>(files.size());
   const std::string base = Shared::Backend::Url(Shared::Backend::kCreativeFolder);
   for (std::size_t k = 0; k < files.size(); ++k) {
+    // A completion below may have led to a newer request of the format (a video
+    // shown on being ready asks for the next one): this one is then over.
+    if (generation_[adType] != generation) return;
     const std::filesystem::path& path = paths[k];
     if (auto waiting = downloads_.find(path); waiting != downloads_.end()) {
       // Already on its way for another format (the icon serves five): wait for it.
@@ -226,9 +229,11 @@ eng::Routine VoskAds::AdDownloadHandler(std::string downloadURL, std::filesystem
     }
   } forget{downloads_, saveURL};
 
-  // The project folder is the link's first segment, checked to be the campaign's id.
-  const std::filesystem::path folder = saveURL.parent_path();
-  if (!MakeCacheFolder(folder)) {
+  // The project folder is the link's first segment, checked to be the campaign's id;
+  // the marker goes there, whatever folders the rest of the link names.
+  const std::filesystem::path root = eng::DataFolder::path();
+  const std::filesystem::path folder = root / *saveURL.lexically_relative(root).begin();
+  if (!MakeCacheFolder(folder) || !files::createFolders(saveURL.parent_path())) {
     SharedUtils::ShowWarning_BSL("Ads download Failed.Could not create the cache folder " + folder.string() +
                                  " (check that the data folder is writable)");
     co_return;

@@ -50,6 +50,13 @@ Shared::Backend::RequestValues identity() {
   return values;
 }
 
+// A refusal may be a whole error page: the log gets its start and its length.
+std::string capped(const std::string& body) {
+  if (body.size() <= VoskAds::kLoggedReplyCap) return body;
+  return body.substr(0, VoskAds::kLoggedReplyCap) + "... (" + std::to_string(body.size()) +
+         " characters, cut for the log)";
+}
+
 // Clears a flag when the routine ends, also when it is stopped mid-wait.
 struct ClearOnExit {
   bool& flag;
@@ -139,7 +146,7 @@ eng::Routine VoskAds::ConfigureBaseAds(std::vector<std::int32_t> projectIds,
   auto urls = rowsOf<CrossPromoURL>(reply, "house-ad creative links");
   if (!urls) {
     if (SharedUtils::HasError_BSL(reply))
-      SharedUtils::ShowError_BSL(reply);
+      SharedUtils::ShowError_BSL(capped(reply));
     else
       SharedUtils::ShowWarning_BSL(
           "The house-ad creative links are not {\"Data\":[...]}; no campaign is configured");

@@ -119,7 +119,28 @@ TEST(BrisolaFetch, TheRequestSendsSignatureProjectAndPlatformInOrderAndTheReplyK
   EXPECT_NE(m.bsl->_GameAnalytics.get(), nullptr);
   EXPECT_NE(m.bsl->_EngineAnalytics.get(), nullptr);
   EXPECT_NE(m.bsl->object().getComponent<Quorlin::Brisola::BSL_Facebook>(), nullptr);
-  EXPECT_FALSE(m.bsl->IsCrossPromoInitialized()) << "the house-ad service is not built yet";
+  EXPECT_FALSE(m.bsl->IsCrossPromoInitialized()) << "the house-ad catalogue has only been asked for";
+}
+
+TEST(BrisolaFetch, TheHouseAdServicePreparesTheFormatsTheMediationSettingsSwitchOn) {
+  DevBackendProcess backend(PS_DEVBACKEND_PATH);
+  ASSERT_TRUE(backend.listening()) << backend.output();
+  MediationWorld m(&backend);
+  SharedUtils::Signature = kSignature;
+  // A fresh settings object: icon and banner off, the five other formats on.
+  m.w.bslSettings().enableNativeVideoAd = false;
+  ASSERT_TRUE(m.start());
+  auto* vosk = m.bsl->_VoskAds.get();
+  ASSERT_TRUE(m.until([&] {
+    return vosk->isInterstitialAdReady && vosk->isInterstitialVideoAdReady && vosk->isVideoAdReady &&
+           vosk->isNativeAdReady;
+  })) << backend.output();
+  EXPECT_TRUE(m.bsl->IsCrossPromoInitialized());
+  EXPECT_FALSE(vosk->isIconAdReady);
+  EXPECT_FALSE(vosk->isBannerAdReady);
+  EXPECT_FALSE(vosk->isNativeVideoAdReady);
+  EXPECT_EQ(vosk->currentIcon, -1) << "a format switched off is not prepared";
+  EXPECT_EQ(vosk->currentNativeVideo, -1);
 }
 
 TEST(BrisolaFetch, ARefusedOrUnreadableReplyIsLoggedAndTheSdkStartsWithTheAssetKey) {
