@@ -160,10 +160,6 @@ TEST_F(HouseAdViews, InterstitialVideoOffersItsCloseAfterFiveSecondsForAShortOrB
     const char* what;
     std::string clip;  // written over the cached clip
   };
-  const auto* c = v().CurrentCampaign(AdTypes::INTERSTITIALVIDEO);
-  ASSERT_NE(c, nullptr);
-  const fs::path cached = *VoskAds::CachedFile(
-      *c, (*c->interstitialVideoLink)[static_cast<std::size_t>(c->interstitialVideoCounter)]);
   const fs::path shortClip = fs::path(world->w.data.path()) / "short.webm";
   const bool haveShort =
       std::system(("ffmpeg -v error -y -f lavfi -i color=c=red:s=64x48:r=25:d=1 -c:v libvpx '" +
@@ -177,8 +173,13 @@ TEST_F(HouseAdViews, InterstitialVideoOffersItsCloseAfterFiveSecondsForAShortOrB
   world->bsl->canShowAd = true;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    // The creative about to be shown: its clip replaced in the cache.
+    ASSERT_TRUE(world->until([&] { return v().isInterstitialVideoAdReady; }));
+    const auto* c = v().CurrentCampaign(AdTypes::INTERSTITIALVIDEO);
+    ASSERT_NE(c, nullptr);
+    const fs::path cached = *VoskAds::CachedFile(
+        *c, (*c->interstitialVideoLink)[static_cast<std::size_t>(c->interstitialVideoCounter)]);
     std::ofstream(cached, std::ios::binary | std::ios::trunc) << k.clip;
-    v().isInterstitialVideoAdReady = true;
     ASSERT_TRUE(v().ShowInterstitialVideoAd());
     qv::VoskAdsInterstitialVideo* view = only<qv::VoskAdsInterstitialVideo>();
     ASSERT_NE(view, nullptr);
@@ -247,41 +248,52 @@ TEST_F(HouseAdViews, EveryFormatReportsItsImpressionAndItsClickToAnalytics) {
     std::function<eng::Button*(qv::VoskAdsView*)> download;
   };
   auto data = [](auto* view) { return view->Components.DownloadBtn.get(); };
-  // The interstitial video first: the still interstitial and the native panel move
-  // the campaign's shared picture counter on, to a picture the cache may not hold yet.
+  // Each format's creative is prepared afresh first: the interstitial formats and
+  // the native panel share their campaign's picture counter, so one show can move
+  // another format on to a picture the cache does not hold yet.
+  auto fresh = [&](void (VoskAds::*request)(), bool VoskAds::*ready) {
+    (v().*request)();
+    return world->until([&] { return v().*ready; });
+  };
   const std::vector<Case> cases = {
       {"voskadicon",
        [&]() -> qv::VoskAdsView* {
+         fresh(&VoskAds::RequestIconAd, &VoskAds::isIconAdReady);
          v().ShowIconAd();
          return only<qv::VoskAdsIcon>();
        },
        [&](qv::VoskAdsView* x) { return data(static_cast<qv::VoskAdsIcon*>(x)); }},
       {"voskadbanner",
        [&]() -> qv::VoskAdsView* {
+         fresh(&VoskAds::RequestBanneAd, &VoskAds::isBannerAdReady);
          v().ShowBannerAd();
          return only<qv::VoskAdsBanner>();
        },
        [&](qv::VoskAdsView* x) { return data(static_cast<qv::VoskAdsBanner*>(x)); }},
       {"voskadinterstitialvideo",
        [&]() -> qv::VoskAdsView* {
+         fresh(&VoskAds::RequestInterstitialVideoAd, &VoskAds::isInterstitialVideoAdReady);
          v().ShowInterstitialVideoAd();
          return only<qv::VoskAdsInterstitialVideo>();
        },
        [&](qv::VoskAdsView* x) { return data(static_cast<qv::VoskAdsInterstitialVideo*>(x)); }},
       {"voskadinterstitial",
        [&]() -> qv::VoskAdsView* {
+         fresh(&VoskAds::RequestInterstitialAd, &VoskAds::isInterstitialAdReady);
          v().ShowInterstitialAd();
          return only<qv::VoskAdsInterstitial>();
        },
        [&](qv::VoskAdsView* x) { return data(static_cast<qv::VoskAdsInterstitial*>(x)); }},
       {"voskadnative",
        [&]() -> qv::VoskAdsView* {
+         fresh(&VoskAds::RequestNativeAd, &VoskAds::isNativeAdReady);
          v().ShowNativeAd();
          return only<qv::VoskAdsNative>();
        },
        [&](qv::VoskAdsView* x) { return data(static_cast<qv::VoskAdsNative*>(x)); }},
       {"voskadvideo",
        [&]() -> qv::VoskAdsView* {
+         fresh(&VoskAds::RequestVideoAd, &VoskAds::isVideoAdReady);
          v().ShowVideoAd();
          return only<qv::VoskAdsVideo>();
        },
