@@ -202,7 +202,7 @@ def video_ad(o):
     panel = ui(p + "Panel", anchor, anchor, pos, [w, h], [image(PANEL, raycast=True, roundedRadius=36)], [
         at(p + "Screen", 16, 16, 408, 233, [image(SCREEN, roundedRadius=18)]),
         raw(p + "AdImage", 20, 20, 400, 225),
-        ad_tag(p + "Tag", 348, 30),
+        ad_tag(p + "Tag", 30, 30),
         label(p + "Name", 16, 262, 408, 50, "Game", 34),
         pill(p + "Install", 70, 326, 300, 66, "PLAY NOW", GREEN, 30)], pivot=[0, 0])
     return root("videoAd", o, SORT_IN_SCREEN,
@@ -341,7 +341,9 @@ def interstitial_video_ad(o):
     close = ui(p + "CloseSpot", [1, 0], [1, 0], [-90, 90], [90, 90],
                children=[close_button(p + "Close", 0, 0, 90, ring=False)])
     # The seconds left in a draining ring, top left; the close button comes top right.
-    timer = ui(p + "TimerSpot", [0, 0], [0, 0], [92, 92], [104, 104], [image(CLOSE, roundedRadius=52)], [
+    # No disc behind it: once the clip ends the label hides and the drained ring
+    # leaves nothing on screen.
+    timer = ui(p + "TimerSpot", [0, 0], [0, 0], [92, 92], [104, 104], None, [
         fill(p + "CloseRing", [image(ACCENT, texture=ART + "/Ring", type="Filled", fillMethod="Radial360",
                                      fillOrigin="Top", fillAmount=1)]),
         fill(p + "Timer", [text("", 40, WHITE)])])
