@@ -5,9 +5,11 @@
 // video's kept position, the reports to analytics, OpenURL's refusals and the rating.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/scene_object.hpp"
@@ -159,16 +161,17 @@ TEST_F(HouseAdViews, InterstitialVideoOffersItsCloseAfterFiveSecondsForAShortOrB
   struct Case {
     const char* what;
     std::string clip;  // written over the cached clip
+    bool plays;        // the lock then counts from the start of playback
   };
   const fs::path shortClip = fs::path(world->w.data.path()) / "short.webm";
   const bool haveShort =
       std::system(("ffmpeg -v error -y -f lavfi -i color=c=red:s=64x48:r=25:d=1 -c:v libvpx '" +
                    shortClip.string() + "'")
                       .c_str()) == 0;
-  std::vector<Case> cases = {{"a damaged clip", "not a video at all"}};
+  std::vector<Case> cases = {{"a damaged clip", "not a video at all", false}};
   if (haveShort) {
     std::ifstream in(shortClip, std::ios::binary);
-    cases.push_back({"a one-second clip", std::string(std::istreambuf_iterator<char>(in), {})});
+    cases.push_back({"a one-second clip", std::string(std::istreambuf_iterator<char>(in), {}), true});
   }
   world->bsl->canShowAd = true;
   for (const Case& k : cases) {
@@ -183,6 +186,13 @@ TEST_F(HouseAdViews, InterstitialVideoOffersItsCloseAfterFiveSecondsForAShortOrB
     ASSERT_TRUE(v().ShowInterstitialVideoAd());
     qv::VoskAdsInterstitialVideo* view = only<qv::VoskAdsInterstitialVideo>();
     ASSERT_NE(view, nullptr);
+    // However long the decoder takes to prepare it on a loaded machine: frames
+    // slowly, so that the preparation stays well inside the first 5 s of play.
+    for (int i = 0; k.plays && view->CloseTimer < 0.0f && i < 250; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      world->w.frames(1);
+    }
+    if (k.plays) ASSERT_GE(view->CloseTimer, 0.0f) << "the clip never started";
     world->play(4.8);
     EXPECT_FALSE(closeUsable(view->Components)) << "still locked";
     world->play(1.5);
