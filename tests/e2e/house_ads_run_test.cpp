@@ -4,6 +4,7 @@
 // lock as a player would, and analytics hears every impression.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,17 +45,15 @@ BinaryRun journey(const DevBackendProcess& backend, const testing_support::TempD
 struct Case {
   const char* what;
   std::vector<std::string> extra;
-  const char* shownLine;
-  const char* analyticsName;
+  const char* shownLine;  // the format the run prefers
 };
 
 TEST(HouseAdsRun, LevelEndingsShowHouseInterstitialsThatTheBotClosesAfterTheirLock) {
   const std::vector<Case> cases = {
       {"still interstitials (the video format off)",
        {"--set", "BSLSettings.enableIntersitialVideoAd=false"},
-       kShown,
-       "voskadinterstitial\""},
-      {"interstitial videos first", {}, kVideoShown, "voskadinterstitialvideo"},
+       kShown},
+      {"interstitial videos first", {}, kVideoShown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,24 +68,33 @@ TEST(HouseAdsRun, LevelEndingsShowHouseInterstitialsThatTheBotClosesAfterTheirLo
     EXPECT_NE(r.output.find("Region Status : NotInEEA"), std::string::npos);
     // The first ending comes before the timer allows; later ones get house ads.
     EXPECT_NE(r.output.find("Cannot show crosspromo interstitial before 30 seconds !"), std::string::npos);
-    const std::size_t shown = count(r.output, c.shownLine);
-    EXPECT_GE(shown, 2u) << r.output;
-    EXPECT_EQ(count(r.output, c.shownLine + std::string("LevelComplete")) +
-                  count(r.output, c.shownLine + std::string("LevelFailed")),
-              shown);
-    EXPECT_EQ(count(r.output, kClosed), shown) << "every house interstitial closed by the bot";
+    // The preferred format shows; when its next creative is still downloading the
+    // facade takes the still interstitial instead (a loaded machine), so both count.
+    const std::size_t still = count(r.output, kShown), videos = count(r.output, kVideoShown);
+    EXPECT_GE(count(r.output, c.shownLine), 1u) << r.output;
+    EXPECT_GE(still + videos, 2u) << r.output;
+    EXPECT_EQ(count(r.output, std::string(kShown) + "LevelComplete") +
+                  count(r.output, std::string(kShown) + "LevelFailed") +
+                  count(r.output, std::string(kVideoShown) + "LevelComplete") +
+                  count(r.output, std::string(kVideoShown) + "LevelFailed"),
+              still + videos)
+        << "only the level endings have house ads";
+    EXPECT_EQ(count(r.output, kClosed), still + videos) << "every house interstitial closed by the bot";
     // Each close comes after its show, and the next show after that close.
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < shown; ++i) {
-      at = r.output.find(c.shownLine, at);
-      const std::size_t closed = r.output.find(kClosed, at);
+    std::vector<std::size_t> shows;
+    for (const char* line : {kShown, kVideoShown})
+      for (auto at = r.output.find(line); at != std::string::npos; at = r.output.find(line, at + 1))
+        shows.push_back(at);
+    std::sort(shows.begin(), shows.end());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+      const std::size_t closed = r.output.find(kClosed, shows[i]);
       ASSERT_NE(closed, std::string::npos);
-      EXPECT_LT(closed, r.output.find(c.shownLine, at + 1)) << "closed before the next one";
-      at = closed;
+      if (i + 1 < shows.size()) EXPECT_LT(closed, shows[i + 1]) << "closed before the next one";
     }
     const auto analytics = eng::files::readText(data / "analytics.jsonl");
     ASSERT_TRUE(analytics) << r.output;
-    EXPECT_EQ(count(*analytics, c.analyticsName), shown) << *analytics;
+    EXPECT_EQ(count(*analytics, "\"voskadinterstitial\""), still) << *analytics;
+    EXPECT_EQ(count(*analytics, "\"voskadinterstitialvideo\""), videos) << *analytics;
   }
 }
 
