@@ -28,6 +28,7 @@ GENERATORS = [
     [sys.executable, "tools/scene_parts/selection.py"],
     [sys.executable, "tools/scene_parts/store.py"],
     [sys.executable, "tools/scene_parts/consent_dialogue.py"],
+    [sys.executable, "tools/scene_parts/house_ads.py"],
     [sys.executable, "tools/make_levels.py"],
     ["bash", "tools/make_sounds.sh"],
 ]

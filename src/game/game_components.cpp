@@ -5,6 +5,7 @@
 #include "engine/io/component_registry.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/crosspromo/crosspromo_components.hpp"
 #include "game/ads/mediation/mediation_components.hpp"
 #include "game/kit/flow/flow_components.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
@@ -23,6 +24,7 @@ void prepareGame(eng::ComponentRegistry& registry) {
 
 void registerGameComponents(eng::ComponentRegistry& registry) {
   Quorlin::Ovalon::registerProgressComponents(registry);
+  Quorlin::VoskAds::registerCrossPromoComponents(registry);
   Quorlin::Brisola::registerMediationComponents(registry);
   Quorlin::Ovalon::registerFlowComponents(registry);
   registerPuzzleComponents(registry);

@@ -7,8 +7,10 @@
 #include "engine/io/component_registry.hpp"
 #include "game/bench/bench_scene.hpp"
 #include "game/game_components.hpp"
+#include "game/house_ads_scene.hpp"
 
 void registerGameScenes(eng::Engine& engine) {
   prepareGame(eng::ComponentRegistry::global());
   bench::registerBenchScene(engine);
+  registerHouseAdsScene(engine);
 }

@@ -1,5 +1,6 @@
-// Builder of the Showcase's UI and video parts, and the two small components that
-// keep them moving (the radial fill's swing, the video frames into a texture).
+// Builder of the Showcase's UI and video parts, and the small component that keeps
+// them moving (the radial fill's swing); the video reaches its raw image through the
+// engine's VideoTextureFeed.
 #include "engine/app/showcase_parts.hpp"
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/video/video_player.hpp"
+#include "engine/video/video_texture_feed.hpp"
 
 namespace eng {
 
@@ -72,34 +74,6 @@ class ShowcaseUiDriver : public Component {
 
  private:
   int presses_ = 0;
-};
-
-// Copies each new picture of the player into one texture (updated in place) and
-// shows it in the raw image.
-class ShowcaseVideoFeed : public Component {
- public:
-  Ref<VideoPlayer> player;
-  Ref<RawImage> image;
-
- protected:
-  void onLateFrame() override {
-    VideoPlayer* p = player.get();
-    RawImage* target = image.get();
-    if (!p || !target) return;
-    const VideoFrame& frame = p->currentFrame();
-    if (frame.empty() || frame.version == uploaded_) return;
-    if (!texture_) {
-      texture_ = Texture::fromRgba(frame.width, frame.height, frame.rgba.data());
-    } else {
-      texture_->update(frame.width, frame.height, frame.rgba.data());
-    }
-    uploaded_ = frame.version;
-    target->texture = texture_;
-  }
-
- private:
-  std::shared_ptr<Texture> texture_;
-  std::uint64_t uploaded_ = 0;
 };
 
 // A UI object placed at `rect` (reference-screen units) inside a parent that sits
@@ -164,7 +138,7 @@ void buildVideo(Engine& e, Scene& s, SceneObject* bar) {
     log::error(std::string("Showcase: the video clip '") + kClipResource + "' is missing from '" +
                Resources::root().string() + "'; the video part stays black (restore the file from git)");
   }
-  auto* feed = screen->addComponent<ShowcaseVideoFeed>();
+  auto* feed = screen->addComponent<VideoTextureFeed>();
   feed->player = player;
   feed->image = raw;
 }

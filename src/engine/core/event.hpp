@@ -70,6 +70,15 @@ class Event {
     return false;
   }
 
+  // Whether this exact (object, member) pair is subscribed.
+  template <typename T>
+  bool contains(const T* object, void (T::*member)(Args...)) const {
+    auto key = memberKey(member);
+    for (auto& e : entries_)
+      if (!e.removed && e.object == object && e.key == key) return true;
+    return false;
+  }
+
   // Removes every subscription of the object (for teardown).
   void removeAll(const void* object) {
     for (auto& e : entries_)

@@ -46,21 +46,46 @@ std::shared_ptr<Texture> Texture::fromRgba(int width, int height, const std::uin
   return t;
 }
 
-std::shared_ptr<Texture> Texture::fromImageBytes(std::span<const std::uint8_t> bytes,
-                                                 std::string_view nameForLog, TextureFilter filter) {
+std::shared_ptr<Texture> Texture::decodeImage(std::span<const std::uint8_t> bytes, std::string& problem,
+                                              TextureFilter filter) {
+  if (bytes.empty()) {
+    problem = "no data";
+    return nullptr;
+  }
+  if (bytes.size() > kMaxImageBytes) {
+    problem = "the file has " + std::to_string(bytes.size()) + " bytes, more than the " +
+              std::to_string(kMaxImageBytes >> 20) + " MiB an image may have";
+    return nullptr;
+  }
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data =
-      bytes.empty() || bytes.size() > 0x7fffffff
-          ? nullptr
-          : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  const int size = static_cast<int>(bytes.size());
+  if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
+    const char* why = stbi_failure_reason();
+    problem = std::string(why ? why : "unknown format") + "; expected PNG or JPEG";
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > kMaxImagePixels) {
+    problem = "it announces " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the " +
+              std::to_string(kMaxImagePixels) + " an image may have";
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
   if (!data) {
-    const char* why = bytes.empty() ? "no data" : stbi_failure_reason();
-    log::error("Texture: cannot decode image '" + std::string(nameForLog) + "' (" +
-               std::string(why ? why : "unknown format") + "); expected PNG or JPEG");
+    const char* why = stbi_failure_reason();
+    problem = std::string(why ? why : "unknown format") + "; expected PNG or JPEG";
     return nullptr;
   }
   auto t = fromRgba(w, h, data, filter);
   stbi_image_free(data);
+  if (!t) problem = "the decoded picture is unusable";
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::fromImageBytes(std::span<const std::uint8_t> bytes,
+                                                 std::string_view nameForLog, TextureFilter filter) {
+  std::string problem;
+  auto t = decodeImage(bytes, problem, filter);
+  if (!t) log::error("Texture: cannot decode image '" + std::string(nameForLog) + "' (" + problem + ")");
   return t;
 }
 

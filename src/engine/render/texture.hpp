@@ -27,6 +27,15 @@ class Texture {
   static std::shared_ptr<Texture> fromImageBytes(std::span<const std::uint8_t> bytes,
                                                  std::string_view nameForLog,
                                                  TextureFilter filter = TextureFilter::Linear);
+  // The same without a log line: on failure `problem` says why (for callers that
+  // report at their own level, e.g. a downloaded creative).
+  static std::shared_ptr<Texture> decodeImage(std::span<const std::uint8_t> bytes, std::string& problem,
+                                              TextureFilter filter = TextureFilter::Linear);
+  // Limits checked before decoding: a file this large, or a header announcing more
+  // pixels than this, is refused without allocating the picture (a small file can
+  // announce a huge image).
+  static constexpr std::size_t kMaxImageBytes = 32u << 20;
+  static constexpr std::int64_t kMaxImagePixels = 4096ll * 4096ll;
   // Copies any SDL surface (e.g. from SDL2_ttf), converting it to RGBA.
   static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface,
                                               TextureFilter filter = TextureFilter::Linear);

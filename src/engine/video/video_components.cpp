@@ -1,7 +1,8 @@
-// Video player registration for scene files.
+// Video player and texture feed registration for scene files.
 #include "engine/video/video_components.hpp"
 
 #include "engine/video/video_player.hpp"
+#include "engine/video/video_texture_feed.hpp"
 
 namespace eng {
 
@@ -10,6 +11,10 @@ void registerVideoComponents(ComponentRegistry& registry) {
       .field("url", &VideoPlayer::url)
       .field("loop", &VideoPlayer::loop)
       .field("playOnStart", &VideoPlayer::playOnStart);
+  registry.add<VideoTextureFeed>("VideoTextureFeed")
+      .field("player", &VideoTextureFeed::player)
+      .field("image", &VideoTextureFeed::image)
+      .field("background", &VideoTextureFeed::background);
 }
 
 }  // namespace eng

@@ -5,7 +5,7 @@
 
 namespace eng {
 
-// "VideoPlayer" (url, loop, playOnStart).
+// "VideoPlayer" (url, loop, playOnStart), "VideoTextureFeed" (player, image, background).
 void registerVideoComponents(ComponentRegistry& registry);
 
 }  // namespace eng

@@ -15,6 +15,8 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_layout.hpp"
+#include "game/ads/crosspromo/vosk_ads_interstitial.hpp"
+#include "game/ads/crosspromo/vosk_ads_interstitial_video.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_interface_controller.hpp"
@@ -97,7 +99,30 @@ void AutoplayBot::release(glm::vec2 at) {
   holding_ = false;
 }
 
+bool closeHouseInterstitial(eng::Engine& engine) {
+  namespace qv = Quorlin::VoskAds;
+  qv::VoskAdsView* view = nullptr;
+  eng::Button* close = nullptr;
+  if (auto still = engine.findAll<qv::VoskAdsInterstitial>(); !still.empty()) {
+    view = still.front();
+    close = still.front()->Components.CloseBtn.get();
+  } else if (auto video = engine.findAll<qv::VoskAdsInterstitialVideo>(); !video.empty()) {
+    view = video.front();
+    close = video.front()->Components.CloseBtn.get();
+  }
+  if (!view) return false;
+  if (close && close->interactable && close->object().activeInHierarchy()) {
+    eng::log::info("autoplay: closing the house interstitial of " + view->appName + " after its lock");
+    close->click();
+  }
+  return true;
+}
+
 bool AutoplayBot::answerDialogue() {
+  if (closeHouseInterstitial(engine())) {
+    if (holding_) release(pointer_);
+    return true;
+  }
   eng::SceneObject* dialogue = engine().findObject(kDialogueName);
   if (!dialogue) dialogue = engine().findObject(kTestInterstitialName);
   if (!dialogue) return false;

@@ -23,6 +23,10 @@ class SceneObject;
 
 enum class AutoplayGoal { Win, Lose };
 
+// A house interstitial (still or video) covers the screen: true while one is up.
+// Once its close button unlocks the bot taps it, as a player would after the lock.
+bool closeHouseInterstitial(eng::Engine& engine);
+
 // "win" or "lose"; nullopt otherwise.
 std::optional<AutoplayGoal> parseAutoplayGoal(std::string_view text);
 

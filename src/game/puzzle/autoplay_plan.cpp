@@ -135,6 +135,9 @@ void AutoplayPlan::shootEnding() {
 void AutoplayPlan::onFrame() {
   playFrames_ = inPlay() ? playFrames_ + 1 : 0;
   if (ended_) return;
+  // A house interstitial over the ending's panel (or over the next level) is
+  // closed first, once its lock allows, before any panel button is tapped.
+  if (closeHouseInterstitial(engine())) return;
   if (!bot_) {
     if (++waitFrames_ > kLeaveBudgetFrames && !endless) {
       eng::log::error("autoplay: the plan stalled after step " + std::to_string(step_ + 1) + ": " +

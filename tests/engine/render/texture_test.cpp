@@ -1,4 +1,5 @@
 // Textures: image decoding top row first, bad input refused with a log line,
+// pictures over the size limits refused from their header before decoding,
 // in-place updates, SDL surfaces of any format arriving as RGBA.
 #include <gtest/gtest.h>
 
@@ -47,6 +48,48 @@ TEST(Texture, RefusesBadInputWithALogLineNamingTheSource) {
   const std::uint8_t px[4] = {1, 2, 3, 4};
   EXPECT_EQ(eng::Texture::fromRgba(0, 4, px), nullptr);
   EXPECT_EQ(eng::Texture::fromRgba(4, 4, nullptr), nullptr);
+}
+
+// A small file may announce a huge picture: the header alone refuses it, so no
+// gigabyte buffer is ever allocated. The byte limit holds before any parsing.
+TEST(Texture, RefusesPicturesOverTheLimitsBeforeDecoding) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* problem;
+  };
+  // A PNG that is a valid 1x1 picture but whose header claims `w` x `h`.
+  auto announcing = [](std::uint32_t w, std::uint32_t h) {
+    auto png = encodePng(1, 1, {9, 9, 9, 255});
+    for (int i = 0; i < 4; ++i) {
+      png[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+      png[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+    }
+    return png;
+  };
+  std::vector<std::uint8_t> oversized = encodePng(1, 1, {1, 2, 3, 4});
+  oversized.resize(eng::Texture::kMaxImageBytes + 1, 0);
+  const std::vector<Case> cases = {
+      {"5000x5000 announced", announcing(5000, 5000), "5000x5000"},
+      {"4097x4096 announced, one column too many", announcing(4097, 4096), "4097x4096"},
+      {"a file over the byte limit", oversized, "MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string problem;
+    EXPECT_EQ(eng::Texture::decodeImage(c.bytes, problem), nullptr);
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  // At the limit itself the header passes (the broken data then fails decoding).
+  std::string problem;
+  EXPECT_EQ(eng::Texture::decodeImage(announcing(4096, 4096), problem), nullptr);
+  EXPECT_EQ(problem.find("4096x4096"), std::string::npos) << problem;
+  // A good picture decodes, and decodeImage writes no log line of its own.
+  eng::log::setEcho(false);
+  eng::LogCapture capture;
+  EXPECT_EQ(eng::Texture::decodeImage(std::vector<std::uint8_t>{1, 2, 3}, problem), nullptr);
+  EXPECT_TRUE(capture.lines().empty());
+  EXPECT_NE(eng::Texture::decodeImage(encodePng(3, 2, std::vector<std::uint8_t>(24, 7)), problem), nullptr);
 }
 
 TEST(Texture, UpdateReplacesTheImageInPlace) {

@@ -10,7 +10,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ui/raw_image.hpp"
 #include "engine/video/video_player.hpp"
+#include "engine/video/video_texture_feed.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -193,6 +195,34 @@ TEST_P(VideoTest, EveryPrepareIsAnsweredAndANewPathStartsOver) {
   EXPECT_EQ(player->currentFrame().width, 32);
   EXPECT_TRUE(isGreen(pixel(player->currentFrame(), 3, 3)));
   ASSERT_TRUE(frameUntil([&] { return endedCount == 1; }, 40));
+}
+
+// The feed puts every new picture into one texture on both of its images, and
+// release() takes the texture away; the next picture starts a fresh one.
+TEST_P(VideoTest, TextureFeedShowsEachPictureOnItsImagesAndReleasesItsTexture) {
+  auto* screen = player->object().addComponent<eng::RawImage>();
+  auto* backdrop = engine.createObject("backdrop")->addComponent<eng::RawImage>();
+  auto* feed = player->object().addComponent<eng::VideoTextureFeed>();
+  feed->player = player;
+  feed->image = screen;
+  feed->background = backdrop;
+  player->play();
+  ASSERT_TRUE(frameUntil([&] { return screen->texture != nullptr; }));
+  const std::shared_ptr<eng::Texture> texture = screen->texture;
+  EXPECT_EQ(backdrop->texture, texture);
+  EXPECT_EQ(feed->texture(), texture);
+  ASSERT_TRUE(frameUntil([&] { return isBlue(pixel(player->currentFrame(), 32, 24)); }, 60));
+  frame();  // the copy happens in the late phase of the next frame
+  EXPECT_EQ(screen->texture, texture) << "updated in place";
+  EXPECT_TRUE(texture->pendingPixels() == player->currentFrame().rgba);
+
+  feed->release();
+  EXPECT_EQ(screen->texture, nullptr);
+  EXPECT_EQ(backdrop->texture, nullptr);
+  EXPECT_TRUE(texture->released());
+  player->playFromStart();
+  ASSERT_TRUE(frameUntil([&] { return screen->texture != nullptr; }));
+  EXPECT_NE(screen->texture, texture) << "a new texture after the release";
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoTest, ::testing::Values("clip.mp4", "clip.webm"),

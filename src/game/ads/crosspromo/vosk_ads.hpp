@@ -6,19 +6,34 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
+#include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/io/scene_files.hpp"
+#include "engine/render/texture.hpp"
 #include "game/ads/crosspromo/ads_controller_link.hpp"
 #include "game/ads/crosspromo/vosk_ads_records.hpp"
 #include "game/shared/enums.hpp"
 
 namespace Quorlin::VoskAds {
+
+class VoskAdsIcon;
+class VoskAdsBanner;
+class VoskAdsInterstitial;
+class VoskAdsInterstitialVideo;
+class VoskAdsNative;
+class VoskAdsNativeVideo;
+class VoskAdsVideo;
 
 class VoskAds : public eng::Component {
  public:
@@ -135,18 +150,52 @@ class VoskAds : public eng::Component {
   // Files being downloaded now (one transfer each, whatever number of formats wait).
   std::size_t DownloadsInFlight() const { return downloads_.size(); }
 
-  // ---- display (stand-ins until the views are built on this) ----
-  void CacheAdTemplates() {}
-  void ShowIconAd() {}
-  void ShowBannerAd() {}
-  bool ShowInterstitialAd() { return false; }
-  bool ShowInterstitialVideoAd() { return false; }
-  void ShowVideoAd() {}
-  void ShowVideoWithPosition(float, float) {}
-  bool ShowNativeAd() { return false; }
-  bool ShowNativeAdWithPosition(float, float) { return false; }
-  bool ShowNativeVideoAd() { return false; }
-  void DestroyAd(Shared::AdTypes) {}
+  // ---- display (vosk_ads_display.cpp) ----
+  // Textures on display, decoded from the cached images.
+  std::shared_ptr<eng::Texture> icon, bannerIcon, interstitialIcon, interstitialAdImage, nativeIcon,
+      nativeAdImage;
+  // View templates for the game's orientation (empty: none at the path).
+  eng::ObjectTemplate IconAdTemplate, BannerAdTemplate, InterstitialAdTemplate, InterstitialVideoAdTemplate,
+      NativeAdTemplate, NativeVideoAdTemplate, VideoAdTemplate;
+  // Live views (absent once destroyed, so the next show creates one).
+  eng::Ref<VoskAdsIcon> iconAdView;
+  eng::Ref<VoskAdsBanner> bannerAdView;
+  eng::Ref<VoskAdsInterstitial> interstitialAdView;
+  eng::Ref<VoskAdsInterstitialVideo> interstitialVideoAdView;
+  eng::Ref<VoskAdsNative> nativeAdView;
+  eng::Ref<VoskAdsNativeVideo> nativeVideoAdView;
+  eng::Ref<VoskAdsVideo> videoView;
+
+  // Where the view templates live: kTemplateRoot + kTemplateFolder + "/" +
+  // orientation + "/" + the format's name.
+  static constexpr const char* kTemplateRoot = "Quorlin/Brisola/VoskAds/";
+  static constexpr const char* kTemplateFolder = "Views";
+
+  // The icon creative became ready: a deferred icon show waits on it.
+  static inline eng::Event<> OnIconAdReady;
+  // Whether the screen now up is the main menu (the flow room answers: its menu is
+  // a panel of the main scene, not a scene of its own).
+  static inline std::function<bool()> MainMenuShown;
+
+  void CacheAdTemplates();
+  void ShowIconAd();
+  void ShowBannerAd();
+  bool ShowInterstitialAd();
+  bool ShowInterstitialVideoAd();
+  void ShowVideoAd();
+  void ShowVideoWithPosition(float PosX, float PosY);
+  bool ShowNativeAd();
+  bool ShowNativeAdWithPosition(float PosX, float PosY);
+  bool ShowNativeVideoAd();
+  void DestroyAd(Shared::AdTypes adType);
+  void OnSceneChanged(const std::string& current, const std::string& next);
+  // A show is waiting for its creative (the video's, or the icon's).
+  bool videoShowPending() const;
+  bool iconShowPending() const;
+  // The cache path of a file of the campaign, or nullopt (no such link, or one
+  // that may not become a path).
+  static std::optional<std::filesystem::path> CachedFile(const AdData& campaign,
+                                                         const std::optional<std::string>& link);
 
   // The house-ad format switches of the mediation settings, read through the
   // controller (false without one).
@@ -170,6 +219,19 @@ class VoskAds : public eng::Component {
     std::int32_t& filesCounter;
   };
   std::optional<Slot> slot(Shared::AdTypes adType);
+
+  // Display helpers.
+  std::shared_ptr<eng::Texture> DecodeCached(const std::filesystem::path& path, const char* format);
+  template <typename V>
+  V* MakeView(const eng::ObjectTemplate& from, const char* format);
+  bool ShowNative(std::optional<glm::vec2> at);
+  void ShowVideo(std::optional<glm::vec2> at);
+  void SubscribeSceneChanges();
+  void DisplayDestroyed();
+  std::int32_t IndexOf(const AdData& campaign) const {
+    return static_cast<std::int32_t>(&campaign - adData.data());
+  }
+  bool sceneSubscribed_ = false;
   void request(Shared::AdTypes adType);
 
   enum class FileKind { Image, Video };

@@ -284,6 +284,7 @@ void VoskAds::AdRequestCompleted(AdTypes adType, std::int32_t TotalFiles) {
   s->ready = true;
   s->filesCounter = 0;
   if (adType == AdTypes::VIDEO) OnVideoAdReady.raise();
+  if (adType == AdTypes::ICON) OnIconAdReady.raise();
 }
 
 // ---- shuffle and cleanup -----------------------------------------------------------
@@ -367,6 +368,7 @@ std::optional<double> VoskAds::FileAgeHours(const std::filesystem::path& path) {
 void VoskAds::onDestroyed() {
   // The routines stop with the component; nothing waits on their files any more.
   downloads_.clear();
+  DisplayDestroyed();
 }
 
 }  // namespace Quorlin::VoskAds

@@ -71,6 +71,7 @@ void VoskAds::Initialize() {
   // campaign again.
   if (syncing_) return;
   CacheAdTemplates();
+  SubscribeSceneChanges();
   syncing_ = true;
   startRoutine(FetchProjectsMeta());
 }

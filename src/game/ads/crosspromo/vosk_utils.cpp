@@ -1,7 +1,11 @@
-// The shuffle generator and the creative link check of VoskUtils.
+// The shuffle generator, the creative link check and the decorative rating of
+// VoskUtils (the rating from the engine's seeded generator, so --seed repeats it).
 #include "game/ads/crosspromo/vosk_utils.hpp"
 
+#include <cstdio>
 #include <limits>
+
+#include "engine/core/random.hpp"
 
 namespace Quorlin::VoskAds {
 
@@ -57,6 +61,20 @@ std::optional<std::filesystem::path> VoskUtils::CachePath(const std::filesystem:
                                                           std::string_view link, std::int32_t project) {
   if (!LinkProblem(link, project).empty()) return std::nullopt;
   return root / std::filesystem::path(std::string(link));
+}
+
+float VoskUtils::GetAppRatingFill() { return eng::rng().range(kRatingFillMin, kRatingFillMax); }
+
+std::string VoskUtils::GetAppRatingValue() {
+  return FormatRatingValue(eng::rng().range(kReviewsMin, kReviewsEnd));
+}
+
+std::string VoskUtils::FormatRatingValue(std::int32_t draw) {
+  // Whole tenths of a thousand, so 1099 reads (1.0K), never (1.1K).
+  const std::int32_t tenths = draw / 100;
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d.%dK)", tenths / 10, tenths % 10);
+  return text;
 }
 
 }  // namespace Quorlin::VoskAds

@@ -1,6 +1,8 @@
 // VoskUtils: the seeded shuffle of the rotation lists with a generator of our own
 // (the same order for the same seed on every platform and standard library), and
-// the check that turns a backend's creative link into a path inside the cache.
+// the check that turns a backend's creative link into a path inside the cache, and
+// the decorative rating the house-ad views show beside a game's stars (drawn anew
+// on every fill of a view).
 #pragma once
 
 #include <cstddef>
@@ -57,6 +59,19 @@ class VoskUtils {
   // `root` joined with a link that passes LinkProblem; nullopt otherwise.
   static std::optional<std::filesystem::path> CachePath(const std::filesystem::path& root,
                                                         std::string_view link, std::int32_t project);
+
+  // The five-star image's fill amount: uniform in [0.85, 0.95].
+  static float GetAppRatingFill();
+  // A review count "(n.nK)": n drawn uniformly from [1000, 100000), in thousands,
+  // cut (not rounded) to one decimal: "(1.0K)" to "(99.9K)".
+  static std::string GetAppRatingValue();
+  // The text for one draw, e.g. 1099 -> "(1.0K)".
+  static std::string FormatRatingValue(std::int32_t draw);
+
+  static constexpr float kRatingFillMin = 0.85f;
+  static constexpr float kRatingFillMax = 0.95f;
+  static constexpr std::int32_t kReviewsMin = 1000;
+  static constexpr std::int32_t kReviewsEnd = 100000;  // not included
 };
 
 }  // namespace Quorlin::VoskAds

@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/io/prefs.hpp"
 #include "engine/net/http_client.hpp"
+#include "game/ads/crosspromo/vosk_ads_interstitial.hpp"
 #include "game/ads/mediation/bsl_facebook.hpp"
 #include "game/ads/mediation/bsl_records.hpp"
 #include "game/ads/mediation/bsl_settings.hpp"
@@ -390,6 +391,9 @@ void Brisola::ShowCrosspromoBanner() {
 }
 void Brisola::HideCrosspromoBanner() { DestroyCrossPromo(AdTypes::BANNER); }
 
+// The service's own answer is not the test: its still interstitial answers false
+// even when it showed, and a creative whose file has vanished shows nothing while
+// the format still reads ready. What counts is whether a view is up afterwards.
 bool Brisola::ShowCrosspromoInterstitial() {
   if (!canShowAd) {
     SharedUtils::ShowMessage_BSL("Cannot show crosspromo interstitial before 30 seconds !");
@@ -397,8 +401,10 @@ bool Brisola::ShowCrosspromoInterstitial() {
   }
   VoskAds::VoskAds* v = service();
   if (!v || !v->isInterstitialAdReady) return false;
+  const VoskAds::VoskAdsInterstitial* before = v->interstitialAdView.get();
   v->ShowInterstitialAd();
-  return true;
+  const VoskAds::VoskAdsInterstitial* after = v->interstitialAdView.get();
+  return after && after != before;
 }
 
 bool Brisola::ShowCrosspromoInterstitialVideo() {
@@ -408,8 +414,7 @@ bool Brisola::ShowCrosspromoInterstitialVideo() {
   }
   VoskAds::VoskAds* v = service();
   if (!v || !v->isInterstitialVideoAdReady) return false;
-  v->ShowInterstitialVideoAd();
-  return true;
+  return v->ShowInterstitialVideoAd();
 }
 
 void Brisola::ShowCrosspromoVideo() {

@@ -82,6 +82,8 @@ class Brisola : public eng::Component {
   virtual void HideCrosspromoIcon();
   void ShowCrosspromoBanner();
   void HideCrosspromoBanner();
+  // True when a house interstitial (video) is on screen after the call: a show
+  // that put nothing up lets the facade fall back to a network interstitial.
   virtual bool ShowCrosspromoInterstitial();
   virtual bool ShowCrosspromoInterstitialVideo();
   virtual void ShowCrosspromoVideo();

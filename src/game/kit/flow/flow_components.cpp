@@ -7,6 +7,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/crosspromo/vosk_ads.hpp"
 #include "game/kit/flow/fade_events.hpp"
 #include "game/kit/flow/fade_system.hpp"
 #include "game/kit/flow/game_manager.hpp"
@@ -20,6 +21,13 @@ namespace Quorlin::Ovalon {
 
 void registerFlowComponents(eng::ComponentRegistry& registry) {
   GameManager::InstallAsKitSession();
+  // The house-ad service keeps a pending show across a change to a scene that opens
+  // on the menu; the menu is the interface controller's panel.
+  VoskAds::VoskAds::MainMenuShown = [] {
+    const OVL_InterfaceController* ui = OVL_InterfaceController::Instance();
+    const eng::SceneObject* menu = ui ? ui->MainMenu.get() : nullptr;
+    return menu && menu->activeInHierarchy();
+  };
   registry.add<FadeSystem>("FadeSystem");
   registry.add<FadeEvents>("FadeEvents");
   registry.add<OVL_InterfaceController>("OVL_InterfaceController")

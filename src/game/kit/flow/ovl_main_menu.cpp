@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
+#include "game/ads/crosspromo/vosk_ads.hpp"
 #include "game/ads/mediation/ads_manager.hpp"
 #include "game/ads/mediation/brisola.hpp"
 #include "game/kit/flow/game_manager.hpp"
@@ -72,6 +73,7 @@ void OVL_MainMenu::onDestroyed() {
     if (auto* button = b.get()) button->onClick.removeAll(this);
   if (GameManager* gm = GameManager::Existing())
     gm->OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
+  VoskAds::VoskAds::OnAdsInitialized.remove(this, &OVL_MainMenu::ShowHouseAds);
 }
 
 void OVL_MainMenu::onEnabled() {
@@ -84,12 +86,22 @@ void OVL_MainMenu::onEnabled() {
   AdsManager::ShowBanner(Shared::PlacementNames::MainMenu);
   AdsManager::ShowCrosspromoIcon();
   AdsManager::ShowCrosspromoVideo();
+  // On a first start the house-ad service is not up yet when the menu opens and the
+  // requests above are dropped: they are asked again once it is, while the menu shows.
+  VoskAds::VoskAds::OnAdsInitialized.addUnique(this, &OVL_MainMenu::ShowHouseAds);
+}
+
+void OVL_MainMenu::ShowHouseAds() {
+  VoskAds::VoskAds::OnAdsInitialized.remove(this, &OVL_MainMenu::ShowHouseAds);
+  AdsManager::ShowCrosspromoIcon();
+  AdsManager::ShowCrosspromoVideo();
 }
 
 void OVL_MainMenu::onDisabled() {
   // A show whose set-up step never ran must not leave it subscribed.
   if (GameManager* gm = GameManager::Existing())
     gm->OnGameInitialized.remove(this, &OVL_MainMenu::SetupMainMenu);
+  VoskAds::VoskAds::OnAdsInitialized.remove(this, &OVL_MainMenu::ShowHouseAds);
   AdsManager::HideCrosspromoIcon();
   AdsManager::HideCrosspromoVideo();
 }

@@ -69,6 +69,8 @@ class OVL_MainMenu : public eng::Component {
   void onDestroyed() override;
 
  private:
+  // The house-ad icon and video, asked for again once the service is up.
+  void ShowHouseAds();
   // Runs once per show, when the game manager reports the game initialised.
   void SetupMainMenu();
   void PlayButtonSound();
