@@ -69,7 +69,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(glm::ivec2 screen, Options option
 
 bool GlRenderer::init(glm::ivec2 screen, Options o) {
   setScreenSize(screen);
+  // The water variant: WATER defined on the line after "#version 300 es".
+  auto water = [](const char* source) {
+    std::string s(source);
+    const std::size_t eol = s.find('\n');
+    return s.insert(eol + 1, "#define WATER 1\n");
+  };
+  const std::string waterVertex = water(shaders::kLitVertex), waterFragment = water(shaders::kLitFragment);
   if (!lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
+      !litWater_.build("lit water", waterVertex.c_str(), waterFragment.c_str()) ||
       !depth_.build("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) ||
       !outline_.build("outline", shaders::kOutlineVertex, shaders::kOutlineFragment) ||
       !particle_.build("particles", shaders::kParticleVertex, shaders::kParticleFragment) ||
@@ -82,6 +90,10 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glUseProgram(lit_.id());
   glUniform1i(litU_.texture, 0);
   glUniform1i(litU_.shadowMap, 1);
+  litWaterU_ = LitUniforms::lookUp(litWater_);
+  glUseProgram(litWater_.id());
+  glUniform1i(litWaterU_.texture, 0);
+  glUniform1i(litWaterU_.shadowMap, 1);
   depthU_ = DepthUniforms::lookUp(depth_);
   outlineU_ = OutlineUniforms::lookUp(outline_);
   particleU_ = ParticleUniforms::lookUp(particle_);
@@ -417,26 +429,8 @@ void GlRenderer::drawSky(Camera& cam) {
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent) {
-  const glm::vec3 eye = cam.object().transform().position();
-  passOrder_.clear();
-  for (std::uint32_t i = 0; i < items_.size(); ++i) {
-    DrawItem& d = items_[i];
-    const bool blended = d.visible && d.material->transparent();
-    if (blended != transparent || !cam.sees(d.layer)) continue;
-    if (transparent) {
-      d.sortDepth = glm::length(glm::vec3(d.model[3]) - eye);
-    }
-    passOrder_.push_back(i);
-  }
-  if (passOrder_.empty()) return;
-  if (transparent)
-    std::sort(passOrder_.begin(), passOrder_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
-
-  useProgram(lit_.id());
-  const auto& L = litU_;
-  currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
+void GlRenderer::setLitPassUniforms(const LitUniforms& u, const glm::mat4& vp, glm::vec3 eye) {
+  const auto& L = u;
   glUniformMatrix4fv(L.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
   glUniform3fv(L.eye, 1, glm::value_ptr(eye));
   glm::vec3 toLight(0, 1, 0), lightColour(0), ambient(0.4f);
@@ -480,6 +474,29 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   }
   glUniform3fv(L.fogColour, 1, glm::value_ptr(fogColour));
   glUniform2fv(L.fog, 1, glm::value_ptr(fog));
+}
+
+void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent) {
+  const glm::vec3 eye = cam.object().transform().position();
+  passOrder_.clear();
+  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+    DrawItem& d = items_[i];
+    const bool blended = d.visible && d.material->transparent();
+    if (blended != transparent || !cam.sees(d.layer)) continue;
+    if (transparent) {
+      d.sortDepth = glm::length(glm::vec3(d.model[3]) - eye);
+    }
+    passOrder_.push_back(i);
+  }
+  if (passOrder_.empty()) return;
+  if (transparent)
+    std::sort(passOrder_.begin(), passOrder_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
+
+  useProgram(lit_.id());
+  currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
+  setLitPassUniforms(litU_, vp, eye);
+  bool waterReady = false;  // the water program's pass uniforms are set on its first use
 
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
@@ -509,6 +526,16 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       stencilOn = wantStencil;
     }
     const Material& m = *d.material;
+    // Water draws with its own program; the others with the plain one.
+    const bool water = m.waves > 0 && !m.unlit;
+    const GlProgram& program = water ? litWater_ : lit_;
+    const LitUniforms& L = water ? litWaterU_ : litU_;
+    if (currentProgram_ != program.id()) {
+      useProgram(program.id());
+      if (water && !waterReady) setLitPassUniforms(litWaterU_, vp, eye);
+      waterReady = waterReady || water;
+      first = true;  // this program's shadow switch is not known
+    }
     if (!currentMaterial_ || !sameLook(*currentMaterial_, m)) {
       Texture* tex = m.texture && !m.texture->released() ? m.texture.get() : nullptr;
       bindTexture0(tex);

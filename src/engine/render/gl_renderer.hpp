@@ -100,6 +100,8 @@ class GlRenderer : public Renderer {
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
   void drawCamera(Camera& camera, int targetHeight);
   void drawItemsLit(Camera& camera, const glm::mat4& viewProjection, bool transparent);
+  // The camera's and the lights' uniforms of a lit pass, into the bound program.
+  void setLitPassUniforms(const LitUniforms& u, const glm::mat4& viewProjection, glm::vec3 eye);
   void drawOutlines(Camera& camera, const glm::mat4& viewProjection, glm::vec2 viewportSize);
   void drawParticles(Camera& camera, const glm::mat4& viewProjection);
   void drawUi(const UiDrawList& list);
@@ -117,8 +119,8 @@ class GlRenderer : public Renderer {
 
   int samples_ = 1;
   int shadowSize_ = 2048;
-  GlProgram lit_, depth_, outline_, particle_, ui_, sky_;
-  LitUniforms litU_;
+  GlProgram lit_, litWater_, depth_, outline_, particle_, ui_, sky_;
+  LitUniforms litU_, litWaterU_;
   SkyUniforms skyU_;
   DepthUniforms depthU_;
   OutlineUniforms outlineU_;

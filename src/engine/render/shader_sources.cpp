@@ -6,6 +6,8 @@
 
 namespace eng::shaders {
 
+// The lit program is built twice: as it is, and with WATER defined (after the
+// version line) for materials with waves, so only water pays for their motion.
 // Per-instance attributes (locations 4..11) carry what differs between the
 // copies of one instanced draw: where each is and its colour. See
 // kInstanceFloats (shader_sources.hpp) for the layout.
@@ -29,7 +31,8 @@ out vec4 vColour;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vec3 n = normalize(aNormalMatrix * aNormal);
-  if (uWaves > 0.0) {
+#ifdef WATER
+  {
     // Two crossing swells; the normal follows their slope. Their rates repeat
     // together every 20 pi seconds, where the renderer wraps uTime.
     float a1 = world.x * 0.55 + world.z * 0.25 + uTime * 1.3;
@@ -39,6 +42,7 @@ void main() {
     float dz = uWaves * 0.5 * (0.25 * cos(a1) + 0.42 * cos(a2));
     n = normalize(vec3(-dx, 1.0, -dz));
   }
+#endif
   vWorld = world.xyz;
   vNormal = n;
   vUv = aUv;
@@ -63,7 +67,6 @@ uniform float uHasTexture;
 uniform float uUnlit;
 uniform float uGloss;
 uniform float uSpecular;
-uniform float uWaves;
 uniform float uTime;
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
@@ -89,16 +92,14 @@ float shadowFactor(float ndotl) {
   // shadowed wherever a caster is above.
   p.z = min(p.z, 1.0);
   float z = p.z - max(0.0015 * (1.0 - ndotl), 0.0004);
-  // Twelve bilinear 2x2 comparisons spread over a disc: the edge fades over the
-  // light's softness instead of stepping from texel to texel.
-  const vec2 disc[12] = vec2[12](vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457),
-                                 vec2(-0.203, 0.621), vec2(0.962, -0.195), vec2(0.473, -0.480),
-                                 vec2(0.519, 0.767), vec2(0.185, -0.893), vec2(0.507, 0.064),
-                                 vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+  // Bilinear 2x2 comparisons on a rotated grid over a disc of the light's
+  // softness: the edge fades over it instead of stepping from texel to texel.
+  // A CPU rasterizer runs every tap on every pixel, so they are few.
   float r = max(uShadowRadius, uShadowTexel);
-  float lit = 0.0;
-  for (int i = 0; i < 12; ++i) lit += texture(uShadowMap, vec3(p.xy + disc[i] * r, z));
-  return lit / 12.0;
+  vec2 a = vec2(0.25, 0.75) * r, b = vec2(0.75, -0.25) * r;
+  float lit = texture(uShadowMap, vec3(p.xy + a, z)) + texture(uShadowMap, vec3(p.xy - a, z)) +
+              texture(uShadowMap, vec3(p.xy + b, z)) + texture(uShadowMap, vec3(p.xy - b, z));
+  return lit * 0.25;
 }
 
 void main() {
@@ -111,12 +112,14 @@ void main() {
   }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  if (uWaves > 0.0) {
+#ifdef WATER
+  {
     // Small ripples drifting over the swell, for glints that move.
     vec2 q = vWorld.xz * 2.3;
     n = normalize(n + 0.12 * vec3(sin(q.x + uTime * 2.0) + sin(q.y * 1.3 - uTime * 1.6), 0.0,
                                   cos(q.y - uTime * 1.8) + cos(q.x * 0.7 + q.y * 0.6 + uTime * 1.1)));
   }
+#endif
   vec3 toEye = normalize(uEye - vWorld);
   float ndotl = max(dot(n, uToLight), 0.0);
   float lit = 1.0;
