@@ -45,40 +45,77 @@ KINDS = {
     4: {"name": "Ring", "mesh": "Torus", "colour": [0.80, 0.47, 0.65, 1.0], "scale": 0.95},
 }
 
-# Each level: theme, and its positions as (kind, yaw degrees, ring radius, height).
-# The orbit camera always looks through ORBIT_TARGET, so a position is aimed at
-# from the far side of the target; heights below the target keep every position
+# Each level: a theme (its look is in THEMES) and its positions as (kind, x, z,
+# height), a layout of its own. The orbit camera always looks through
+# ORBIT_TARGET, so a position is aimed at from the far side of the target; heights
+# below the target and distances of 1.6 to 6 from its axis keep every position
 # inside the rig's tilt limits (the validator checks this).
 LEVELS = [
-    {"theme": "Meadow", "sky": [0.55, 0.78, 0.95], "ground": [0.36, 0.62, 0.30],
-     "positions": [(0, 0, 3.2, 0.9), (1, 90, 3.2, 0.9), (0, 180, 3.2, 0.9), (1, 270, 3.2, 0.9)],
+    # An island meadow: four spots in a loose diamond around a stone well.
+    {"theme": "Island",
+     "positions": [(0, 0.4, 3.3, 0.9), (1, 3.1, 0.2, 1.0), (0, -0.6, -3.0, 0.8), (1, -3.4, 0.9, 0.9)],
      "queue": [0, 1, 1, 0]},
-    {"theme": "Beach", "sky": [0.62, 0.85, 0.98], "ground": [0.93, 0.84, 0.60],
-     "positions": [(0, 10, 3.0, 0.9), (1, 80, 3.6, 0.8), (2, 150, 3.0, 1.0), (0, 220, 3.6, 0.8),
-                   (2, 290, 3.2, 0.9)],
+    # A beach: an arc of spots along the water's edge, one up on the dune.
+    {"theme": "Beach",
+     "positions": [(0, -4.2, -1.6, 0.8), (1, -2.2, -3.4, 0.9), (2, 0.6, -3.9, 0.8), (0, 3.0, -2.9, 1.0),
+                   (2, 1.8, 3.4, 1.1)],
      "queue": [2, 0, 1, 0, 2]},
-    {"theme": "Snowfield", "sky": [0.78, 0.84, 0.92], "ground": [0.95, 0.96, 0.98],
-     "positions": [(1, 0, 3.0, 0.9), (2, 50, 3.8, 0.8), (3, 105, 3.0, 1.1), (1, 155, 3.8, 0.8),
-                   (2, 205, 3.0, 1.0), (3, 260, 3.8, 0.8), (1, 310, 3.2, 1.1)],
+    # A snowfield: two staggered rows across a frozen clearing.
+    {"theme": "Snowfield",
+     "positions": [(1, -4.6, -1.9, 0.8), (2, -2.7, 1.6, 0.9), (3, -1.0, -2.4, 1.0), (1, 1.0, 2.2, 1.0),
+                   (2, 2.7, -1.7, 0.9), (3, 4.4, 1.5, 0.8), (1, 0.2, -4.6, 0.8)],
      "queue": [3, 1, 2, 1, 3, 2, 1]},
-    {"theme": "Desert", "sky": [0.98, 0.80, 0.55], "ground": [0.85, 0.66, 0.42],
-     "positions": [(0, 0, 3.0, 0.9), (2, 45, 3.9, 0.8), (3, 90, 3.0, 1.1), (4, 135, 3.9, 0.8),
-                   (0, 180, 3.0, 1.0), (2, 225, 3.9, 0.8), (3, 270, 3.0, 1.1), (4, 315, 3.9, 0.8)],
+    # A desert: two clusters of spots by two rock outcrops, and two out on the sand.
+    {"theme": "Desert",
+     "positions": [(0, 3.0, 2.4, 0.9), (2, 4.4, 0.6, 0.8), (3, 2.0, 4.0, 1.0), (4, -3.2, -2.0, 0.9),
+                   (0, -4.5, -0.2, 0.8), (2, -1.8, -3.9, 1.0), (3, -3.6, 3.0, 0.9), (4, 3.4, -3.2, 0.9)],
      "queue": [4, 0, 3, 2, 0, 4, 2, 3]},
-    {"theme": "NightGarden", "sky": [0.10, 0.12, 0.28], "ground": [0.16, 0.30, 0.20],
-     "positions": [(0, 0, 3.0, 0.9), (1, 36, 4.0, 0.8), (2, 72, 3.0, 1.1), (3, 108, 4.0, 0.8),
-                   (4, 144, 3.0, 1.0), (0, 180, 4.0, 0.8), (1, 216, 3.0, 1.1), (2, 252, 4.0, 0.8),
-                   (3, 288, 3.0, 1.0), (4, 324, 4.0, 0.8)],
+    # A night garden: a spiral of spots between the lamps, in from the hedges.
+    {"theme": "NightGarden",
+     "positions": [(0, 0.0, 1.8, 1.0), (1, 1.7, 1.4, 0.9), (2, 2.6, -0.6, 1.0), (3, 1.5, -2.8, 0.9),
+                   (4, -1.1, -3.4, 1.0), (0, -3.6, -1.6, 0.9), (1, -4.0, 1.6, 0.8), (2, -2.0, 4.2, 0.9),
+                   (3, 1.6, 4.7, 0.8), (4, 4.9, 2.2, 0.8)],
      "queue": [2, 4, 0, 3, 1, 0, 4, 2, 1, 3]},
 ]
+
+# The look of each theme: sky, fog, sun and ambient light, the ground (a generated
+# mesh: see ground()), the spots' pedestals and how strongly an empty spot's
+# silhouette shows against that ground.
+THEMES = {
+    "Island": {"zenith": [0.22, 0.50, 0.90], "horizon": [0.78, 0.89, 0.97], "below": [0.30, 0.55, 0.70],
+               "fog": (45, 150), "sun": {"rotation": [48, -35, 0], "colour": [1.0, 0.96, 0.88], "intensity": 1.05},
+               "ambient": [0.40, 0.45, 0.52], "ground": [0.34, 0.62, 0.28], "sand": [0.93, 0.85, 0.62],
+               "hills": 1.4, "shore": 23, "sea": [0.12, 0.46, 0.66, 0.92],
+               "pedestal": [0.72, 0.70, 0.64], "silhouette": 0.30},
+    "Beach": {"zenith": [0.15, 0.55, 0.92], "horizon": [0.75, 0.92, 0.98], "below": [0.25, 0.60, 0.75],
+              "fog": (50, 160), "sun": {"rotation": [55, 20, 0], "colour": [1.0, 0.97, 0.90], "intensity": 0.95},
+              "ambient": [0.40, 0.43, 0.50], "ground": [0.90, 0.77, 0.54], "hills": 0.0, "shoreline": -6.6,
+              "sea": [0.08, 0.52, 0.70, 0.88], "pedestal": [0.55, 0.40, 0.27], "silhouette": 0.34},
+    "Snowfield": {"zenith": [0.45, 0.60, 0.80], "horizon": [0.86, 0.89, 0.93], "below": [0.80, 0.84, 0.90],
+                  "fog": (30, 110), "sun": {"rotation": [32, 60, 0], "colour": [1.0, 0.93, 0.85], "intensity": 0.85},
+                  "ambient": [0.42, 0.47, 0.58], "ground": [0.84, 0.88, 0.95], "hills": 3.0,
+                  # Dark stone under pale snow: the spots and their silhouettes stand out.
+                  "pedestal": [0.22, 0.27, 0.36], "silhouette": 0.62, "silhouetteShade": 0.65},
+    # A deep blue sky fading to a pale, cool haze: unlike the orange sand under it.
+    "Desert": {"zenith": [0.08, 0.26, 0.68], "horizon": [0.80, 0.87, 0.90], "below": [0.86, 0.66, 0.44],
+               "fog": (40, 150), "sun": {"rotation": [62, -120, 0], "colour": [1.0, 0.92, 0.78], "intensity": 1.15},
+               "ambient": [0.46, 0.40, 0.38], "ground": [0.86, 0.58, 0.32], "hills": 2.6,
+               "pedestal": [0.70, 0.40, 0.26], "silhouette": 0.36},
+    "NightGarden": {"zenith": [0.01, 0.02, 0.08], "horizon": [0.10, 0.12, 0.26], "below": [0.04, 0.06, 0.10],
+                    "fog": (25, 90), "sun": {"rotation": [55, 150, 0], "colour": [0.55, 0.65, 1.0], "intensity": 0.28},
+                    "ambient": [0.10, 0.12, 0.20], "ground": [0.16, 0.34, 0.20], "hills": 1.0,
+                    "pedestal": [0.62, 0.62, 0.66], "silhouette": 0.42},
+}
 
 # ---- small helpers -------------------------------------------------------------
 
 
-def mat(colour, gloss=0.3, specular=0.25, unlit=False):
-    m = {"colour": list(colour), "gloss": gloss, "specular": specular}
+def mat(colour, gloss=0.3, specular=0.25, unlit=False, waves=0.0):
+    m = {"colour": [round(c, 4) for c in colour], "gloss": gloss, "specular": specular}
     if unlit:
         m["unlit"] = True
+    if waves:
+        m["waves"] = waves
     return m
 
 
@@ -98,7 +135,7 @@ def obj(id_, name=None, position=None, rotation=None, scale=None, components=Non
     if rotation is not None:
         o["rotation"] = [round(v, 4) for v in rotation]
     if scale is not None:
-        o["scale"] = scale
+        o["scale"] = [round(v, 4) for v in scale] if isinstance(scale, list) else round(scale, 4)
     if components:
         o["components"] = components
     if children:
@@ -211,51 +248,267 @@ def ring_point(yaw, radius, height):
     return (radius * math.sin(a), height, radius * math.cos(a))
 
 
-def decorations(theme, level_id, sky):
-    """Scenery of a theme: a backdrop ring in the sky colour and a few props, all
-    far enough out (radius 13 and more) to stay behind the orbiting camera's view
-    of the positions. No colliders: props never block the aim."""
+# ---- generated meshes (the engine builds them from these recipes) ------------------
+
+
+def lathe(profile, segments=24):
+    return {"lathe": {"profile": [[round(r, 4), round(y, 4)] for r, y in profile], "segments": segments}}
+
+
+def extrusion(outline, height=1.0):
+    return {"extrusion": {"outline": [[round(x, 4), round(z, 4)] for x, z in outline], "height": height}}
+
+
+def ground(**fields):
+    return {"ground": fields}
+
+
+# Profiles as (radius, height), bottom to top, for a unit-high object.
+STONE_PEDESTAL = lathe([(0, 0), (0.56, 0), (0.56, 0.1), (0.46, 0.16), (0.4, 0.3), (0.4, 0.74), (0.5, 0.84),
+                        (0.56, 0.92), (0.56, 1.0), (0, 1.0)], 28)
+STUMP = lathe([(0, 0), (0.52, 0), (0.47, 0.12), (0.42, 0.5), (0.44, 0.94), (0.4, 1.0), (0, 1.0)], 11)
+CAIRN = lathe([(0, 0), (0.58, 0), (0.55, 0.35), (0.44, 0.55), (0.5, 0.8), (0.44, 1.0), (0, 1.0)], 7)
+TRUNK = lathe([(0.5, 0), (0.36, 0.4), (0.3, 1.0)], 10)
+LAMP_POST = lathe([(0.16, 0), (0.16, 0.05), (0.07, 0.12), (0.05, 0.9), (0.1, 0.96), (0.1, 1.0), (0, 1.0)], 12)
+URN = lathe([(0, 0), (0.26, 0), (0.3, 0.1), (0.5, 0.5), (0.4, 0.84), (0.46, 0.92), (0.44, 1.0), (0.36, 1.0),
+             (0, 0.9)], 20)
+BASIN = lathe([(0, 0), (1.0, 0), (1.0, 0), (1.08, 0.36), (1.08, 0.36), (0.96, 0.4), (0.92, 0.14), (0, 0.14)], 32)
+CANOPY = lathe([(1.0, 0), (0.55, 0.22), (0, 0.32)], 8)
+PINE_TIER = lathe([(0, 0), (0.5, 0), (0.5, 0), (0.22, 0.5), (0, 1.0)], 9)
+# Outlines as (x, z).
+LEAF = extrusion([(-0.1, 0), (-0.2, 0.7), (-0.12, 1.5), (0, 2.0), (0.12, 1.5), (0.2, 0.7), (0.1, 0)], 0.04)
+SANDSTONE = extrusion([(0.5, 0.05), (0.36, 0.38), (0.02, 0.52), (-0.34, 0.4), (-0.5, 0.02), (-0.38, -0.36),
+                       (0.0, -0.5), (0.4, -0.34)], 1.0)
+
+
+def mesa_outline(seed, points=9):
+    """An irregular, roughly round outline (a rock outcrop's footprint)."""
     out = []
-    for i in range(10):
-        yaw = i * 36
-        x, _, z = ring_point(yaw, 45, 0)
-        out.append(shape(f"{level_id}_Backdrop{i}", "Box", sky + [1.0], (x, 12, z), [30, 40, 1],
-                         rotation=[0, yaw, 0], shadows=False, unlit=True))
-    props = []
-    for i in range(8):
-        yaw = i * 45 + 20
-        x, _, z = ring_point(yaw, 14 + (i % 3) * 2.5, 0)
-        props.append((i, x, z))
-    for i, x, z in props:
-        p = f"{level_id}_Prop{i}"
-        if theme == "Meadow":
-            out.append(shape(p + "Trunk", "Cylinder", [0.45, 0.30, 0.18, 1], (x, 1.0, z), [0.5, 2.0, 0.5]))
-            out.append(shape(p + "Crown", "Sphere", [0.22, 0.50, 0.22, 1], (x, 2.8, z), [2.4, 2.2, 2.4]))
-        elif theme == "Beach":
-            out.append(shape(p + "Palm", "Cylinder", [0.55, 0.40, 0.25, 1], (x, 1.8, z), [0.4, 3.6, 0.4]))
-            out.append(shape(p + "Leaves", "Cone", [0.20, 0.55, 0.25, 1], (x, 3.8, z), [2.6, 0.8, 2.6],
-                             rotation=[180, 0, 0]))
-        elif theme == "Snowfield":
-            out.append(shape(p + "Pine", "Cone", [0.12, 0.38, 0.26, 1], (x, 1.8, z), [2.0, 3.6, 2.0]))
-            out.append(shape(p + "Cap", "Cone", [0.97, 0.98, 1.0, 1], (x, 3.3, z), [1.0, 1.0, 1.0]))
-        elif theme == "Desert":
-            out.append(shape(p + "Cactus", "Capsule", [0.30, 0.55, 0.28, 1], (x, 1.4, z), [0.8, 1.4, 0.8]))
-            out.append(shape(p + "Rock", "RoundedBox", [0.62, 0.45, 0.33, 1], (x + 1.5, 0.4, z), [1.6, 0.8, 1.2]))
-        else:
-            out.append(shape(p + "Post", "Cylinder", [0.25, 0.25, 0.28, 1], (x, 1.2, z), [0.25, 2.4, 0.25]))
-            out.append(shape(p + "Lamp", "Sphere", [1.0, 0.88, 0.55, 1], (x, 2.6, z), [0.7, 0.7, 0.7],
-                             shadows=False, unlit=True))
-            out.append(shape(p + "Hedge", "RoundedBox", [0.10, 0.30, 0.16, 1], (x + 2, 0.6, z), [2.4, 1.2, 1.0]))
-    if theme == "Beach":
-        out.append(shape(f"{level_id}_Sea", "Box", [0.20, 0.50, 0.78, 1], (0, -0.15, -24), [60, 0.3, 14],
-                         shadows=False))
+    for i in range(points):
+        a = 2 * math.pi * i / points
+        r = 0.75 + 0.25 * math.sin(seed * 12.9898 + i * 78.233) ** 2
+        out.append((r * math.cos(a), r * math.sin(a)))
     return out
 
 
-def kind_renderer(kind, faint=False, casts=True):
+# ---- the ground's height, as the engine computes it (mesh_shapes.cpp) -------------
+
+M32 = 0xFFFFFFFF
+
+
+def _lattice(x, z, seed):
+    h = ((x & M32) * 73856093 & M32) ^ ((z & M32) * 19349663 & M32) ^ (seed * 83492791 & M32)
+    h ^= h >> 13
+    h = h * 0x5BD1E995 & M32
+    h ^= h >> 15
+    return (h & 0xFFFFFF) / 0xFFFFFF
+
+
+def _value_noise(x, z, seed):
+    fx, fz = math.floor(x), math.floor(z)
+    ix, iz = int(fx), int(fz)
+    tx, tz = x - fx, z - fz
+    tx, tz = tx * tx * (3 - 2 * tx), tz * tz * (3 - 2 * tz)
+    a, b = _lattice(ix, iz, seed), _lattice(ix + 1, iz, seed)
+    c, d = _lattice(ix, iz + 1, seed), _lattice(ix + 1, iz + 1, seed)
+    return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz
+
+
+def _smooth(e0, e1, x):
+    t = min(max((x - e0) / max(e1 - e0, 1e-6), 0.0), 1.0)
+    return t * t * (3 - 2 * t)
+
+
+def ground_height(g, x, z):
+    r = math.hypot(x, z)
+    h = 0.0
+    if g.get("amplitude", 0):
+        f, seed = g.get("frequency", 0.15), g.get("seed", 1)
+        n = (_value_noise(x * f, z * f, seed) * 0.57 + _value_noise(x * f * 2.03, z * f * 2.03, seed + 1) * 0.29 +
+             _value_noise(x * f * 4.11, z * f * 4.11, seed + 2) * 0.14)
+        h += g["amplitude"] * _smooth(g.get("flatRadius", 0), g.get("flatRadius", 0) + 6, r) * n
+    if g.get("shoreRadius", 0) > 0 and g.get("drop", 0):
+        coast = g["shoreRadius"] * (0.85 + 0.3 * _value_noise(x * 0.08 + 17, z * 0.08, g.get("seed", 1) + 7))
+        h -= g["drop"] * _smooth(coast - 1.5, coast + 1.5, r)
+    return h
+
+
+# ---- world ---------------------------------------------------------------------
+
+FLAT_RADIUS = 7.5  # the spots' clearing; hills start beyond it
+
+
+def scatter(level_seed, count, r_min, r_max, skip=()):
+    """Deterministic (x, z, yaw, size 0..1) places on a ring band, spread around."""
+    out = []
+    for i in range(count):
+        k = math.sin((level_seed * 37 + i) * 12.9898) * 43758.5453
+        u = k - math.floor(k)
+        a = 2 * math.pi * (i + 0.5 * u) / count
+        r = r_min + (r_max - r_min) * ((u * 7.3) % 1.0)
+        out.append((r * math.sin(a), r * math.cos(a), (u * 360) % 360, (u * 3.1) % 1.0))
+    return out
+
+
+def on_ground(g, x, z, sink=0.15):
+    return ground_height(g, x, z) - sink
+
+
+def decorations(theme, level_id, look, g):
+    """Scenery of a theme: props of compound primitives and generated meshes, on
+    the ground's hills (radius 9 and more, behind the orbiting camera's view of
+    the spots) or low enough near the clearing not to hide a spot. No colliders:
+    props never block the aim."""
+    out = []
+    n = 0
+
+    def put(mesh, colour, position, scale, rotation=None, **kw):
+        nonlocal n
+        n += 1
+        out.append(shape(f"{level_id}_Prop{n}", mesh, colour, position, scale, rotation=rotation, **kw))
+
+    seed = sum(map(ord, theme))
+    if theme == "Island":
+        for x, z, yaw, k in scatter(seed, 14, 10, 19):
+            y = on_ground(g, x, z)
+            h = 1.6 + 1.2 * k
+            put(TRUNK, [0.45, 0.31, 0.19, 1], (x, y, z), [0.45, h, 0.45])
+            for j, (dx, dy, dz, r) in enumerate([(0, 0.5, 0, 2.2), (0.6, 0.1, 0.3, 1.5), (-0.5, 0.2, -0.4, 1.6)]):
+                put("Sphere", [0.20 + 0.04 * j, 0.48 + 0.05 * j, 0.20, 1], (x + dx, y + h + dy, z + dz), [r, r * 0.85, r])
+        for x, z, yaw, k in scatter(seed + 1, 10, 8.5, 12):
+            put("Sphere", [0.27, 0.55, 0.24, 1], (x, on_ground(g, x, z, 0.3), z), [1.4, 0.9, 1.4])
+        for x, z, yaw, k in scatter(seed + 2, 6, 9, 14):
+            put("RoundedBox", [0.55, 0.53, 0.5, 1], (x, on_ground(g, x, z, 0.2), z), [1.2 + k, 0.7, 0.9],
+                rotation=[0, yaw, 8])
+        # Flowers in the clearing, too low to hide a spot.
+        for x, z, yaw, k in scatter(seed + 3, 18, 2.0, 7.0):
+            put("Sphere", [[0.95, 0.85, 0.3, 1], [0.95, 0.5, 0.6, 1], [1, 1, 1, 1]][int(k * 3) % 3], (x, 0.08, z),
+                [0.18, 0.14, 0.18], shadows=False)
+        put(ground(size=300, cells=48), look["sea"], (0, -0.45, 0), 1, shadows=False, gloss=0.85, specular=0.7,
+            waves=0.06)
+        put(ground(size=70, cells=70, shoreRadius=look["shore"] + 3, drop=3, seed=5), look["sand"] + [1],
+            (0, -0.12, 0), 1, shadows=False, gloss=0.1, specular=0.05)
+    elif theme == "Beach":
+        for i, (x, z, yaw, k) in enumerate(scatter(seed, 9, 10, 16)):
+            if z < -3:
+                z = -z * 0.7 + 2  # the palms grow inland, away from the sea
+            y = on_ground(g, x, z)
+            lean = 8 + 10 * k
+            # A curved trunk: stacked segments, each leaning a little further.
+            px, py, pz = x, y, z
+            for seg in range(5):
+                a = math.radians(lean * (seg + 1) / 5)
+                put("Cylinder", [0.58, 0.44, 0.30, 1], (px, py + 0.45, pz), [0.32 - seg * 0.03, 0.95, 0.32 - seg * 0.03],
+                    rotation=[0, yaw, lean * (seg + 1) / 5])
+                px += -math.sin(a) * 0.9 * math.cos(math.radians(yaw))
+                pz += math.sin(a) * 0.9 * math.sin(math.radians(yaw))
+                py += math.cos(a) * 0.9
+            for j in range(7):
+                put(LEAF, [0.16, 0.50 + 0.04 * (j % 2), 0.22, 1], (px, py, pz), [1.0, 1.0, 1.2],
+                    rotation=[28 + 8 * (j % 2), j * 360 / 7 + yaw, 0])
+            put("Sphere", [0.40, 0.28, 0.16, 1], (px, py - 0.1, pz), [0.45, 0.4, 0.45])
+        # Umbrellas and towels on the sand, on the inland side.
+        for x, z, c in [(-6.5, 4.5, [0.95, 0.35, 0.30, 1]), (6.8, 5.2, [0.25, 0.55, 0.90, 1])]:
+            put("Cylinder", [0.9, 0.9, 0.9, 1], (x, 1.1, z), [0.07, 2.2, 0.07])
+            put(CANOPY, c, (x, 2.1, z), [1.6, 1.0, 1.6])
+            put("Box", c[:3] + [1], (x + 1.2, 0.02, z + 0.4), [0.9, 0.04, 1.8], rotation=[0, 20, 0])
+        for x, z, yaw, k in scatter(seed + 5, 12, 7.5, 14):
+            if z < -7:
+                continue
+            put("Sphere", [0.97, 0.93, 0.86, 1], (x, 0.02, z), [0.25, 0.1, 0.2], shadows=False)  # shells
+        put(ground(size=300, cells=64), look["sea"], (0, -0.35, 0), 1, shadows=False, gloss=0.85, specular=0.75,
+            waves=0.12)
+    elif theme == "Snowfield":
+        for x, z, yaw, k in scatter(seed, 22, 9.5, 22):
+            y = on_ground(g, x, z, 0.3)
+            h = 2.4 + 2.0 * k
+            put("Cylinder", [0.35, 0.24, 0.16, 1], (x, y + 0.3, z), [0.3, 0.8, 0.3])
+            for t in range(3):
+                w = (1.0 - t * 0.25) * h * 0.55
+                put(PINE_TIER, [0.10, 0.30 + 0.03 * t, 0.22, 1], (x, y + 0.5 + t * h * 0.26, z), [w, h * 0.45, w],
+                    rotation=[0, yaw + t * 20, 0])
+                put(PINE_TIER, [0.93, 0.95, 1.0, 1], (x, y + 0.5 + t * h * 0.26 + h * 0.2, z),
+                    [w * 0.5, h * 0.22, w * 0.5], rotation=[0, yaw + t * 20, 0])
+        for x, z, yaw, k in scatter(seed + 1, 8, 8.2, 12):
+            put("RoundedBox", [0.30, 0.33, 0.40, 1], (x, on_ground(g, x, z, 0.2), z), [1.0 + k, 0.6, 0.8],
+                rotation=[0, yaw, 6])
+        # A frozen pond beside the clearing and a snowman keeping watch.
+        put(lathe([(0, 0), (3.2, 0), (3.2, 0.03), (0, 0.03)], 40), [0.62, 0.78, 0.90, 1], (-9.5, 0.0, 6.0),
+            [1.0, 1.0, 0.7], gloss=0.9, specular=0.8)
+        for r, y in [(1.2, 0.5), (0.85, 1.4), (0.55, 2.05)]:
+            put("Sphere", [0.97, 0.98, 1.0, 1], (8.5, y, 7.5), [r, r, r])
+        put("Cone", [0.95, 0.5, 0.1, 1], (8.5, 2.05, 7.2), [0.12, 0.4, 0.12], rotation=[-90, 0, 0])
+    elif theme == "Desert":
+        for x, z, yaw, k in scatter(seed, 11, 9, 20):
+            y = on_ground(g, x, z, 0.2)
+            h = 2.2 + 1.6 * k
+            c = [0.26, 0.50, 0.28, 1]
+            put("Capsule", c, (x, y + h / 2, z), [0.9, h, 0.9])
+            for side in (-1, 1):
+                ay = y + h * (0.45 + 0.15 * side * k)
+                ax = x + side * 0.55 * math.cos(math.radians(yaw))
+                az = z - side * 0.55 * math.sin(math.radians(yaw))
+                put("Capsule", c, (ax, ay, az), [0.45, 1.0, 0.45], rotation=[0, yaw, 90])
+                put("Capsule", c, (ax + side * 0.35 * math.cos(math.radians(yaw)), ay + 0.55,
+                                   az - side * 0.35 * math.sin(math.radians(yaw))), [0.45, 1.3, 0.45])
+        # Rock outcrops by the two clusters of spots, and mesas on the horizon.
+        for i, (x, z, sc) in enumerate([(9.5, 8.0, 2.2), (-9.0, -7.5, 2.4), (-11.0, 6.0, 1.6), (8.0, -10.0, 1.8)]):
+            put(extrusion(mesa_outline(i + 3)), [0.74, 0.42, 0.28, 1], (x, -0.2, z), [sc, sc * 0.8, sc],
+                rotation=[0, i * 40, 0])
+        for i in range(9):
+            a = math.radians(i * 40 + 10)
+            r = 70 + 15 * (i % 3)
+            put(extrusion(mesa_outline(i)), [0.70, 0.38, 0.26, 1], (r * math.sin(a), -0.5, r * math.cos(a)),
+                [14 + 4 * (i % 2), 10 + 5 * ((i * 7) % 3), 12], rotation=[0, i * 17, 0], shadows=False)
+        for x, z, yaw, k in scatter(seed + 4, 14, 3, 7.2):
+            put(SANDSTONE, [0.66, 0.46, 0.34, 1], (x, -0.05, z), [0.35 + 0.2 * k, 0.2, 0.3], rotation=[0, yaw, 0])
+    else:  # NightGarden
+        for i in range(6):
+            a = i * 60 + 25
+            x, _, z = ring_point(a, 7.4, 0)
+            put(LAMP_POST, [0.16, 0.16, 0.18, 1], (x, 0, z), [0.8, 1.7, 0.8], gloss=0.6, specular=0.4)
+            # The globe glows (unlit) and its lamp lights the garden around it.
+            out.append(obj(f"{level_id}_Lamp{i + 1}", position=(x, 1.82, z), components=[
+                comp("MeshRenderer", {"mesh": "Sphere", "material": mat([1.0, 0.86, 0.55, 1], unlit=True),
+                                      "castShadows": False}),
+                comp("PointLight", {"colour": [1.0, 0.76, 0.42], "intensity": 1.6, "range": 7.5})],
+                scale=[0.32, 0.32, 0.32]))
+        # A fountain in the middle of the spiral, lit from its water.
+        put(BASIN, [0.55, 0.55, 0.60, 1], (0, 0, 0), [0.95, 1.0, 0.95])
+        put(ground(size=1.8, cells=12), [0.20, 0.45, 0.75, 0.9], (0, 0.28, 0), 1, shadows=False, gloss=0.9,
+            specular=0.8, waves=0.03)
+        out.append(obj(f"{level_id}_FountainLight", position=(0, 0.9, 0), components=[
+            comp("PointLight", {"colour": [0.45, 0.7, 1.0], "intensity": 1.2, "range": 4.0})]))
+        for i in range(12):
+            a = math.radians(i * 30 + 15)
+            x, z = 10.5 * math.sin(a), 10.5 * math.cos(a)
+            put("RoundedBox", [0.08, 0.24, 0.12, 1], (x, 0.7, z), [2.6, 1.4, 1.1],
+                rotation=[0, i * 30 + 15 + 90, 0])
+        for x, z, yaw, k in scatter(seed, 10, 12.5, 20):
+            y = on_ground(g, x, z)
+            put(TRUNK, [0.22, 0.16, 0.12, 1], (x, y, z), [0.4, 2.2, 0.4])
+            put("Sphere", [0.06, 0.18, 0.10, 1], (x, y + 3.0, z), [2.6, 2.4, 2.6])
+        for x, z, yaw, k in scatter(seed + 2, 6, 7.8, 9.0):
+            put(URN, [0.55, 0.52, 0.50, 1], (x, 0, z), [0.8, 0.9, 0.8])
+            put("Sphere", [0.85, 0.35, 0.55, 1], (x, 0.95, z), [0.7, 0.45, 0.7])
+        for x, z, yaw, k in scatter(seed + 3, 24, 1.5, 8.5):
+            put("Sphere", [[0.9, 0.5, 0.8, 1], [0.95, 0.95, 0.7, 1], [0.6, 0.6, 1.0, 1]][int(k * 3) % 3],
+                (x, 0.08, z), [0.16, 0.12, 0.16], shadows=False)
+        # Stars: tiny unlit dots high in the sky.
+        for i in range(60):
+            k = math.sin(i * 91.7) * 43758.5453
+            u = k - math.floor(k)
+            a, e = 2 * math.pi * i / 60 + u, math.radians(12 + 70 * ((u * 13.7) % 1.0))
+            d = 180
+            put("Sphere", [0.9, 0.92, 1.0, 1], (d * math.cos(e) * math.sin(a), d * math.sin(e), d * math.cos(e) * math.cos(a)),
+                0.5 + 0.5 * ((u * 5.3) % 1.0), shadows=False, unlit=True)
+    return out
+
+
+def kind_renderer(kind, faint=False, casts=True, silhouette=0.28, shade=1.0):
     k = KINDS[kind]
     if faint:
-        colour = k["colour"][:3] + [0.28]
+        colour = [c * shade for c in k["colour"][:3]] + [silhouette]
         return comp("MeshRenderer", {"mesh": k["mesh"], "material": mat(colour, unlit=True), "castShadows": False,
                                      "receiveShadows": False})
     fields = {"mesh": k["mesh"], "material": mat(k["colour"], gloss=0.5, specular=0.35)}
@@ -264,24 +517,59 @@ def kind_renderer(kind, faint=False, casts=True):
     return comp("MeshRenderer", fields, enabled=True)
 
 
+def shoreline_outline(z_edge, width=140, depth=90, steps=70):
+    """A sand slab's outline: a wavy edge along z_edge, running back to +depth."""
+    edge = [(-width / 2 + width * i / steps,
+             z_edge + 0.6 * math.sin(i * 0.9) + 0.4 * math.sin(i * 0.37 + 1.0)) for i in range(steps + 1)]
+    return edge + [(width / 2, depth), (-width / 2, depth)]
+
+
+def ground_recipe(theme, look):
+    g = {"size": 120, "cells": 96, "amplitude": look["hills"], "frequency": 0.09, "flatRadius": FLAT_RADIUS,
+         "seed": sum(map(ord, theme)) % 1000}
+    if "shore" in look:
+        g.update(shoreRadius=look["shore"], drop=3)
+    return g
+
+
 def build_level(index, level):
     n = index + 1
     level_id = f"Level{n}"
-    children = [obj(f"{level_id}_Ground", position=(0, -0.2, 0), scale=[40, 0.4, 40],
-                    components=[comp("MeshRenderer", {"mesh": "Box", "material": mat(level["ground"] + [1], gloss=0.1,
-                                                                                        specular=0.05)}),
-                                comp("BoxCollider")])]
-    children += decorations(level["theme"], level_id, level["sky"])
+    theme = level["theme"]
+    look = THEMES[theme]
+    g = ground_recipe(theme, look)
+    sun = look["sun"]
+    children = [
+        # Each level brings its own light and sky: the renderer takes the first live ones.
+        obj(f"{level_id}_Sun", rotation=sun["rotation"], components=[
+            comp("Light", {"colour": sun["colour"], "intensity": sun["intensity"], "shadows": True,
+                           "shadowStrength": 0.6, "shadowDistance": 28, "shadowSoftness": 0.1,
+                           "ambientColour": look["ambient"]})]),
+        obj(f"{level_id}_Sky", components=[
+            comp("SkyGradient", {"zenithColour": look["zenith"], "horizonColour": look["horizon"],
+                                 "groundColour": look["below"], "fogStart": look["fog"][0], "fogEnd": look["fog"][1]})]),
+        # A beach is a sand slab with a wavy edge into the sea; the others hilly ground.
+        obj(f"{level_id}_Ground", position=(0, -0.3, 0) if "shoreline" in look else None, components=[
+            comp("MeshRenderer", {"mesh": extrusion(shoreline_outline(look["shoreline"]), 0.3) if "shoreline" in look
+                                  else ground(**g),
+                                  "material": mat(look["ground"] + [1], gloss=0.1, specular=0.05),
+                                  "castShadows": False})]),
+        # The flat collider the camera and the aim meet; the hills rise only beyond the camera.
+        obj(f"{level_id}_Floor", position=(0, -0.2, 0), scale=[40, 0.4, 40], components=[comp("BoxCollider")]),
+    ]
+    children += decorations(theme, level_id, look, g)
     positions = []
     counts = {}
-    for kind, yaw, radius, height in level["positions"]:
+    for kind, x, z, y in level["positions"]:
         counts[kind] = counts.get(kind, 0) + 1
         pid = f"L{n}_Spot_{KINDS[kind]['name']}{counts[kind]}"
-        x, y, z = ring_point(yaw, radius, height)
         s = KINDS[kind]["scale"]
-        # Plinth under the spot, so an empty spot reads as a place to fill.
-        children.append(shape(pid + "_Plinth", "Cylinder", [0.85, 0.85, 0.82, 1], (x, (y - s / 2) / 2, z),
-                              [0.9, max(y - s / 2, 0.05), 0.9]))
+        yaw = math.degrees(math.atan2(x, z))
+        base = max(y - s / 2, 0.05)
+        # A pedestal of the theme under the spot, so an empty spot reads as a place to fill.
+        pedestal = {"Beach": STUMP, "Snowfield": CAIRN, "Desert": SANDSTONE}.get(theme, STONE_PEDESTAL)
+        children.append(shape(pid + "_Plinth", pedestal, look["pedestal"] + [1], (x, 0, z), [0.9, base, 0.9],
+                              rotation=[0, yaw * 3 % 360, 0]))
         filled = kind_renderer(kind)
         filled["enabled"] = False  # an empty position shows only its silhouette
         children.append(obj(pid, position=(x, y, z), scale=s, rotation=[0, yaw, 0], tag="objPosition",
@@ -291,7 +579,8 @@ def build_level(index, level):
                                         comp("BoxCollider", {"size": [1.1, 1.1, 1.1], "isTrigger": True}),
                                         comp("placingObjects")],
                             children=[obj(pid + "_Silhouette", scale=0.97, layer=POSITION_LAYER,
-                                          components=[kind_renderer(kind, faint=True)])]))
+                                          components=[kind_renderer(kind, faint=True, silhouette=look["silhouette"],
+                                                                    shade=look.get("silhouetteShade", 1.0))])]))
         positions.append({"dragableObj": pid, "dragableObjType": kind, "isPlacing": False})
 
     loose = []
@@ -344,9 +633,6 @@ def build(out):
         position_lists.append(p)
         queues.append(q)
 
-    light = obj("Light", name="Directional Light", rotation=[50, -35, 0],
-                components=[comp("Light", {"intensity": 1.05, "shadows": True, "shadowStrength": 0.6,
-                                           "ambientColour": [0.42, 0.44, 0.50]})])
     orbit_target = obj("OrbitTarget", position=ORBIT_TARGET, components=[comp("cameraRotate")])
 
     effects = [
@@ -364,7 +650,7 @@ def build(out):
     ]
     main_cam = obj("MainCamera", name="Main Camera", tag="MainCamera", children=effects, components=[
         comp("Camera", {"fieldOfView": 60, "nearClip": 0.1, "farClip": 400, "depth": 0, "isMain": True,
-                        "backgroundColour": [0.55, 0.75, 0.92, 1]}),
+                        "clear": "Sky", "backgroundColour": [0.55, 0.75, 0.92, 1]}),
         comp("OrbitCam", {"Target": "OrbitTarget", "Distance": 9, "Rotation": 180, "Tilt": 22, "Smoothing": True,
                           "ZoomDampening": 6, "RotationDampening": 8, "TiltDampening": 8, "MinDistance": 7,
                           "MaxDistance": 12, "MinRotation": -180, "MaxRotation": 180, "MinTilt": 8, "MaxTilt": 55,
@@ -379,7 +665,9 @@ def build(out):
     tx, ty, tz = TRAY_ORIGIN
     tray = obj("Tray", position=TRAY_ORIGIN, layer=TRAY_LAYER, children=[
         shape("TrayPlate", "RoundedBox", [0.93, 0.91, 0.86, 1], (0, -0.1, 0), [2.6, 0.2, 2.0], layer=TRAY_LAYER),
-        obj("TrayLight", position=(0, 0, 0))] + loose_sets)
+        # Lights the object on offer whatever the level's light (the night's is dim).
+        obj("TrayLight", position=(0, 1.6, -1.4), components=[
+            comp("PointLight", {"colour": [1.0, 0.97, 0.92], "intensity": 0.7, "range": 5.0})])] + loose_sets)
     # Off on the menus: it draws the tray's framed box, which only play needs. It is
     # one of the tap-to-play objects, so starting play shows it with the hints.
     tray_cam = obj("TrayCamera", position=(tx, ty + 1.6, tz - 2.2), rotation=[32, 0, 0], active=False, components=[
@@ -562,7 +850,7 @@ def build(out):
             "VirtualItemPurchase": "Sounds/ItemPurchase", "BGAudioSource": "SFXController",
             "SFXAudioSource": "SFXController"})])
 
-    scene = {"objects": [light, orbit_target, main_cam, tray_cam, tray] + sceneries +
+    scene = {"objects": [orbit_target, main_cam, tray_cam, tray] + sceneries +
              [sfx, drag, feel, manager, interface, main_menu, player_selection, gameplay_panel, store.store_object()]}
     write_json(os.path.join(out, SCENE_PATH), scene)
 

@@ -242,6 +242,18 @@ TEST(Playthrough, TheBotWinsEveryAuthoredLevel) {
   }
 }
 
+// Each level's layout must leave a spot of another kind in reach of the aim, or a
+// player could never make the mistake the hearts are for.
+TEST(Playthrough, TheBotLosesEveryAuthoredLevel) {
+  for (const char* level : {"0", "1", "2", "3", "4"}) {
+    testing_support::TempDir data;
+    const auto r = play(data, {"--headless", "--level", level, "--autoplay", "lose", "--strict"}, false);
+    EXPECT_EQ(r.exitCode, 0) << "level " << level << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("autoplay: lost level ") + level), std::string::npos) << r.output;
+    EXPECT_EQ(count(r.output, "refused, a heart lost"), 3u) << "level " << level << "\n" << r.output;
+  }
+}
+
 TEST(Playthrough, TheBotLosesALevelOnTheThirdHeartAndTheSaveKeepsItsPlace) {
   testing_support::TempDir data;
   const auto r = play(data, {"--headless", "--autoplay", "lose", "--strict"}, false);

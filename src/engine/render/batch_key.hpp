@@ -18,13 +18,15 @@ struct BatchKey {
   bool unlit;
   float gloss;
   float specular;
+  float waves;
   const Mesh* mesh;
   bool outlined;        // marks the stencil for its outline hull
   bool silhouetteOnly;  // renderer disabled: only its outline's mask is drawn
   bool unshadowed;      // receives no shadows
 
   static BatchKey of(const Material& m, const Mesh* mesh, bool outlined, bool visible, bool receiveShadows) {
-    return {m.texture.get(), m.unlit, m.gloss, m.specular, mesh, outlined, !visible, !receiveShadows};
+    return {m.texture.get(), m.unlit,  m.gloss,        m.specular, m.waves, mesh,
+            outlined,        !visible, !receiveShadows};
   }
 
   friend bool operator==(const BatchKey&, const BatchKey&) = default;

@@ -21,7 +21,8 @@ namespace eng {
 
 class Engine;
 
-enum class CameraClear { Colour, DepthOnly, Nothing };
+// Sky: the gradient of the scene's SkyGradient (sky_gradient.hpp); without one, as Colour.
+enum class CameraClear { Colour, DepthOnly, Nothing, Sky };
 
 struct ViewportRect {
   float x = 0, y = 0, width = 1, height = 1;

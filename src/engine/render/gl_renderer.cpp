@@ -23,7 +23,10 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/outline.hpp"
 #include "engine/render/particle_burst.hpp"
+#include "engine/render/point_light.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/render/shadow_fit.hpp"
+#include "engine/render/sky_gradient.hpp"
 
 namespace eng {
 
@@ -35,7 +38,8 @@ Material& defaultMaterial() {
 
 // Equal looks share the lit shader's material uniforms (colour is per instance).
 bool sameLook(const Material& a, const Material& b) {
-  return a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss && a.specular == b.specular;
+  return a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss && a.specular == b.specular &&
+         a.waves == b.waves;
 }
 
 bool flat(const Mesh& m) {
@@ -52,6 +56,12 @@ void boundingSphere(const Mesh& m, const glm::mat4& model, glm::vec3& centre, fl
                                             glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
                                             glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
   radius = glm::length(hi - lo) * 0.5f * stretch;
+}
+
+// What goes into the shadow map. Flat meshes stay out: the floor they usually are
+// would only shadow itself, and a plane the light meets edge-on covers nothing.
+bool castsShadow(const GlRenderer::DrawItem& d) {
+  return d.castShadows && !d.material->transparent() && !d.material->unlit && !flat(*d.mesh);
 }
 }  // namespace
 
@@ -70,16 +80,31 @@ std::unique_ptr<GlRenderer> GlRenderer::create(glm::ivec2 screen, Options option
 
 bool GlRenderer::init(glm::ivec2 screen, Options o) {
   setScreenSize(screen);
+  // The water variant: WATER defined on the line after "#version 300 es".
+  auto water = [](const char* source) {
+    std::string s(source);
+    const std::size_t eol = s.find('\n');
+    return s.insert(eol + 1, "#define WATER 1\n");
+  };
+  const std::string waterVertex = water(shaders::kLitVertex), waterFragment = water(shaders::kLitFragment);
   if (!lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
+      !litWater_.build("lit water", waterVertex.c_str(), waterFragment.c_str()) ||
       !depth_.build("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) ||
       !outline_.build("outline", shaders::kOutlineVertex, shaders::kOutlineFragment) ||
       !particle_.build("particles", shaders::kParticleVertex, shaders::kParticleFragment) ||
-      !ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment))
+      !ui_.build("ui", shaders::kUiVertex, shaders::kUiFragment) ||
+      !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment))
     return false;
+  skyU_ = SkyUniforms::lookUp(sky_);
+  glGenVertexArrays(1, &skyVao_);
   litU_ = LitUniforms::lookUp(lit_);
   glUseProgram(lit_.id());
   glUniform1i(litU_.texture, 0);
   glUniform1i(litU_.shadowMap, 1);
+  litWaterU_ = LitUniforms::lookUp(litWater_);
+  glUseProgram(litWater_.id());
+  glUniform1i(litWaterU_.texture, 0);
+  glUniform1i(litWaterU_.shadowMap, 1);
   depthU_ = DepthUniforms::lookUp(depth_);
   outlineU_ = OutlineUniforms::lookUp(outline_);
   particleU_ = ParticleUniforms::lookUp(particle_);
@@ -113,8 +138,8 @@ GlRenderer::~GlRenderer() {
   screenBuffer_.release();
   shadowMap_.release();
   glDeleteTextures(1, &whiteTex_);
-  GLuint vaos[] = {particleVao_, uiVao_};
-  glDeleteVertexArrays(2, vaos);
+  GLuint vaos[] = {particleVao_, uiVao_, skyVao_};
+  glDeleteVertexArrays(3, vaos);
   GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_};
   glDeleteBuffers(3, bufs);
   for (const InstanceBuffer& b : instanceBuffers_) glDeleteBuffers(1, &b.name);
@@ -129,6 +154,8 @@ void GlRenderer::gather(Engine& engine) {
   cameras_.clear();
   bursts_.clear();
   light_ = nullptr;
+  skyGradient_ = nullptr;
+  pointLightCount_ = 0;
   engine.forEachLoadedScene([&](const Scene& scene) {
     for (auto& o : scene.objects()) {
       if (o->isDestroyed() || !o->activeInHierarchy()) continue;
@@ -159,6 +186,10 @@ void GlRenderer::gather(Engine& engine) {
           cameras_.push_back(cam);
         } else if (auto* l = dynamic_cast<Light*>(comp)) {
           if (!light_) light_ = l;
+        } else if (auto* pl = dynamic_cast<PointLight*>(comp)) {
+          if (pointLightCount_ < PointLight::kMaxPointLights) pointLights_[pointLightCount_++] = pl;
+        } else if (auto* sky = dynamic_cast<SkyGradient*>(comp)) {
+          if (!skyGradient_) skyGradient_ = sky;
         } else if (auto* b = dynamic_cast<ParticleBurst*>(comp)) {
           if (b->isPlaying()) bursts_.push_back(b);
         }
@@ -189,18 +220,46 @@ void GlRenderer::gather(Engine& engine) {
 
 // ---- [shadow pass] -------------------------------------------------------------
 
-void GlRenderer::shadowPass() {
+void GlRenderer::shadowPass(Engine& engine) {
   shadowActive_ = false;
   if (!light_ || !light_->shadows || !shadowMap_.ready() || light_->shadowStrength <= 0.0f) return;
-  // Fit the light's box around the casters. Flat meshes (planes) are left out of
-  // the fit: they cannot shadow the ground they are, and a large floor would
-  // spread the map's texels thin.
-  glm::vec3 lo(1e30f), hi(-1e30f);
+  glm::vec3 dir = light_->object().transform().forward();
+  dir = glm::dot(dir, dir) > 0 ? glm::normalize(dir) : glm::vec3(0, -1, 0);
+  // Fit the light's box to what the main camera sees of the receivers, up to the
+  // light's shadow distance, so the map's texels go where the player looks.
+  ShadowFit fit(dir);
   int casters = 0;
   for (const DrawItem& d : items_) {
-    if (!d.castShadows || d.material->transparent() || d.material->unlit) continue;
+    const bool lit = d.visible && !d.material->transparent() && !d.material->unlit;
+    if (lit && d.receiveShadows) fit.addReceiver(d.model, d.mesh->boundsMin(), d.mesh->boundsMax());
+    if (!castsShadow(d)) continue;
     ++casters;
-    if (flat(*d.mesh)) continue;
+    fit.addCaster(d.model, d.mesh->boundsMin(), d.mesh->boundsMax());
+  }
+  if (casters == 0) return;
+  stats_.shadowCasters = casters;
+  bool fitted = false;
+  if (Camera* cam = Camera::main(engine); cam && !cam->targetTexture) {
+    fit.addView(ShadowFit::viewSlice(cam->viewProjection(), cam->nearClip, cam->farClip,
+                                     std::max(light_->shadowDistance, cam->nearClip + 0.1f)));
+    fitted = fit.fit(shadowSize_);
+  }
+  if (fitted) {
+    lightViewProjection_ = fit.viewProjection();
+    shadowTexelWorld_ = fit.texelWorld();
+  } else {
+    fitToCasters(dir);
+  }
+  drawShadowCasters();
+}
+
+void GlRenderer::fitToCasters(glm::vec3 dir) {
+  // Without a main camera on the screen: a box around the casters. Flat meshes
+  // (planes) are left out: they cannot shadow the ground they are, and a large
+  // floor would spread the map's texels thin.
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (const DrawItem& d : items_) {
+    if (!castsShadow(d)) continue;
     const glm::vec3 bmin = d.mesh->boundsMin(), bmax = d.mesh->boundsMax();
     for (int i = 0; i < 8; ++i) {
       glm::vec3 p((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z);
@@ -209,17 +268,17 @@ void GlRenderer::shadowPass() {
       hi = glm::max(hi, w);
     }
   }
-  if (casters == 0 || lo.x > hi.x) return;
-  stats_.shadowCasters = casters;
+  if (lo.x > hi.x) lo = hi = glm::vec3(0);
   const glm::vec3 centre = (lo + hi) * 0.5f;
   const float radius = std::max(0.5f, glm::length(hi - lo) * 0.5f);
-  glm::vec3 dir = light_->object().transform().forward();
-  dir = glm::dot(dir, dir) > 0 ? glm::normalize(dir) : glm::vec3(0, -1, 0);
   const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
   const glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
   lightViewProjection_ = proj * view;
+  shadowTexelWorld_ = 2.0f * radius / static_cast<float>(shadowSize_);
+}
 
+void GlRenderer::drawShadowCasters() {
   shadowMap_.bindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -227,16 +286,17 @@ void GlRenderer::shadowPass() {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  // Only faces turned away from the light go into the map: a lit surface then
-  // never compares against its own depth (no acne on floors and lit faces), and
-  // the faces that do are unlit anyway. The light's view is right-handed GL, so
+  // The faces turned to the light go into the map, so a shadow starts right where
+  // its caster meets the ground (back faces would leave a lit seam there). Lit
+  // faces keep clear of their own depth by the slope offset here and the normal
+  // offset of the lookup (kLitVertex). The light's view is right-handed GL, so
   // outward faces are counter-clockwise there.
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
-  glCullFace(GL_FRONT);
+  glCullFace(GL_BACK);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(0.5f, 1.0f);  // small: back faces need little push
+  glPolygonOffset(1.5f, 2.0f);
   useProgram(depth_.id());
   glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   // Depth only: casters of one mesh are one draw, whatever they look like.
@@ -259,7 +319,7 @@ void GlRenderer::shadowPass() {
   shadowOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& d = items_[i];
-    if (!d.castShadows || d.material->transparent() || d.material->unlit) continue;
+    if (!castsShadow(d)) continue;
     if (lightView.excludesSphere(d.centre, d.radius)) continue;
     const float r = d.radius + filterReach;
     const float reach = deepest - glm::dot(dir, d.centre) + r;
@@ -302,8 +362,10 @@ void GlRenderer::render(Engine& engine) {
   glActiveTexture(GL_TEXTURE0);
 
   screenBuffer_.resize(screenSize_, samples_);
+  // The water's two swells repeat together every 20 pi seconds (kLitVertex).
+  time_ = static_cast<float>(std::fmod(engine.time().time, 20.0 * 3.14159265358979));
   gather(engine);
-  shadowPass();
+  shadowPass(engine);
   shadowMap_.bindForSampling(1);
 
   bool screenCleared = false;
@@ -358,7 +420,7 @@ void GlRenderer::drawCamera(Camera& cam, int th) {
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
   GLbitfield clear = GL_STENCIL_BUFFER_BIT;
-  if (cam.clear == CameraClear::Colour) {
+  if (cam.clear == CameraClear::Colour || cam.clear == CameraClear::Sky) {
     const glm::vec4 c = cam.backgroundColour;
     glClearColor(c.r, c.g, c.b, c.a);
     clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
@@ -366,6 +428,7 @@ void GlRenderer::drawCamera(Camera& cam, int th) {
     clear |= GL_DEPTH_BUFFER_BIT;
   }
   glClear(clear);
+  if (cam.clear == CameraClear::Sky && skyGradient_) drawSky(cam);
 
   const glm::mat4 vp = cam.viewProjection();
   glEnable(GL_DEPTH_TEST);
@@ -387,6 +450,71 @@ void GlRenderer::drawCamera(Camera& cam, int th) {
   glDisable(GL_STENCIL_TEST);
 }
 
+void GlRenderer::drawSky(Camera& cam) {
+  const SkyGradient& s = *skyGradient_;
+  useProgram(sky_.id());
+  const glm::mat4 inv = glm::inverse(cam.viewProjection());
+  glUniformMatrix4fv(skyU_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(skyU_.zenith, 1, glm::value_ptr(s.zenithColour));
+  glUniform3fv(skyU_.horizon, 1, glm::value_ptr(s.horizonColour));
+  glUniform3fv(skyU_.ground, 1, glm::value_ptr(s.groundColour));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  currentMesh_ = nullptr;
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::setLitPassUniforms(const LitUniforms& u, const glm::mat4& vp, glm::vec3 eye) {
+  const auto& L = u;
+  glUniformMatrix4fv(L.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+  glUniform3fv(L.eye, 1, glm::value_ptr(eye));
+  glm::vec3 toLight(0, 1, 0), lightColour(0), ambient(0.4f);
+  if (light_) {
+    glm::vec3 f = light_->object().transform().forward();
+    toLight = glm::dot(f, f) > 0 ? -glm::normalize(f) : glm::vec3(0, 1, 0);
+    lightColour = light_->colour * light_->intensity;
+    ambient = light_->ambientColour;
+  }
+  glUniform3fv(L.toLight, 1, glm::value_ptr(toLight));
+  glUniform3fv(L.lightColour, 1, glm::value_ptr(lightColour));
+  glUniform3fv(L.ambient, 1, glm::value_ptr(ambient));
+  glUniformMatrix4fv(L.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  glUniform1f(L.shadowStrength, light_ ? std::clamp(light_->shadowStrength, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(L.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+  glUniform1f(L.normalOffset, 1.5f * shadowTexelWorld_);
+  // The softness in map coordinates: world units over the map's side.
+  const float side = shadowTexelWorld_ * static_cast<float>(shadowSize_);
+  glUniform1f(L.shadowRadius,
+              light_ && side > 0 ? 0.5f * std::max(light_->shadowSoftness, 0.0f) / side : 0.0f);
+  glUniform1f(L.time, time_);
+  std::array<glm::vec3, PointLight::kMaxPointLights> pointPosition{}, pointColour{};
+  std::array<float, PointLight::kMaxPointLights> pointRange{};
+  for (int i = 0; i < pointLightCount_; ++i) {
+    const PointLight& p = *pointLights_[static_cast<std::size_t>(i)];
+    pointPosition[static_cast<std::size_t>(i)] = p.object().transform().position();
+    pointColour[static_cast<std::size_t>(i)] = p.colour * std::max(p.intensity, 0.0f);
+    pointRange[static_cast<std::size_t>(i)] = std::max(p.range, 1e-3f);
+  }
+  glUniform1i(L.pointCount, pointLightCount_);
+  if (pointLightCount_ > 0) {
+    glUniform3fv(L.pointPosition, pointLightCount_, glm::value_ptr(pointPosition[0]));
+    glUniform3fv(L.pointColour, pointLightCount_, glm::value_ptr(pointColour[0]));
+    glUniform1fv(L.pointRange, pointLightCount_, pointRange.data());
+  }
+  glm::vec3 fogColour(0);
+  glm::vec2 fog(0);
+  if (skyGradient_ && skyGradient_->fogEnd > 0) {
+    fogColour = skyGradient_->horizonColour;
+    fog = {skyGradient_->fogStart, skyGradient_->fogEnd};
+  }
+  glUniform3fv(L.fogColour, 1, glm::value_ptr(fogColour));
+  glUniform2fv(L.fog, 1, glm::value_ptr(fog));
+}
+
 void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent) {
   const glm::vec3 eye = cam.object().transform().position();
   const Frustum view = Frustum::of(vp);
@@ -406,23 +534,9 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
 
   useProgram(lit_.id());
-  const auto& L = litU_;
   currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
-  glUniformMatrix4fv(L.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
-  glUniform3fv(L.eye, 1, glm::value_ptr(eye));
-  glm::vec3 toLight(0, 1, 0), lightColour(0), ambient(0.4f);
-  if (light_) {
-    glm::vec3 f = light_->object().transform().forward();
-    toLight = glm::dot(f, f) > 0 ? -glm::normalize(f) : glm::vec3(0, 1, 0);
-    lightColour = light_->colour * light_->intensity;
-    ambient = light_->ambientColour;
-  }
-  glUniform3fv(L.toLight, 1, glm::value_ptr(toLight));
-  glUniform3fv(L.lightColour, 1, glm::value_ptr(lightColour));
-  glUniform3fv(L.ambient, 1, glm::value_ptr(ambient));
-  glUniformMatrix4fv(L.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
-  glUniform1f(L.shadowStrength, light_ ? std::clamp(light_->shadowStrength, 0.0f, 1.0f) : 0.0f);
-  glUniform1f(L.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+  setLitPassUniforms(litU_, vp, eye);
+  bool waterReady = false;  // the water program's pass uniforms are set on its first use
 
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
@@ -452,6 +566,16 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       stencilOn = wantStencil;
     }
     const Material& m = *d.material;
+    // Water draws with its own program; the others with the plain one.
+    const bool water = m.waves > 0 && !m.unlit;
+    const GlProgram& program = water ? litWater_ : lit_;
+    const LitUniforms& L = water ? litWaterU_ : litU_;
+    if (currentProgram_ != program.id()) {
+      useProgram(program.id());
+      if (water && !waterReady) setLitPassUniforms(litWaterU_, vp, eye);
+      waterReady = waterReady || water;
+      first = true;  // this program's shadow switch is not known
+    }
     if (!currentMaterial_ || !sameLook(*currentMaterial_, m)) {
       Texture* tex = m.texture && !m.texture->released() ? m.texture.get() : nullptr;
       bindTexture0(tex);
@@ -459,6 +583,7 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       glUniform1f(L.unlit, m.unlit ? 1.0f : 0.0f);
       glUniform1f(L.gloss, m.gloss);
       glUniform1f(L.specular, m.specular);
+      glUniform1f(L.waves, m.waves);
       currentMaterial_ = &m;
       ++stats_.materialChanges;
     }

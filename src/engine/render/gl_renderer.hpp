@@ -2,13 +2,14 @@
 //
 // One frame:
 //   pass         what                                   target
-//   shadow       shadow casters, depth only, one        shadow map (light's ortho view)
-//                instanced draw per mesh; casters whose
+//   shadow       shadow casters, depth only, one        shadow map (light's ortho view,
+//                instanced draw per mesh; casters whose  fitted to the main camera's view)
 //                shadow cannot reach any camera's view
 //                are left out
 //   (every pass skips objects outside its frustum by their bounding sphere)
 //   cameras      render-texture cameras, then screen    camera target; screen cameras into
 //                cameras, each group by depth           the multisampled buffer
+//     sky        the sky gradient, for cameras clearing to it
 //     opaque     lit draws sorted by look and mesh; each run of equal mesh and
 //                look is one instanced draw (position and colour per instance)
 //     transparent  back to front, blended, runs instanced the same way
@@ -21,6 +22,7 @@
 // program_uniforms.hpp, batch_key.hpp; the overlays are in gl_renderer_overlays.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,6 +46,8 @@ class Material;
 class MeshRenderer;
 class Outline;
 class ParticleBurst;
+class PointLight;
+class SkyGradient;
 
 class GlRenderer : public Renderer {
  public:
@@ -65,7 +69,8 @@ class GlRenderer : public Renderer {
   int msaaSamples() const { return samples_; }
   int shadowMapSize() const { return shadowSize_; }  // texels a side
 
- private:
+ public:
+  // One mesh draw of a frame, as gathered from the scenes.
   struct DrawItem {
     Mesh* mesh;
     Material* material;
@@ -80,6 +85,8 @@ class GlRenderer : public Renderer {
     glm::vec3 centre;  // world bounding sphere, for culling
     float radius;
   };
+
+ private:
   // One copy of an instanced draw, as the lit and depth shaders read it
   // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
   struct InstanceData {
@@ -92,10 +99,15 @@ class GlRenderer : public Renderer {
   bool init(glm::ivec2 screen, Options options);
   void createOverlayBuffers();  // the particle and UI vertex arrays
   void gather(Engine& engine);
-  void shadowPass();
+  void shadowPass(Engine& engine);
+  void fitToCasters(glm::vec3 lightDirection);
+  void drawShadowCasters();
+  void drawSky(Camera& camera);
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
   void drawCamera(Camera& camera, int targetHeight);
   void drawItemsLit(Camera& camera, const glm::mat4& viewProjection, bool transparent);
+  // The camera's and the lights' uniforms of a lit pass, into the bound program.
+  void setLitPassUniforms(const LitUniforms& u, const glm::mat4& viewProjection, glm::vec3 eye);
   void drawOutlines(Camera& camera, const glm::mat4& viewProjection, glm::vec2 viewportSize);
   void drawParticles(Camera& camera, const glm::mat4& viewProjection);
   void drawUi(const UiDrawList& list);
@@ -113,8 +125,9 @@ class GlRenderer : public Renderer {
 
   int samples_ = 1;
   int shadowSize_ = 2048;
-  GlProgram lit_, depth_, outline_, particle_, ui_;
-  LitUniforms litU_;
+  GlProgram lit_, litWater_, depth_, outline_, particle_, ui_, sky_;
+  LitUniforms litU_, litWaterU_;
+  SkyUniforms skyU_;
   DepthUniforms depthU_;
   OutlineUniforms outlineU_;
   ParticleUniforms particleU_;
@@ -126,6 +139,7 @@ class GlRenderer : public Renderer {
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;
+  unsigned skyVao_ = 0;  // no attributes: the sky's vertices come from their index
   std::size_t uiVboBytes_ = 0;
   // One instance buffer per pass of a frame: refilling a buffer that queued draws
   // of this frame still read makes a deferred (tiling) GPU flush its work early.
@@ -152,7 +166,12 @@ class GlRenderer : public Renderer {
   };
   std::vector<ParticleVertex> particleVerts_;
   Light* light_ = nullptr;
+  SkyGradient* skyGradient_ = nullptr;
+  std::array<PointLight*, 8> pointLights_{};
+  int pointLightCount_ = 0;
+  float time_ = 0.0f;  // seconds, wrapped where the water's motion repeats
   bool shadowActive_ = false;
+  float shadowTexelWorld_ = 0.0f;
   glm::mat4 lightViewProjection_{1.0f};
   UiDrawList fpsList_;
 

@@ -15,6 +15,11 @@ class Light : public Component {
   float intensity = 1.0f;
   bool shadows = true;
   float shadowStrength = 0.7f;  // 0: shadows invisible, 1: no direct light at all in shadow
+  // How far in front of the camera shadows reach: the shadow map covers the part of
+  // the view up to this distance, so its texels are spent where the camera looks.
+  float shadowDistance = 30.0f;
+  // World units over which a shadow's edge fades (at least about two map texels).
+  float shadowSoftness = 0.08f;
   glm::vec3 ambientColour{0.35f, 0.38f, 0.45f};
 };
 

@@ -1,5 +1,5 @@
 // Material: how a mesh's surface looks. Lit materials use Blinn-Phong shading
-// from the scene's directional light plus its ambient light.
+// from the scene's directional light, its point lights and its ambient light.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,7 @@ class Material {
   float gloss = 0.3f;                // 0 dull .. 1 mirror-like highlight
   float specular = 0.25f;            // highlight strength
   bool unlit = false;                // colour (x texture) only, no light or shadow
+  float waves = 0.0f;                // height of a moving swell (water), world units; 0: still
 
   // Stable identity for sorting draws (materials are shared by pointer).
   std::uint32_t id() const { return id_; }

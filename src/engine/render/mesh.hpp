@@ -41,6 +41,8 @@ class Mesh {
   static std::shared_ptr<Mesh> makePrimitive(PrimitiveShape shape);
 
   std::string name;
+  // A generated mesh's recipe as scene files write it (mesh_shapes.hpp); empty for a primitive.
+  std::string recipe;
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
 

@@ -20,6 +20,25 @@ LitUniforms LitUniforms::lookUp(const GlProgram& p) {
   u.shadowOn = p.uniform("uShadowOn");
   u.shadowStrength = p.uniform("uShadowStrength");
   u.shadowTexel = p.uniform("uShadowTexel");
+  u.normalOffset = p.uniform("uNormalOffset");
+  u.shadowRadius = p.uniform("uShadowRadius");
+  u.time = p.uniform("uTime");
+  u.waves = p.uniform("uWaves");
+  u.pointCount = p.uniform("uPointCount");
+  u.pointPosition = p.uniform("uPointPosition");
+  u.pointColour = p.uniform("uPointColour");
+  u.pointRange = p.uniform("uPointRange");
+  u.fogColour = p.uniform("uFogColour");
+  u.fog = p.uniform("uFog");
+  return u;
+}
+
+SkyUniforms SkyUniforms::lookUp(const GlProgram& p) {
+  SkyUniforms u;
+  u.inverseViewProjection = p.uniform("uInverseViewProjection");
+  u.zenith = p.uniform("uZenith");
+  u.horizon = p.uniform("uHorizon");
+  u.ground = p.uniform("uGround");
   return u;
 }
 

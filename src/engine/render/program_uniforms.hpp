@@ -12,8 +12,17 @@ struct LitUniforms {
   int viewProjection = -1, lightViewProjection = -1;
   int texture = -1, hasTexture = -1, unlit = -1, gloss = -1, specular = -1;  // the look
   int toLight = -1, lightColour = -1, ambient = -1, eye = -1;
-  int shadowMap = -1, shadowOn = -1, shadowStrength = -1, shadowTexel = -1;
+  int shadowMap = -1, shadowOn = -1, shadowStrength = -1, shadowTexel = -1, normalOffset = -1,
+      shadowRadius = -1;
+  int time = -1, waves = -1;
+  int pointCount = -1, pointPosition = -1, pointColour = -1, pointRange = -1;
+  int fogColour = -1, fog = -1;
   static LitUniforms lookUp(const GlProgram& lit);
+};
+
+struct SkyUniforms {
+  int inverseViewProjection = -1, zenith = -1, horizon = -1, ground = -1;
+  static SkyUniforms lookUp(const GlProgram& sky);
 };
 
 struct DepthUniforms {

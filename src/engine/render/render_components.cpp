@@ -5,9 +5,82 @@
 
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/mesh_shapes.hpp"
 #include "engine/render/outline.hpp"
+#include "engine/render/point_light.hpp"
+#include "engine/render/sky_gradient.hpp"
 
 namespace eng {
+
+namespace {
+
+// Reads `key` of `object` into `out` when it is there (the default stays otherwise).
+template <typename T>
+void readKey(const nlohmann::json& object, std::string_view key, T& out, FieldReader& reader) {
+  if (auto it = object.find(key); it != object.end()) {
+    FieldReader::Segment s(reader, key);
+    reader.read(*it, out);
+  }
+}
+
+// A generated mesh from its recipe object: {"lathe": {...}}, {"extrusion": {...}}
+// or {"ground": {...}}. Equal recipes share one mesh (held weakly, like materials).
+std::shared_ptr<Mesh> readMeshRecipe(const nlohmann::json& value, FieldReader& reader) {
+  if (value.size() != 1 || !value.begin().value().is_object()) {
+    reader.fail(
+        "expected a primitive's name or one recipe object: {\"lathe\": {...}}, {\"extrusion\": {...}} or "
+        "{\"ground\": {...}}");
+    return nullptr;
+  }
+  static std::map<std::string, std::weak_ptr<Mesh>> shared;
+  const std::string key = value.dump();
+  if (auto existing = shared[key].lock()) return existing;
+  const std::string kind = value.begin().key();
+  const nlohmann::json& v = value.begin().value();
+  FieldReader::Segment s(reader, kind);
+  const int before = reader.errors();
+  std::string why;
+  std::shared_ptr<Mesh> made;
+  if (kind == "lathe") {
+    reader.checkKeys(v, {"profile", "segments"}, "lathe");
+    LatheShape shape;
+    readKey(v, "profile", shape.profile, reader);
+    readKey(v, "segments", shape.segments, reader);
+    if (reader.errors() == before) made = makeLathe(shape, &why);
+  } else if (kind == "extrusion") {
+    reader.checkKeys(v, {"outline", "height"}, "extrusion");
+    ExtrusionShape shape;
+    readKey(v, "outline", shape.outline, reader);
+    readKey(v, "height", shape.height, reader);
+    if (reader.errors() == before) made = makeExtrusion(shape, &why);
+  } else if (kind == "ground") {
+    reader.checkKeys(v,
+                     {"size", "cells", "amplitude", "frequency", "flatRadius", "shoreRadius", "drop", "seed"},
+                     "ground");
+    GroundShape shape;
+    readKey(v, "size", shape.size, reader);
+    readKey(v, "cells", shape.cells, reader);
+    readKey(v, "amplitude", shape.amplitude, reader);
+    readKey(v, "frequency", shape.frequency, reader);
+    readKey(v, "flatRadius", shape.flatRadius, reader);
+    readKey(v, "shoreRadius", shape.shoreRadius, reader);
+    readKey(v, "drop", shape.drop, reader);
+    readKey(v, "seed", shape.seed, reader);
+    if (reader.errors() == before) made = makeGround(shape, &why);
+  } else {
+    reader.fail("unknown mesh recipe \"" + kind + "\"; expected lathe, extrusion or ground");
+    return nullptr;
+  }
+  if (!made) {
+    if (!why.empty()) reader.fail(why);
+    return nullptr;
+  }
+  made->recipe = key;
+  shared[key] = made;
+  return made;
+}
+
+}  // namespace
 
 void FieldKind<std::shared_ptr<Mesh>>::read(const nlohmann::json& value, std::shared_ptr<Mesh>& out,
                                             FieldReader& reader) {
@@ -15,8 +88,12 @@ void FieldKind<std::shared_ptr<Mesh>>::read(const nlohmann::json& value, std::sh
     out.reset();
     return;
   }
+  if (value.is_object()) {
+    out = readMeshRecipe(value, reader);
+    return;
+  }
   if (!value.is_string()) {
-    reader.fail("expected the name of a primitive mesh (a string) or null");
+    reader.fail("expected the name of a primitive mesh (a string), a mesh recipe object or null");
     return;
   }
   const auto shape = parseEnum<PrimitiveShape>(value.get<std::string>());
@@ -32,7 +109,10 @@ void FieldKind<std::shared_ptr<Mesh>>::read(const nlohmann::json& value, std::sh
 
 void FieldKind<std::shared_ptr<Mesh>>::write(const std::shared_ptr<Mesh>& value,
                                              nlohmann::ordered_json& out) {
-  out = value ? nlohmann::json(value->name) : nlohmann::json(nullptr);
+  if (value && !value->recipe.empty())
+    out = nlohmann::ordered_json::parse(value->recipe);
+  else
+    out = value ? nlohmann::json(value->name) : nlohmann::json(nullptr);
 }
 
 void FieldKind<std::shared_ptr<Material>>::read(const nlohmann::json& value, std::shared_ptr<Material>& out,
@@ -62,13 +142,18 @@ void FieldKind<std::shared_ptr<Material>>::read(const nlohmann::json& value, std
     FieldReader::Segment s(reader, "unlit");
     reader.read(*it, m.unlit);
   }
+  if (auto it = value.find("waves"); it != value.end()) {
+    FieldReader::Segment s(reader, "waves");
+    reader.read(*it, m.waves);
+  }
   // Shared by value: equal file materials batch together. Held weakly, so a
   // material goes away with the last object using it.
   static std::map<std::string, std::weak_ptr<Material>> shared;
   nlohmann::json key = {{"c", {m.colour.r, m.colour.g, m.colour.b, m.colour.a}},
                         {"g", m.gloss},
                         {"s", m.specular},
-                        {"u", m.unlit}};
+                        {"u", m.unlit},
+                        {"w", m.waves}};
   auto& slot = shared[key.dump()];
   if (auto existing = slot.lock()) {
     out = existing;
@@ -78,6 +163,7 @@ void FieldKind<std::shared_ptr<Material>>::read(const nlohmann::json& value, std
   made->gloss = m.gloss;
   made->specular = m.specular;
   made->unlit = m.unlit;
+  made->waves = m.waves;
   slot = made;
   out = std::move(made);
 }
@@ -92,7 +178,8 @@ void FieldKind<std::shared_ptr<Material>>::write(const std::shared_ptr<Material>
   out = {{"colour", {c.r, c.g, c.b, c.a}},
          {"gloss", value->gloss},
          {"specular", value->specular},
-         {"unlit", value->unlit}};
+         {"unlit", value->unlit},
+         {"waves", value->waves}};
 }
 
 void registerRenderComponents(ComponentRegistry& registry) {
@@ -123,7 +210,19 @@ void registerRenderComponents(ComponentRegistry& registry) {
       .field("intensity", &Light::intensity)
       .field("shadows", &Light::shadows)
       .field("shadowStrength", &Light::shadowStrength)
+      .field("shadowDistance", &Light::shadowDistance)
+      .field("shadowSoftness", &Light::shadowSoftness)
       .field("ambientColour", &Light::ambientColour);
+  registry.add<PointLight>("PointLight")
+      .field("colour", &PointLight::colour)
+      .field("intensity", &PointLight::intensity)
+      .field("range", &PointLight::range);
+  registry.add<SkyGradient>("SkyGradient")
+      .field("zenithColour", &SkyGradient::zenithColour)
+      .field("horizonColour", &SkyGradient::horizonColour)
+      .field("groundColour", &SkyGradient::groundColour)
+      .field("fogStart", &SkyGradient::fogStart)
+      .field("fogEnd", &SkyGradient::fogEnd);
   registry.add<Outline>("Outline")
       .field("colour", &Outline::colour)
       .field("width", &Outline::width)

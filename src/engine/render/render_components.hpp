@@ -29,7 +29,8 @@ struct EnumNames<CameraClear> {
   static constexpr std::pair<CameraClear, std::string_view> entries[] = {
       {CameraClear::Colour, "Colour"},
       {CameraClear::DepthOnly, "DepthOnly"},
-      {CameraClear::Nothing, "Nothing"}};
+      {CameraClear::Nothing, "Nothing"},
+      {CameraClear::Sky, "Sky"}};
 };
 template <>
 struct EnumNames<ParticleSprite> {

@@ -1,10 +1,13 @@
-// GLSL ES 3.00 sources of the GL renderer's programs: lit surfaces with a PCF
-// shadow lookup, the depth-only shadow pass, the screen-space outline hull,
-// particles and the UI. Their uniforms are looked up in program_uniforms.cpp.
+// GLSL ES 3.00 sources of the GL renderer's programs: lit surfaces (directional
+// light with a filtered shadow lookup, point lights, fog, moving water), the sky,
+// the depth-only shadow pass, the screen-space outline hull, particles and the UI. Their uniforms are looked
+// up in program_uniforms.cpp.
 #include "engine/render/shader_sources.hpp"
 
 namespace eng::shaders {
 
+// The lit program is built twice: as it is, and with WATER defined (after the
+// version line) for materials with waves, so only water pays for their motion.
 // Per-instance attributes (locations 4..11) carry what differs between the
 // copies of one instanced draw: where each is and its colour. See
 // kInstanceFloats (shader_sources.hpp) for the layout.
@@ -17,6 +20,9 @@ layout(location = 8) in mat3 aNormalMatrix;
 layout(location = 11) in vec4 aColour;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform float uNormalOffset;
+uniform float uTime;
+uniform float uWaves;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -24,10 +30,25 @@ out vec4 vShadow;
 out vec4 vColour;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(aNormalMatrix * aNormal);
+#ifdef WATER
+  {
+    // Two crossing swells; the normal follows their slope. Their rates repeat
+    // together every 20 pi seconds, where the renderer wraps uTime.
+    float a1 = world.x * 0.55 + world.z * 0.25 + uTime * 1.3;
+    float a2 = world.z * 0.7 - world.x * 0.2 + uTime * 0.9;
+    world.y += uWaves * 0.5 * (sin(a1) + 0.6 * sin(a2));
+    float dx = uWaves * 0.5 * (0.55 * cos(a1) - 0.12 * cos(a2));
+    float dz = uWaves * 0.5 * (0.25 * cos(a1) + 0.42 * cos(a2));
+    n = normalize(vec3(-dx, 1.0, -dz));
+  }
+#endif
   vWorld = world.xyz;
-  vNormal = aNormalMatrix * aNormal;
+  vNormal = n;
   vUv = aUv;
-  vShadow = uLightViewProjection * world;
+  // Looked up a little off the surface, along its normal: a lit face never meets
+  // its own depth in the map (no acne), and contact shadows stay attached.
+  vShadow = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
   vColour = aColour;
   gl_Position = uViewProjection * world;
 }
@@ -46,6 +67,7 @@ uniform float uHasTexture;
 uniform float uUnlit;
 uniform float uGloss;
 uniform float uSpecular;
+uniform float uTime;
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
@@ -54,41 +76,102 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+uniform float uShadowRadius;  // of the softening, in map coordinates
+uniform int uPointCount;
+uniform vec3 uPointPosition[8];
+uniform vec3 uPointColour[8];
+uniform float uPointRange[8];
+uniform vec3 uFogColour;
+uniform vec2 uFog;  // start, end; end 0: none
 out vec4 fragColour;
 
 float shadowFactor(float ndotl) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-  // The light's box is fitted to the casters; receivers beyond its far side (the
-  // floor) compare as lying at the far side: shadowed wherever a caster is above.
+  // Receivers beyond the light box's far side compare as lying at the far side:
+  // shadowed wherever a caster is above.
   p.z = min(p.z, 1.0);
-  float bias = max(0.004 * (1.0 - ndotl), 0.0008);
-  // Four taps half a texel off centre; each is a bilinear 2x2 comparison, so
-  // together they cover a 3x3 texel footprint at under half the lookups.
-  float z = p.z - bias;
-  vec2 o = vec2(0.5 * uShadowTexel);
-  float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadowMap, vec3(p.xy + o, z));
+  float z = p.z - max(0.0015 * (1.0 - ndotl), 0.0004);
+  // Bilinear 2x2 comparisons on a rotated grid over a disc of the light's
+  // softness: the edge fades over it instead of stepping from texel to texel.
+  // A CPU rasterizer runs every tap on every pixel, so they are few.
+  float r = max(uShadowRadius, uShadowTexel);
+  vec2 a = vec2(0.25, 0.75) * r, b = vec2(0.75, -0.25) * r;
+  float lit = texture(uShadowMap, vec3(p.xy + a, z)) + texture(uShadowMap, vec3(p.xy - a, z)) +
+              texture(uShadowMap, vec3(p.xy + b, z)) + texture(uShadowMap, vec3(p.xy - b, z));
   return lit * 0.25;
 }
 
 void main() {
   vec4 base = vColour;
   if (uHasTexture > 0.5) base *= texture(uTexture, vUv);
+  float fog = uFog.y > 0.0 ? clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
   if (uUnlit > 0.5) {
-    fragColour = base;
+    fragColour = vec4(mix(base.rgb, uFogColour, fog), base.a);
     return;
   }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
+#ifdef WATER
+  {
+    // Small ripples drifting over the swell, for glints that move.
+    vec2 q = vWorld.xz * 2.3;
+    n = normalize(n + 0.12 * vec3(sin(q.x + uTime * 2.0) + sin(q.y * 1.3 - uTime * 1.6), 0.0,
+                                  cos(q.y - uTime * 1.8) + cos(q.x * 0.7 + q.y * 0.6 + uTime * 1.1)));
+  }
+#endif
+  vec3 toEye = normalize(uEye - vWorld);
   float ndotl = max(dot(n, uToLight), 0.0);
   float lit = 1.0;
   if (uShadowOn > 0.5 && ndotl > 0.0) lit = mix(1.0 - uShadowStrength, 1.0, shadowFactor(ndotl));
-  vec3 h = normalize(uToLight + normalize(uEye - vWorld));
+  vec3 h = normalize(uToLight + toEye);
   float shininess = mix(4.0, 256.0, clamp(uGloss, 0.0, 1.0));
   float spec = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * uSpecular : 0.0;
-  vec3 colour = base.rgb * (uAmbient + uLightColour * ndotl * lit) + uLightColour * spec * lit;
-  fragColour = vec4(colour, base.a);
+  vec3 diffuse = uAmbient + uLightColour * ndotl * lit;
+  vec3 highlight = uLightColour * spec * lit;
+  for (int i = 0; i < 8; ++i) {
+    if (i >= uPointCount) break;
+    vec3 d = uPointPosition[i] - vWorld;
+    float dist = length(d);
+    // Smooth to zero at the range, so a lamp's pool has no rim.
+    float k = clamp(1.0 - (dist * dist) / (uPointRange[i] * uPointRange[i]), 0.0, 1.0);
+    k *= k;
+    vec3 l = d / max(dist, 1e-4);
+    float nl = max(dot(n, l), 0.0);
+    diffuse += uPointColour[i] * nl * k;
+    if (nl > 0.0) highlight += uPointColour[i] * pow(max(dot(n, normalize(l + toEye)), 0.0), shininess) * uSpecular * k;
+  }
+  vec3 colour = base.rgb * diffuse + highlight;
+  fragColour = vec4(mix(colour, uFogColour, fog), base.a);
+}
+)";
+
+// The sky behind a camera that clears to it: one triangle over the viewport; each
+// pixel's view direction picks its colour between the horizon and the zenith (or
+// the ground colour below the horizon).
+const char* const kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColour;
+void main() {
+  vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uGround, smoothstep(0.0, 0.3, -dir.y));
+  fragColour = vec4(c, 1.0);
 }
 )";
 

@@ -47,6 +47,25 @@ TEST_F(RenderFiles, MeshRendererNamesAPrimitiveAndEqualMaterialsAreShared) {
   EXPECT_NE(dynamic_cast<eng::MeshRenderer*>(c.get())->material, ra->material);
 }
 
+TEST_F(RenderFiles, AMeshRecipeMakesItsMeshOnceAndWritesBackAsItWasRead) {
+  const auto j = nlohmann::json::parse(
+      R"({"mesh": {"lathe": {"profile": [[0.5, 0], [0.3, 1], [0, 1.2]], "segments": 12}}})");
+  auto a = read("MeshRenderer", j);
+  auto b = read("MeshRenderer", j);
+  auto* ra = dynamic_cast<eng::MeshRenderer*>(a.get());
+  ASSERT_NE(ra->mesh, nullptr);
+  EXPECT_EQ(ra->mesh, dynamic_cast<eng::MeshRenderer*>(b.get())->mesh) << "one mesh, so the two batch";
+  EXPECT_NEAR(ra->mesh->boundsMax().y, 1.2f, 1e-5f);
+  EXPECT_NEAR(ra->mesh->boundsMax().x, 0.5f, 1e-5f);
+  nlohmann::ordered_json written;
+  eng::FieldKind<std::shared_ptr<eng::Mesh>>::write(ra->mesh, written);
+  EXPECT_EQ(nlohmann::json(written), j["mesh"]);
+  // Another recipe is another mesh.
+  auto c = read("MeshRenderer",
+                nlohmann::json::parse(R"({"mesh": {"extrusion": {"outline": [[0, 0], [1, 0], [0, 1]]}}})"));
+  EXPECT_NE(dynamic_cast<eng::MeshRenderer*>(c.get())->mesh, ra->mesh);
+}
+
 TEST_F(RenderFiles, CameraFieldsIncludingEnumsAndTheViewport) {
   auto c = read("Camera", nlohmann::json::parse(R"({"fieldOfView": 83.3, "clear": "DepthOnly",
       "viewport": {"x": 0, "y": 0.7, "width": 1, "height": 0.3}, "cullingMask": 8, "depth": 2})"));
@@ -71,8 +90,12 @@ TEST_F(RenderFiles, BadValuesAreReportedByFieldAndKeepDefaults) {
       {"MeshRenderer", R"({"mesh": 3})", "mesh"},
       {"MeshRenderer", R"({"material": "red"})", "material"},
       {"MeshRenderer", R"({"material": {"colour": "red"}})", "material.colour"},
-      {"Camera", R"({"clear": "Sky"})", "clear"},
+      {"Camera", R"({"clear": "Gradient"})", "clear"},
       {"ParticleBurst", R"({"sprite": "Skull"})", "sprite"},
+      {"MeshRenderer", R"({"mesh": {"teapot": {}}})", "teapot"},
+      {"MeshRenderer", R"({"mesh": {"lathe": {"profile": [[1, 0]]}}})", "two points"},
+      {"MeshRenderer", R"({"mesh": {"ground": {"cells": "many"}}})", "mesh.ground.cells"},
+      {"MeshRenderer", R"({"mesh": {"lathe": {}, "ground": {}}})", "one recipe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

@@ -1,0 +1,58 @@
+// ShadowFit: the directional light's box for the shadow map, fitted to the part
+// of the camera's view that has something in it. The box spans the view slice
+// (up to the light's shadow distance) where it overlaps the receivers, reaches
+// back towards the light for every caster over that area, and moves in whole
+// texels, so shadows stay put while the camera turns or pans.
+#pragma once
+
+#include <array>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+class ShadowFit {
+ public:
+  // `lightDirection`: where the light shines to (need not be normalised).
+  explicit ShadowFit(glm::vec3 lightDirection);
+
+  // Corners of the part of the view to cover (camera near plane to the shadow distance).
+  void addView(const std::array<glm::vec3, 8>& corners);
+  // Boxes (local bounds and the model matrix) of what is drawn lit (receivers)
+  // and of what casts.
+  void addReceiver(const glm::mat4& model, glm::vec3 lo, glm::vec3 hi);
+  void addCaster(const glm::mat4& model, glm::vec3 lo, glm::vec3 hi);
+
+  // False when there is no view or no receiver in it.
+  bool fit(int mapSize);
+  const glm::mat4& viewProjection() const { return viewProjection_; }
+  float texelWorld() const { return texel_; }  // world units a texel spans
+
+  // The 8 corners of `camera`'s view between its near plane and `distance` in
+  // front of it (capped at its far plane), from its view-projection matrix.
+  static std::array<glm::vec3, 8> viewSlice(const glm::mat4& viewProjection, float nearClip, float farClip,
+                                            float distance);
+
+ private:
+  struct Box {
+    glm::vec3 lo{1e30f}, hi{-1e30f};
+    bool empty() const { return lo.x > hi.x; }
+    void add(glm::vec3 p) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+  };
+  Box toLight(const glm::mat4& model, glm::vec3 lo, glm::vec3 hi) const;
+
+  glm::mat4 lightView_;
+  Box view_, receivers_, casters_;
+  // Caster boxes are kept to see which overlap the fitted area; a fixed number is
+  // enough for the depth range (the rest widen it as a whole).
+  static constexpr int kCasterBoxes = 256;
+  std::array<Box, kCasterBoxes> casterBoxes_;
+  int casterCount_ = 0;
+  glm::mat4 viewProjection_{1.0f};
+  float texel_ = 0.0f;
+};
+
+}  // namespace eng

@@ -1,0 +1,111 @@
+// The shadow box fitted to the camera's view: it covers what the camera sees of
+// the ground up to the shadow distance, keeps every caster over that area inside
+// its depth range, spends its texels on the view rather than on the whole ground,
+// and moves in whole texels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/shadow_fit.hpp"
+
+namespace {
+
+constexpr int kMap = 2048;
+const glm::vec3 kLight = glm::normalize(glm::vec3(0.4f, -1.0f, 0.6f));
+const glm::mat4 kIdentity(1.0f);
+
+// A camera 10 units back and 8 up, looking at the origin, 60 degrees, 16:9.
+glm::mat4 cameraViewProjection(glm::vec3 offset = glm::vec3(0)) {
+  const glm::vec3 eye = glm::vec3(0, 8, -10) + offset;
+  return glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 400.0f) *
+         glm::lookAt(eye, offset, glm::vec3(0, 1, 0));
+}
+
+struct Scene {
+  float groundHalf = 100;
+  glm::vec3 casterLo{-0.5f, 0, -0.5f}, casterHi{0.5f, 1, 0.5f};
+};
+
+eng::ShadowFit fitted(const glm::mat4& vp, float distance, const Scene& s = {}) {
+  eng::ShadowFit fit(kLight);
+  fit.addView(eng::ShadowFit::viewSlice(vp, 0.1f, 400.0f, distance));
+  fit.addReceiver(kIdentity, {-s.groundHalf, -0.2f, -s.groundHalf}, {s.groundHalf, 0, s.groundHalf});
+  fit.addCaster(kIdentity, s.casterLo, s.casterHi);
+  EXPECT_TRUE(fit.fit(kMap));
+  return fit;
+}
+
+glm::vec3 project(const eng::ShadowFit& fit, glm::vec3 p) {
+  const glm::vec4 c = fit.viewProjection() * glm::vec4(p, 1);
+  return glm::vec3(c) / c.w;
+}
+
+bool inside(glm::vec3 ndc) {
+  return std::abs(ndc.x) <= 1.0f && std::abs(ndc.y) <= 1.0f && std::abs(ndc.z) <= 1.0f;
+}
+
+TEST(ShadowFit, CoversTheGroundTheCameraSeesAndTheCastersAboveIt) {
+  const glm::mat4 vp = cameraViewProjection();
+  const auto fit = fitted(vp, 30.0f, {100, {-0.5f, 0, -0.5f}, {0.5f, 6, 0.5f}});
+  // Ground points in view and nearer than the shadow distance land inside the map.
+  int checked = 0;
+  for (float x = -40; x <= 40; x += 0.5f)
+    for (float z = -40; z <= 40; z += 0.5f) {
+      const glm::vec3 p(x, 0, z);
+      const glm::vec4 c = vp * glm::vec4(p, 1);
+      if (c.w <= 0 || std::abs(c.x) > c.w || std::abs(c.y) > c.w) continue;  // out of view
+      if (glm::length(p - glm::vec3(0, 8, -10)) > 29.0f) continue;
+      ++checked;
+      ASSERT_TRUE(inside(project(fit, p))) << x << "," << z;
+    }
+  EXPECT_GT(checked, 1000);
+  // The tall caster's top is not cut off by the near side of the box.
+  for (glm::vec3 corner : {glm::vec3(-0.5f, 6, -0.5f), glm::vec3(0.5f, 6, 0.5f)})
+    EXPECT_TRUE(inside(project(fit, corner)));
+}
+
+TEST(ShadowFit, SpendsTheMapOnTheViewAndIgnoresCastersAwayFromIt) {
+  const glm::mat4 vp = cameraViewProjection();
+  const auto near = fitted(vp, 20.0f);
+  // A 200-unit ground fitted whole would give a texel of 200 * sqrt(2) / 2048 at best.
+  EXPECT_LT(near.texelWorld(), 200.0f / kMap / 2.0f);
+  EXPECT_LT(near.texelWorld(), fitted(vp, 60.0f).texelWorld());
+
+  // A tall caster far off to the side changes nothing; one in view does.
+  eng::ShadowFit withFar(kLight);
+  withFar.addView(eng::ShadowFit::viewSlice(vp, 0.1f, 400.0f, 20.0f));
+  withFar.addReceiver(kIdentity, {-100, -0.2f, -100}, {100, 0, 100});
+  withFar.addCaster(kIdentity, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+  withFar.addCaster(kIdentity, {80, 0, 80}, {81, 30, 81});
+  ASSERT_TRUE(withFar.fit(kMap));
+  EXPECT_EQ(withFar.viewProjection(), near.viewProjection());
+}
+
+TEST(ShadowFit, MovesInWholeTexelsSoShadowsStayStill) {
+  const auto a = fitted(cameraViewProjection(), 20.0f);
+  const float texel = a.texelWorld();
+  // A pan by a third of a texel: a fixed point keeps its place within its texel.
+  const auto b = fitted(cameraViewProjection(glm::vec3(texel / 3, 0, texel / 5)), 20.0f);
+  ASSERT_FLOAT_EQ(b.texelWorld(), texel);
+  for (glm::vec3 p : {glm::vec3(0, 0, 0), glm::vec3(3, 0.5f, 2), glm::vec3(-4, 0, 6)}) {
+    const glm::vec2 ta = (glm::vec2(project(a, p)) * 0.5f + 0.5f) * float(kMap);
+    const glm::vec2 tb = (glm::vec2(project(b, p)) * 0.5f + 0.5f) * float(kMap);
+    const glm::vec2 shift = tb - ta;
+    EXPECT_NEAR(shift.x, std::round(shift.x), 0.02f);
+    EXPECT_NEAR(shift.y, std::round(shift.y), 0.02f);
+  }
+}
+
+TEST(ShadowFit, NothingToFitWithoutAViewOrAReceiverInIt) {
+  eng::ShadowFit noView(kLight);
+  noView.addReceiver(kIdentity, {-1, -1, -1}, {1, 0, 1});
+  EXPECT_FALSE(noView.fit(kMap));
+  eng::ShadowFit farAway(kLight);
+  farAway.addView(eng::ShadowFit::viewSlice(cameraViewProjection(), 0.1f, 400.0f, 10.0f));
+  farAway.addReceiver(kIdentity, {500, -1, 500}, {501, 0, 501});
+  EXPECT_FALSE(farAway.fit(kMap));
+}
+
+}  // namespace
