@@ -250,7 +250,7 @@ void GlRenderer::shadowPass(Engine& engine) {
   } else {
     fitToCasters(dir);
   }
-  drawShadowCasters();
+  drawShadowCasters(dir);
 }
 
 void GlRenderer::fitToCasters(glm::vec3 dir) {
@@ -278,7 +278,7 @@ void GlRenderer::fitToCasters(glm::vec3 dir) {
   shadowTexelWorld_ = 2.0f * radius / static_cast<float>(shadowSize_);
 }
 
-void GlRenderer::drawShadowCasters() {
+void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   shadowMap_.bindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -315,7 +315,8 @@ void GlRenderer::drawShadowCasters() {
   for (const DrawItem& d : items_)
     if (d.visible && d.receiveShadows && inSomeView(d))
       deepest = std::max(deepest, glm::dot(dir, d.centre) + d.radius);
-  const float filterReach = 2.0f * (2.0f * radius / static_cast<float>(shadowSize_));
+  // The lookup reads a couple of texels around a point and fades over the softness.
+  const float filterReach = 2.0f * shadowTexelWorld_ + std::max(light_->shadowSoftness, 0.0f);
   shadowOrder_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& d = items_[i];

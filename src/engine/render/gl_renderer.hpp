@@ -101,7 +101,7 @@ class GlRenderer : public Renderer {
   void gather(Engine& engine);
   void shadowPass(Engine& engine);
   void fitToCasters(glm::vec3 lightDirection);
-  void drawShadowCasters();
+  void drawShadowCasters(glm::vec3 dir);
   void drawSky(Camera& camera);
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
   void drawCamera(Camera& camera, int targetHeight);
