@@ -281,7 +281,8 @@ TEST(DevBackendFixtures, EveryPromotedProjectHasMessagesAndACreativeOfEachKind) 
     const int project = row.at("Project").get<int>();
     EXPECT_TRUE(promoted.count(project)) << row;
     EXPECT_TRUE(row.at("FileLink").get<std::string>().starts_with(std::to_string(project) + "/")) << row;
-    EXPECT_TRUE(row.at("DownloadLink").get<std::string>().starts_with("https://")) << row;
+    // Store links stay on this machine: a tap in a local run opens nothing outside.
+    EXPECT_TRUE(row.at("DownloadLink").get<std::string>().starts_with("http://127.0.0.1/")) << row;
     EXPECT_FALSE(row.at("Name").get<std::string>().empty()) << row;
     kinds[project].insert(row.at("AdType").get<int>());
   }

@@ -68,7 +68,7 @@ TEST(VoskAdsCatalogue, TheTableHoldsEachGameWithItsLinksAndTheRotationListsHoldE
   const auto& garden = v.adData[1];
   EXPECT_EQ(garden.project, 40);
   EXPECT_EQ(garden.name, "Garden Loop");
-  EXPECT_EQ(garden.downloadLink, "https://play.google.com/store/apps/details?id=com.pimbleton.gardenloop");
+  EXPECT_EQ(garden.downloadLink, "http://127.0.0.1/store/apps/details?id=com.pimbleton.gardenloop");
   EXPECT_EQ(garden.iconFileLink, "40/icon.png");
   EXPECT_EQ(garden.interstitialFileLink,
             (std::vector<std::string>{"40/interstitial-a.jpg", "40/interstitial-b.png"}));
