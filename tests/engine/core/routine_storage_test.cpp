@@ -10,24 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
-// Counting replaces the global allocator; AddressSanitizer replaces it too (and
-// the storage then hands every frame to the heap), so the count is taken without it.
-#if defined(__SANITIZE_ADDRESS__)
-#define PS_COUNT_ALLOCATIONS 0
-#else
-#define PS_COUNT_ALLOCATIONS 1
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/counting_allocator.hpp"
 
 namespace {
 

@@ -11,24 +11,7 @@
 #include "engine/render/ui_draw_list.hpp"
 #include "gl_fixture.hpp"
 
-// Counting replaces the global allocator; AddressSanitizer replaces it too (and
-// Mesa's LLVM mixes the variants), so the count is only taken without it.
-#if defined(__SANITIZE_ADDRESS__)
-#define PS_COUNT_ALLOCATIONS 0
-#else
-#define PS_COUNT_ALLOCATIONS 1
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/counting_allocator.hpp"
 
 namespace render_test {
 namespace {
