@@ -32,18 +32,7 @@ using Quorlin::VoskAds::VoskAds;
 using testing_support::DevBackendProcess;
 namespace fs = std::filesystem;
 
-struct HouseAds : ::testing::Test {
-  DevBackendProcess backend{PS_DEVBACKEND_PATH};
-  std::unique_ptr<HouseAdsWorld> world;
-
-  void SetUp() override {
-    ASSERT_TRUE(backend.listening()) << backend.output();
-    world = std::make_unique<HouseAdsWorld>(backend);
-    ASSERT_TRUE(world->start()) << "the creatives never became ready\n"
-                                << backend.output() << world->logText();
-  }
-  VoskAds& v() { return world->service(); }
-  eng::Engine& engine() { return *world->w.engine; }
+struct HouseAds : house_ads_testing::StartedHouseAds {
   template <typename T>
   int live() {
     return static_cast<int>(engine().findAll<T>().size());

@@ -34,18 +34,7 @@ using testing_support::DevBackendProcess;
 namespace fs = std::filesystem;
 namespace qv = Quorlin::VoskAds;
 
-struct HouseAdViews : ::testing::Test {
-  DevBackendProcess backend{PS_DEVBACKEND_PATH};
-  std::unique_ptr<HouseAdsWorld> world;
-
-  void SetUp() override {
-    ASSERT_TRUE(backend.listening()) << backend.output();
-    world = std::make_unique<HouseAdsWorld>(backend);
-    ASSERT_TRUE(world->start()) << "the creatives never became ready\n"
-                                << backend.output() << world->logText();
-  }
-  VoskAds& v() { return world->service(); }
-  eng::Engine& engine() { return *world->w.engine; }
+struct HouseAdViews : house_ads_testing::StartedHouseAds {
   template <typename T>
   T* only() {
     auto all = engine().findAll<T>();

@@ -3,6 +3,8 @@
 // analytics and native services, and the sample backend's catalogue and creatives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -109,6 +111,22 @@ class HouseAdsWorld {
     return out;
   }
   bool logged(const std::string& text) const { return log.contains("Quillary: " + text); }
+};
+
+// A test with the service started against its own sample backend and every
+// creative ready: the set-up the display and view tests share.
+struct StartedHouseAds : ::testing::Test {
+  testing_support::DevBackendProcess backend{PS_DEVBACKEND_PATH};
+  std::unique_ptr<HouseAdsWorld> world;
+
+  void SetUp() override {
+    ASSERT_TRUE(backend.listening()) << backend.output();
+    world = std::make_unique<HouseAdsWorld>(backend);
+    ASSERT_TRUE(world->start()) << "the creatives never became ready\n"
+                                << backend.output() << world->logText();
+  }
+  Quorlin::VoskAds::VoskAds& v() { return world->service(); }
+  eng::Engine& engine() { return *world->w.engine; }
 };
 
 }  // namespace house_ads_testing
