@@ -99,10 +99,11 @@ TEST(BrisolaFetch, TheRequestSendsSignatureProjectAndPlatformInOrderAndTheReplyK
   ASSERT_TRUE(backend.listening()) << backend.output();
   MediationWorld m(&backend);
   ASSERT_TRUE(m.start());
-  EXPECT_NE(
-      backend.output().find("POST /bsl/fetchServerAdIds.php Signature=psdev-...(43 chars) ProjectId=1042 "
-                            "Platform=Google -> 200"),
-      std::string::npos)
+  // The backend prints its line after it has replied, so the line may still be on its way.
+  EXPECT_TRUE(
+      backend.waitForOutput("POST /bsl/fetchServerAdIds.php Signature=psdev-...(43 chars) ProjectId=1042 "
+                            "Platform=Google -> 200",
+                            std::chrono::seconds(5)))
       << backend.output();
   for (const char* line :
        {"Initializing Mediation!", "Fetching mediation data from server !",
