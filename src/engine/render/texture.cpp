@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -127,6 +128,18 @@ bool Texture::update(int width, int height, const std::uint8_t* rgba) {
   pixels_.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
   dirty_ = true;
   released_ = false;
+  return true;
+}
+
+bool Texture::updateRegion(int x, int y, int width, int height, const std::uint8_t* rgba) {
+  if (!rgba || isRenderTarget() || released_ || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+      x + width > width_ || y + height > height_ ||
+      pixels_.size() != static_cast<std::size_t>(width_) * height_ * 4)
+    return false;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int r = 0; r < height; ++r)
+    std::copy_n(rgba + r * row, row, pixels_.data() + (static_cast<std::size_t>(y + r) * width_ + x) * 4);
+  dirty_ = true;
   return true;
 }
 

@@ -48,6 +48,9 @@ class Texture {
   // draw lists and materials stay valid. Returns false for bad input.
   bool update(int width, int height, const std::uint8_t* rgba);
   bool updateFromSurface(SDL_Surface* surface);
+  // Replaces a w*h part of the image at (x, y) (tightly packed RGBA); false when it
+  // does not lie inside the image.
+  bool updateRegion(int x, int y, int width, int height, const std::uint8_t* rgba);
 
   int width() const { return width_; }
   int height() const { return height_; }

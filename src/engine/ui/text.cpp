@@ -1,4 +1,4 @@
-// Text: font loading, line layout and rendering into a cached texture.
+// Text: font runs, line layout and glyph quads from the atlas.
 #include "engine/ui/text.hpp"
 
 #include <SDL.h>
@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string_view>
 #include <utility>
 
@@ -26,44 +25,21 @@ FontFiles& displayFonts() {
   return files;
 }
 
-bool ttfReady() {
-  static bool initialised = false, initFailed = false;
-  if (!initialised && !initFailed) {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-      initFailed = true;
-      log::error(std::string("Text: SDL2_ttf failed to start (") + TTF_GetError() + "); texts stay empty");
-    } else {
-      initialised = true;
-    }
-  }
-  return initialised;
-}
-
-// Open fonts by (path, pixel size). They live for the run: a handful of sizes at most.
-TTF_Font* openFont(const std::string& path, int pixelSize, const char* fix) {
-  if (!ttfReady()) return nullptr;
-  static std::map<std::pair<std::string, int>, TTF_Font*> open;
-  const auto key = std::make_pair(path, pixelSize);
-  if (auto it = open.find(key); it != open.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
-  if (!f) log::error("Text: cannot open the font " + path + " (" + TTF_GetError() + "); " + fix);
-  open[key] = f;  // a failure is remembered too, so it is logged once per size
-  return f;
-}
-
 // The fonts of one text: the display font (may be null) and DejaVu behind it.
 struct Faces {
-  TTF_Font* primary = nullptr;
-  TTF_Font* fallback = nullptr;
-  TTF_Font* main() const { return primary ? primary : fallback; }
+  FontFace* primary = nullptr;
+  FontFace* fallback = nullptr;
+  FontFace* main() const { return primary ? primary : fallback; }
 };
 
 Faces faces(bool bold, int pixelSize) {
+  GlyphAtlas& atlas = GlyphAtlas::instance();
   Faces out;
-  out.fallback = openFont(bold ? Text::kBoldFont : Text::kRegularFont, pixelSize,
-                          "install the DejaVu fonts package (scripts/setup)");
+  static const std::string regular = Text::kRegularFont, boldFont = Text::kBoldFont;
+  out.fallback =
+      atlas.face(bold ? boldFont : regular, pixelSize, "install the DejaVu fonts package (scripts/setup)");
   const std::string& display = bold ? displayFonts().bold : displayFonts().regular;
-  if (!display.empty()) out.primary = openFont(display, pixelSize, "texts fall back to DejaVu");
+  if (!display.empty()) out.primary = atlas.face(display, pixelSize, "texts fall back to DejaVu");
   return out;
 }
 
@@ -79,38 +55,37 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& at) {
   return cp;
 }
 
-// A line cut into runs, each drawn with one font: the display font where it has
-// the glyph, DejaVu where it does not.
-struct Run {
-  TTF_Font* font;
-  std::string text;
-};
-std::vector<Run> runsOf(const Faces& f, std::string_view s) {
-  std::vector<Run> runs;
+// Calls run(face, piece) for each piece of a line drawn with one font: the display
+// font where it has the glyph, DejaVu where it does not. The pieces are views of the line.
+template <typename Run>
+void forEachRun(const Faces& f, std::string_view s, Run&& run) {
+  if (s.empty()) return;
   if (!f.primary) {
-    if (f.fallback && !s.empty()) runs.push_back({f.fallback, std::string(s)});
-    return runs;
+    if (f.fallback) run(*f.fallback, s);
+    return;
   }
+  FontFace* current = nullptr;
+  std::size_t begin = 0;
   for (std::size_t at = 0; at < s.size();) {
-    const std::size_t begin = at;
+    const std::size_t here = at;
     const std::uint32_t cp = nextCodePoint(s, at);
     // Spaces and line breaks go with the run they are in.
-    const bool own = cp <= 0x20 || TTF_GlyphIsProvided32(f.primary, cp) != 0;
-    TTF_Font* font = own || !f.fallback ? f.primary : f.fallback;
-    if (runs.empty() || runs.back().font != font) runs.push_back({font, std::string()});
-    runs.back().text.append(s.substr(begin, at - begin));
+    const bool own = cp <= 0x20 || TTF_GlyphIsProvided32(GlyphAtlas::ttfOf(*f.primary), cp) != 0;
+    FontFace* font = own || !f.fallback ? f.primary : f.fallback;
+    if (font != current) {
+      if (current) run(*current, s.substr(begin, here - begin));
+      current = font;
+      begin = here;
+    }
   }
-  return runs;
-}
-
-int measureRun(TTF_Font* f, const std::string& s) {
-  int w = 0, h = 0;
-  return s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0 ? 0 : w;
+  run(*current, s.substr(begin));
 }
 
 int measure(const Faces& f, std::string_view s) {
   int width = 0;
-  for (const Run& r : runsOf(f, s)) width += measureRun(r.font, r.text);
+  forEachRun(f, s, [&width](FontFace& face, std::string_view run) {
+    width += GlyphAtlas::instance().measure(face, run);
+  });
   return width;
 }
 }  // namespace
@@ -120,19 +95,21 @@ void Text::setDisplayFonts(std::string regular, std::string bold) {
 }
 
 void Text::render() {
-  // The buffers keep their storage between renders, so a text that changes in
-  // play (a counter, a label) mostly re-renders into storage it already has.
+  // The buffers keep their storage between layouts, so a text that changes in
+  // play (a counter, a label) mostly lays out into storage it already has.
   const Key& key = rendered_;
+  GlyphAtlas& atlas = GlyphAtlas::instance();
   hasRendered_ = true;
+  atlasGeneration_ = atlas.generation();
   ++renderCount_;
   lines_.clear();
   lineWidths_.clear();
+  quads_.clear();
+  size_ = {0, 0};
   const Faces f = key.text.empty() ? Faces{} : faces(key.bold, key.pixelSize);
-  TTF_Font* mainFont = f.main();
-  if (!mainFont) {
-    texture_.reset();
-    return;
-  }
+  FontFace* mainFace = f.main();
+  if (!mainFace) return;
+  TTF_Font* mainFont = GlyphAtlas::ttfOf(*mainFace);
   wrapText(
       key.text, static_cast<float>(key.wrapWidth),
       [&f](std::string_view s) { return static_cast<float>(measure(f, s)); }, lines_);
@@ -144,45 +121,36 @@ void Text::render() {
   const int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(mainFont) * key.lineSpacing)));
   const int height = std::max(1, skip * static_cast<int>(lines_.size() - 1) + TTF_FontHeight(mainFont));
   const int ascent = TTF_FontAscent(mainFont);
+  size_ = {width, height};
 
-  // One image buffer for every text, grown to the largest (main thread only).
-  static std::vector<std::uint8_t> px;
-  px.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  // Glyphs sit where SDL2_ttf's line renderer puts them: each run starts where the
+  // one before it ends, and the text's box cuts what reaches outside it.
+  const float page = static_cast<float>(GlyphAtlas::kPageSize);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].empty()) continue;
     const int free = width - lineWidths_[i];
     int x0 = key.align == TextAlignH::Left ? 0 : key.align == TextAlignH::Right ? free : free / 2;
-    for (const Run& run : runsOf(f, lines_[i])) {
-      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
-      if (!glyphs) continue;
-      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(glyphs);
-      if (!rgba) continue;
+    forEachRun(f, lines_[i], [&](FontFace& face, std::string_view run) {
+      atlas.shape(face, run, shaped_);
       // Runs of another font share the main font's baseline.
-      const int y0 = skip * static_cast<int>(i) + ascent - TTF_FontAscent(run.font);
-      const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-      for (int y = 0; y < rgba->h; ++y) {
-        const int row = y0 + y;
-        if (row < 0) continue;
-        if (row >= height) break;
-        const int n = std::min(rgba->w, width - x0);
-        if (n <= 0) break;
-        // Lines may overlap with a small spacing: keep the stronger coverage.
-        std::uint8_t* dst = px.data() + (static_cast<std::size_t>(row) * width + x0) * 4;
-        const std::uint8_t* s = src + static_cast<std::size_t>(y) * rgba->pitch;
-        for (int x = 0; x < n; ++x) {
-          dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
-          dst[x * 4 + 3] = std::max(dst[x * 4 + 3], s[x * 4 + 3]);
-        }
+      const int y0 = skip * static_cast<int>(i) + ascent - TTF_FontAscent(GlyphAtlas::ttfOf(face));
+      for (const GlyphAtlas::Placed& g : shaped_.glyphs) {
+        const GlyphAtlas::Glyph glyph = atlas.glyph(face, g, run);
+        if (glyph.page < 0) continue;
+        const int gx = x0 + shaped_.startX + g.x + glyph.left, gy = y0 + shaped_.startY + g.y - glyph.top;
+        const int cx0 = std::max(gx, 0), cy0 = std::max(gy, 0);
+        const int cx1 = std::min(gx + glyph.width, width), cy1 = std::min(gy + glyph.height, height);
+        if (cx1 <= cx0 || cy1 <= cy0) continue;
+        GlyphQuad q;
+        q.rect = {static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1 - cx0),
+                  static_cast<float>(cy1 - cy0)};
+        q.uv0 = glm::vec2(glyph.x + cx0 - gx, glyph.y + cy0 - gy) / page;
+        q.uv1 = glm::vec2(glyph.x + cx1 - gx, glyph.y + cy1 - gy) / page;
+        q.page = atlas.page(glyph.page);
+        quads_.push_back(std::move(q));
       }
-      x0 += measureRun(run.font, run.text);
-      SDL_FreeSurface(rgba);
-    }
+      x0 += shaped_.width;
+    });
   }
-  if (texture_)
-    texture_->update(width, height, px.data());
-  else
-    texture_ = Texture::fromRgba(width, height, px.data());
 }
 
 void Text::draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiDrawContext& ctx) {
@@ -193,7 +161,8 @@ void Text::draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiD
   key.align = horizontalAlign;
   key.lineSpacing = lineSpacing;
   // Compare before copying the string, so an unchanged text costs no allocation.
-  const bool same = hasRendered_ && rendered_.text == text && rendered_.pixelSize == key.pixelSize &&
+  const bool same = hasRendered_ && atlasGeneration_ == GlyphAtlas::instance().generation() &&
+                    rendered_.text == text && rendered_.pixelSize == key.pixelSize &&
                     rendered_.wrapWidth == key.wrapWidth && rendered_.bold == key.bold &&
                     rendered_.align == key.align && rendered_.lineSpacing == key.lineSpacing;
   if (!same) {
@@ -205,16 +174,20 @@ void Text::draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiD
     rendered_.lineSpacing = key.lineSpacing;
     render();
   }
-  if (!texture_ || text.empty()) return;
+  if (quads_.empty() || text.empty()) return;
 
-  const float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+  const float w = static_cast<float>(size_.x), h = static_cast<float>(size_.y);
   float x = rect.x, y = rect.y;
   if (horizontalAlign == TextAlignH::Center) x += (rect.width - w) * 0.5f;
   if (horizontalAlign == TextAlignH::Right) x += rect.width - w;
   if (verticalAlign == TextAlignV::Middle) y += (rect.height - h) * 0.5f;
   if (verticalAlign == TextAlignV::Bottom) y += rect.height - h;
   // Whole pixels keep the glyphs sharp.
-  out.addRect({std::round(x), std::round(y), w, h}, toBytes(colour), texture_, {0, 0}, {1, 1}, ctx.clip);
+  x = std::round(x);
+  y = std::round(y);
+  const glm::u8vec4 c = toBytes(colour);
+  for (const GlyphQuad& q : quads_)
+    out.addRect({x + q.rect.x, y + q.rect.y, q.rect.width, q.rect.height}, c, q.page, q.uv0, q.uv1, ctx.clip);
 }
 
 }  // namespace eng

@@ -1,8 +1,10 @@
 // Text: a string drawn through SDL2_ttf, aligned and wrapped within its rectangle,
 // in the display font the game sets (setDisplayFonts) with DejaVu for every glyph
-// that font lacks, or in DejaVu alone. The glyphs are rendered white into a texture that is kept
-// until the text, the size (in pixels), the weight, the wrap width or the alignment
-// changes; the colour is applied when drawing, so changing it re-renders nothing.
+// that font lacks, or in DejaVu alone. The glyphs come from the shared GlyphAtlas:
+// a text is laid out as one quad per glyph, kept until the text, the size (in
+// pixels), the weight, the wrap width or the alignment changes (or the atlas starts
+// over); the colour is applied when drawing, so changing it lays out nothing. Texts
+// next to each other in the draw order share one batch.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/texture.hpp"
+#include "engine/ui/glyph_atlas.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace eng {
@@ -23,7 +26,7 @@ class Text : public Graphic {
   static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
   // The font files every text uses from now on; a glyph missing from them is drawn
-  // from DejaVu. Empty paths: DejaVu alone. Texts already rendered keep their image
+  // from DejaVu. Empty paths: DejaVu alone. Texts already laid out keep their glyphs
   // until they change.
   static void setDisplayFonts(std::string regular, std::string bold);
 
@@ -37,12 +40,21 @@ class Text : public Graphic {
 
   void draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiDrawContext& ctx) override;
 
-  // As of the last draw: the lines, their widths in pixels, and how often the text
-  // texture has been rendered.
+  // A glyph's quad: its rectangle from the text's top left corner and its part of
+  // an atlas page.
+  struct GlyphQuad {
+    UiRect rect;
+    glm::vec2 uv0{0.0f}, uv1{0.0f};
+    std::shared_ptr<Texture> page;
+  };
+
+  // As of the last draw: the lines, their widths in pixels, how often the text has
+  // been laid out, the size of the laid-out text (the box alignment places) and its glyphs.
   const std::vector<std::string>& lines() const { return lines_; }
   const std::vector<int>& lineWidths() const { return lineWidths_; }
   int renderCount() const { return renderCount_; }
-  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  glm::ivec2 size() const { return size_; }
+  const std::vector<GlyphQuad>& glyphs() const { return quads_; }
 
  private:
   struct Key {
@@ -54,11 +66,14 @@ class Text : public Graphic {
     float lineSpacing = 1.0f;
     bool operator==(const Key&) const = default;
   };
-  void render();  // renders rendered_
+  void render();  // lays out rendered_
 
   Key rendered_;
   bool hasRendered_ = false;
-  std::shared_ptr<Texture> texture_;
+  int atlasGeneration_ = -1;
+  glm::ivec2 size_{0};
+  std::vector<GlyphQuad> quads_;
+  GlyphAtlas::Shaped shaped_;  // one run's glyphs, reused
   std::vector<std::string> lines_;
   std::vector<int> lineWidths_;
   int renderCount_ = 0;

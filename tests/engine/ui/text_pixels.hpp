@@ -36,8 +36,10 @@ inline golden::Image composite(const eng::UiDrawList& list, int width, int heigh
         t1 = glm::max(t1, v[k].uv);
       }
       const glm::vec4 c = glm::vec4(v[q].colour) / 255.0f;
-      const int x0 = std::max(0, static_cast<int>(std::lround(p0.x))), x1 = std::min(width, static_cast<int>(std::lround(p1.x)));
-      const int y0 = std::max(0, static_cast<int>(std::lround(p0.y))), y1 = std::min(height, static_cast<int>(std::lround(p1.y)));
+      const int x0 = std::max(0, static_cast<int>(std::lround(p0.x))),
+                x1 = std::min(width, static_cast<int>(std::lround(p1.x)));
+      const int y0 = std::max(0, static_cast<int>(std::lround(p0.y))),
+                y1 = std::min(height, static_cast<int>(std::lround(p1.y)));
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
           glm::vec4 s = c;
@@ -75,13 +77,70 @@ struct TextPictureCase {
 
 inline const std::vector<TextPictureCase>& textPictureCases() {
   static const std::vector<TextPictureCase> cases = {
-      {"small_left_top", "Level 12", 17, false, eng::TextAlignH::Left, eng::TextAlignV::Top, {440, 120}, {1, 1, 1, 1}, false},
-      {"bold_centre", "Perfect Spot", 45, true, eng::TextAlignH::Center, eng::TextAlignV::Middle, {440, 120}, {1, .8f, .2f, 1}, false},
-      {"right_bottom_translucent", "Tap to play!", 32, false, eng::TextAlignH::Right, eng::TextAlignV::Bottom, {440, 120}, {.3f, .6f, 1, .8f}, false},
-      {"display_font_with_fallback", "Spot \u2713 done", 32, false, eng::TextAlignH::Center, eng::TextAlignV::Middle, {440, 120}, {1, 1, 1, 1}, true},
-      {"wrapped_paragraph", "Thank you for sharing our game with your friends", 24, false, eng::TextAlignH::Center, eng::TextAlignV::Middle, {260, 150}, {.9f, .9f, .9f, 1}, false},
-      {"ligature_and_kerning", "office AVATAR Wave", 28, true, eng::TextAlignH::Left, eng::TextAlignV::Middle, {440, 120}, {1, .4f, .6f, 1}, true},
-      {"tight_lines", "Jumpy\nglyphs", 34, false, eng::TextAlignH::Center, eng::TextAlignV::Middle, {440, 150}, {.2f, 1, .5f, 1}, false, 0.7f},
+      {"small_left_top",
+       "Level 12",
+       17,
+       false,
+       eng::TextAlignH::Left,
+       eng::TextAlignV::Top,
+       {440, 120},
+       {1, 1, 1, 1},
+       false},
+      {"bold_centre",
+       "Perfect Spot",
+       45,
+       true,
+       eng::TextAlignH::Center,
+       eng::TextAlignV::Middle,
+       {440, 120},
+       {1, .8f, .2f, 1},
+       false},
+      {"right_bottom_translucent",
+       "Tap to play!",
+       32,
+       false,
+       eng::TextAlignH::Right,
+       eng::TextAlignV::Bottom,
+       {440, 120},
+       {.3f, .6f, 1, .8f},
+       false},
+      {"display_font_with_fallback",
+       "Spot \u2713 done",
+       32,
+       false,
+       eng::TextAlignH::Center,
+       eng::TextAlignV::Middle,
+       {440, 120},
+       {1, 1, 1, 1},
+       true},
+      {"wrapped_paragraph",
+       "Thank you for sharing our game with your friends",
+       24,
+       false,
+       eng::TextAlignH::Center,
+       eng::TextAlignV::Middle,
+       {260, 150},
+       {.9f, .9f, .9f, 1},
+       false},
+      {"ligature_and_kerning",
+       "office AVATAR Wave",
+       28,
+       true,
+       eng::TextAlignH::Left,
+       eng::TextAlignV::Middle,
+       {440, 120},
+       {1, .4f, .6f, 1},
+       true},
+      {"tight_lines",
+       "Jumpy\nglyphs",
+       34,
+       false,
+       eng::TextAlignH::Center,
+       eng::TextAlignV::Middle,
+       {440, 150},
+       {.2f, 1, .5f, 1},
+       false,
+       0.7f},
   };
   return cases;
 }

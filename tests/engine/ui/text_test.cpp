@@ -2,6 +2,7 @@
 // inside the rectangle, and re-rendering only when the rendered image must change.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "engine/ui/text.hpp"
@@ -69,8 +70,8 @@ TEST_F(TextFixture, WrappedLinesStayWithinTheWidthAndKeepEveryWord) {
     joined += (i ? " " : "") + t->lines()[i];
   }
   EXPECT_EQ(joined, sentence);
-  // The texture holds every line, one line distance apart.
-  EXPECT_GE(t->texture()->height(), static_cast<int>(t->lines().size()) * 30);
+  // The laid-out text holds every line, one line distance apart.
+  EXPECT_GE(t->size().y, static_cast<int>(t->lines().size()) * 30);
 
   t->wrap = false;
   drawn();
@@ -103,8 +104,10 @@ TEST_F(TextFixture, RendersAgainOnlyWhenTheImageChanges) {
 }
 
 TEST_F(TextFixture, AlignmentPlacesTheTextInsideTheRectangle) {
-  // The text box: x 660..1260, y 440..640 on the 1920x1080 screen.
+  // The text box: x 660..1260, y 440..640 on the 1920x1080 screen. The glyph quads
+  // lie inside the laid-out text's box, which the alignment places in the rectangle.
   eng::Text* t = makeText({600, 200}, "GO");
+  std::optional<glm::vec2> inkOffset;  // where the ink starts in the box: the same for every alignment
   struct Case {
     eng::TextAlignH h;
     eng::TextAlignV v;
@@ -115,35 +118,55 @@ TEST_F(TextFixture, AlignmentPlacesTheTextInsideTheRectangle) {
     t->horizontalAlign = c.h;
     t->verticalAlign = c.v;
     const auto& v = drawn().vertices();
-    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(v.size(), 12u) << "one quad per glyph";
     glm::vec2 lo{1e9f}, hi{-1e9f};
     for (const auto& x : v) {
       lo = glm::min(lo, x.position);
       hi = glm::max(hi, x.position);
     }
-    const float w = static_cast<float>(t->texture()->width()), h = static_cast<float>(t->texture()->height());
-    EXPECT_FLOAT_EQ(hi.x - lo.x, w);
+    const float w = static_cast<float>(t->size().x), h = static_cast<float>(t->size().y);
     const float left = c.h == eng::TextAlignH::Left    ? 660
                        : c.h == eng::TextAlignH::Right ? 1260 - w
                                                        : std::round(960 - w / 2);
     const float top = c.v == eng::TextAlignV::Top      ? 440
                       : c.v == eng::TextAlignV::Bottom ? 640 - h
                                                        : std::round(540 - h / 2);
-    EXPECT_NEAR(lo.x, left, 0.51f);
-    EXPECT_NEAR(lo.y, top, 0.51f);
+    EXPECT_GE(lo.x, left - 0.51f);
+    EXPECT_LE(hi.x, left + w + 0.51f);
+    EXPECT_GE(lo.y, top - 0.51f);
+    EXPECT_LE(hi.y, top + h + 0.51f);
+    // The ink fills the box but for the glyphs' bearings and the font's ascent and descent.
+    EXPECT_LT(lo.x - left, 5.0f);
+    EXPECT_LT(left + w - hi.x, 5.0f);
+    EXPECT_GT(hi.y - lo.y, h * 0.6f);
+    const glm::vec2 offset = lo - glm::vec2(left, top);
+    if (!inkOffset) inkOffset = offset;
+    EXPECT_NEAR(offset.x, inkOffset->x, 0.51f);
+    EXPECT_NEAR(offset.y, inkOffset->y, 0.51f);
   }
 }
 
 TEST_F(TextFixture, GlyphsAreWhiteWithCoverageInAlpha) {
   eng::Text* t = makeText({600, 100}, "Ok");
   drawn();
-  const auto& px = t->texture()->pendingPixels();
-  ASSERT_FALSE(px.empty());
+  ASSERT_EQ(t->glyphs().size(), 2u);
   int opaque = 0;
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    if (px[i + 3] == 0) continue;
-    EXPECT_EQ(px[i], 255);
-    opaque += px[i + 3] == 255 ? 1 : 0;
+  for (const auto& q : t->glyphs()) {
+    const auto& px = q.page->pendingPixels();
+    const int size = q.page->width();
+    const int x0 = static_cast<int>(std::lround(q.uv0.x * size)),
+              x1 = static_cast<int>(std::lround(q.uv1.x * size));
+    const int y0 = static_cast<int>(std::lround(q.uv0.y * size)),
+              y1 = static_cast<int>(std::lround(q.uv1.y * size));
+    EXPECT_EQ(x1 - x0, static_cast<int>(q.rect.width)) << "one texel per pixel";
+    EXPECT_EQ(y1 - y0, static_cast<int>(q.rect.height));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
+        if (p[3] == 0) continue;
+        EXPECT_EQ(p[0], 255);
+        opaque += p[3] == 255 ? 1 : 0;
+      }
   }
   EXPECT_GT(opaque, 20);  // solid strokes, not an empty image
 }
