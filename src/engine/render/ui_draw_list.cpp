@@ -1,6 +1,8 @@
 // UiDrawList: batching of submitted UI triangles by texture and clip.
 #include "engine/render/ui_draw_list.hpp"
 
+#include <algorithm>
+
 #include "engine/core/engine.hpp"
 
 namespace eng {
@@ -11,11 +13,26 @@ bool sameClip(const std::optional<UiRect>& a, const std::optional<UiRect>& b) {
   if (!a) return true;
   return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
 }
+
+bool overlaps(const UiRect& a, const UiRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+UiRect unite(const UiRect& a, const UiRect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// How far back a join looks: a UI has few batches, and each look is a rectangle test.
+constexpr std::size_t kJoinLookBack = 32;
 }  // namespace
 
 UiDrawList& UiDrawList::of(Engine& engine) {
   if (auto* l = engine.service<UiDrawList>()) return *l;
-  return engine.setService(std::make_unique<UiDrawList>());
+  auto list = std::make_unique<UiDrawList>();
+  list->setJoinAcross(true);
+  return engine.setService(std::move(list));
 }
 
 void UiDrawList::clear() {
@@ -27,15 +44,42 @@ void UiDrawList::addTriangles(std::span<const UiVertex> vertices, std::shared_pt
                               std::optional<UiRect> clip) {
   std::size_t n = vertices.size() - vertices.size() % 3;
   if (n == 0) return;
-  if (batches_.empty() || batches_.back().texture != texture || !sameClip(batches_.back().clip, clip)) {
+  glm::vec2 lo = vertices[0].position, hi = lo;
+  for (std::size_t i = 1; i < n; ++i) {
+    lo = glm::min(lo, vertices[i].position);
+    hi = glm::max(hi, vertices[i].position);
+  }
+  const UiRect bounds{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  const auto matches = [&](const Batch& b) { return b.texture == texture && sameClip(b.clip, clip); };
+  // The batch to join: the last one, or with joinAcross an earlier one of the same
+  // look that nothing drawn after it overlaps.
+  std::size_t target = batches_.size();
+  if (!batches_.empty() && matches(batches_.back())) {
+    target = batches_.size() - 1;
+  } else if (joinAcross_) {
+    for (std::size_t k = batches_.size(), looked = 0; k-- > 0 && looked < kJoinLookBack; ++looked) {
+      if (matches(batches_[k])) {
+        target = k;
+        break;
+      }
+      if (overlaps(batches_[k].bounds, bounds)) break;
+    }
+  }
+  if (target == batches_.size()) {
     Batch b;
     b.texture = std::move(texture);
     b.clip = clip;
     b.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+    b.bounds = bounds;
     batches_.push_back(std::move(b));
   }
-  vertices_.insert(vertices_.end(), vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(n));
-  batches_.back().vertexCount += static_cast<std::uint32_t>(n);
+  Batch& b = batches_[target];
+  const auto at = vertices_.begin() + static_cast<std::ptrdiff_t>(b.firstVertex + b.vertexCount);
+  vertices_.insert(at, vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(n));
+  b.bounds = b.vertexCount == 0 ? bounds : unite(b.bounds, bounds);
+  b.vertexCount += static_cast<std::uint32_t>(n);
+  for (std::size_t k = target + 1; k < batches_.size(); ++k)
+    batches_[k].firstVertex += static_cast<std::uint32_t>(n);
 }
 
 void UiDrawList::addRect(const UiRect& r, glm::u8vec4 colour, std::shared_ptr<Texture> texture, glm::vec2 uv0,

@@ -42,6 +42,7 @@ class UiDrawList {
     std::optional<UiRect> clip;
     std::uint32_t firstVertex = 0;
     std::uint32_t vertexCount = 0;  // a multiple of 3
+    UiRect bounds;                  // of its triangles (before the clip)
   };
 
   // The engine's list (created on first use).
@@ -49,7 +50,10 @@ class UiDrawList {
 
   void clear();
   // Adds triangles (vertex count a multiple of 3; extra vertices are dropped).
-  // Consecutive calls with the same texture and clip share one batch.
+  // Consecutive calls with the same texture and clip share one batch. With
+  // joinAcross on, triangles that overlap none of the batches after the last
+  // batch of their texture and clip join that batch instead: what is drawn over
+  // what stays the same, with fewer draws (say, labels between button images).
   void addTriangles(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture = nullptr,
                     std::optional<UiRect> clip = std::nullopt);
   // An axis-aligned rectangle; uv0/uv1 are the top-left and bottom-right uvs.
@@ -60,6 +64,10 @@ class UiDrawList {
   const std::vector<Batch>& batches() const { return batches_; }
   bool empty() const { return vertices_.empty(); }
 
+  // Off by default; the engine's list (of()) has it on.
+  void setJoinAcross(bool on) { joinAcross_ = on; }
+  bool joinAcross() const { return joinAcross_; }
+
   // Called by the renderer each frame: clears the list and runs the builder, if set.
   void setBuilder(std::function<void(UiDrawList&)> builder) { builder_ = std::move(builder); }
   void rebuild();
@@ -68,6 +76,7 @@ class UiDrawList {
   std::vector<UiVertex> vertices_;
   std::vector<Batch> batches_;
   std::function<void(UiDrawList&)> builder_;
+  bool joinAcross_ = false;
 };
 
 }  // namespace eng
