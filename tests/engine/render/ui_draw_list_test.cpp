@@ -49,7 +49,9 @@ TEST(UiDrawList, JoiningAcrossPutsTrianglesInAnEarlierBatchOnlyWhenNothingBetwee
   };
   const Case cases[] = {
       {"without joining: one batch per change", false, {6, 6, 6, 6, 6, 6}},
-      {"with joining: both buttons, both labels, the plain rectangle, the label over it", true, {12, 12, 6, 6}},
+      {"with joining: both buttons, both labels, the plain rectangle, the label over it",
+       true,
+       {12, 12, 6, 6}},
   };
   for (const auto& c : cases) {
     eng::UiDrawList l;
