@@ -288,6 +288,17 @@ int SceneFiles::buildScene(Engine& engine, const ComponentRegistry& registry, co
   return builder.finish();
 }
 
+std::shared_ptr<const nlohmann::json> SceneFiles::sceneDescription(const std::string& name) {
+  if (const auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+  if (!sceneFileExists(name)) return nullptr;
+  auto file = Resources::json("scenes/" + name);
+  if (!file) return nullptr;  // malformed: already logged with the file name
+  ++scenesParsed_;
+  auto kept = std::make_shared<const nlohmann::json>(std::move(*file));
+  scenes_.emplace(name, kept);
+  return kept;
+}
+
 void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
   if (auto* installed = engine.service<SceneFiles>())
     installed->registry_ = &registry;
@@ -295,12 +306,15 @@ void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
     engine.setService(std::make_unique<SceneFiles>(registry));
   engine.setSceneLoader(
       [&registry](Engine& e, const std::string& name, Scene& scene) {
-        if (!sceneFileExists(name)) return false;
-        auto file = Resources::json("scenes/" + name);
-        if (!file) return false;  // malformed: already logged with the file name
+        auto* files = e.service<SceneFiles>();
+        const auto file = files ? files->sceneDescription(name) : nullptr;
+        if (!file) return false;
         return buildScene(e, registry, *file, scene, "scene " + inQuotes(name)) == 0;
       },
-      sceneFileExists);
+      [&engine](const std::string& name) {
+        const auto* files = engine.service<SceneFiles>();
+        return (files && files->hasSceneDescription(name)) || sceneFileExists(name);
+      });
 }
 
 }  // namespace eng
