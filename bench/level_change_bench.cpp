@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -40,7 +41,7 @@ using namespace bench_support;
 using Quorlin::Ovalon::OVL_InterfaceController;
 
 constexpr const char* kChildFlag = "--child";
-constexpr int kChanges = 7;       // level changes measured per run
+constexpr int kChanges = 7;       // level changes measured per run (LEVEL_CHANGES sets another count)
 constexpr int kPlayFrames = 60;   // frames in play before the next level is asked for
 constexpr int kFramesBefore = 3;  // the next-level action and the reload are in the last one
 constexpr int kFramesAfter = 10;  // after the next level is in play
@@ -97,6 +98,9 @@ struct LevelHopper {
 // One run of the game going from level to level; prints a line per change and
 // the run's figures as name=value lines.
 int child(bool window, const std::string& data) {
+  // A profile of one change is the difference of runs with two counts.
+  const char* count = std::getenv("LEVEL_CHANGES");
+  const int changes = count && std::atoi(count) > 0 ? std::atoi(count) : kChanges;
   eng::log::setEcho(false);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::filesystem::remove_all(data);
@@ -132,6 +136,16 @@ int child(bool window, const std::string& data) {
     engine.time().uncapped = true;
     hopper.beginFrame(engine);
   });
+  // Where a frame's time goes: the renderer draws in the Render phase (its hook
+  // comes first), a scene load comes between Render and EndFrame.
+  std::vector<double> drawMs, loadMs;
+  std::chrono::steady_clock::time_point lateFrameAt, drawnAt;
+  engine.hook(eng::FramePhase::AfterFrame, [&] { lateFrameAt = std::chrono::steady_clock::now(); });
+  engine.hook(eng::FramePhase::Render, [&] {
+    drawnAt = std::chrono::steady_clock::now();
+    drawMs.push_back(std::chrono::duration<double, std::milli>(drawnAt - lateFrameAt).count());
+  });
+  engine.hook(eng::FramePhase::EndFrame, [&] { loadMs.push_back(microsSince(drawnAt) / 1000.0); });
   engine.activeSceneChanged.add([&hopper](const std::string& from, const std::string& to) {
     if (hopper.state == LevelHopper::State::Reloading && from == "GamePlay" && to == "GamePlay")
       hopper.state = LevelHopper::State::Menu;
@@ -144,8 +158,8 @@ int child(bool window, const std::string& data) {
   std::vector<double> ms;
   std::vector<double> play;
   ms.reserve(static_cast<std::size_t>(kFrameLimit));
-  const auto changesDone = [&hopper] {
-    return hopper.played.size() > static_cast<std::size_t>(kChanges) &&
+  const auto changesDone = [&hopper, changes] {
+    return hopper.played.size() > static_cast<std::size_t>(changes) &&
            hopper.frame > hopper.played.back() + kFramesAfter;
   };
   for (; hopper.frame < kFrameLimit && !runner.finished() && !changesDone(); ++hopper.frame) {
@@ -162,7 +176,7 @@ int child(bool window, const std::string& data) {
   }
   std::vector<double> longest;
   double worst = 0.0;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(kChanges); ++k) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(changes); ++k) {
     const auto reload = static_cast<std::size_t>(hopper.reloads[k]);
     const std::size_t from = reload >= kFramesBefore - 1 ? reload - (kFramesBefore - 1) : 0;
     const std::size_t to = std::min(ms.size(), static_cast<std::size_t>(hopper.played[k + 1] + kFramesAfter));
@@ -172,9 +186,11 @@ int child(bool window, const std::string& data) {
     longest.push_back(ms[at]);
     worst = std::max(worst, ms[at]);
     std::printf(
-        "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms, the next %.2f "
-        "ms)\n",
+        "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: late frame "
+        "and "
+        "draw %.2f ms, load %.2f ms; the next %.2f ms)\n",
         k + 1, to - from, ms[at], static_cast<int>(at) - static_cast<int>(reload), ms[reload],
+        reload < drawMs.size() ? drawMs[reload] : 0.0, reload < loadMs.size() ? loadMs[reload] : 0.0,
         reload + 1 < ms.size() ? ms[reload + 1] : 0.0);
   }
   const std::string suffix = window ? "" : "_headless";
