@@ -263,7 +263,10 @@ void FieldKind<ObjectTemplate>::read(const nlohmann::json& value, ObjectTemplate
   }
   if (!value.is_string()) return reader.fail("expected the resource path of an object template, or null");
   std::string problem;
-  if (auto t = ObjectTemplate::read(value.get<std::string>(), problem))
+  Engine* engine = Engine::current();
+  SceneFiles* files = engine ? engine->service<SceneFiles>() : nullptr;
+  if (auto t = files ? files->fieldTemplate(value.get<std::string>(), problem)
+                     : ObjectTemplate::read(value.get<std::string>(), problem))
     out = std::move(*t);
   else
     reader.fail("template " + inQuotes(value.get<std::string>()) + " " + problem);
@@ -297,6 +300,13 @@ std::shared_ptr<const nlohmann::json> SceneFiles::sceneDescription(const std::st
   auto kept = std::make_shared<const nlohmann::json>(std::move(*file));
   scenes_.emplace(name, kept);
   return kept;
+}
+
+std::optional<ObjectTemplate> SceneFiles::fieldTemplate(const std::string& path, std::string& problem) {
+  if (const auto it = templates_.find(path); it != templates_.end()) return it->second;
+  auto t = ObjectTemplate::read(path, problem);
+  if (t) templates_.emplace(path, *t);
+  return t;
 }
 
 void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {

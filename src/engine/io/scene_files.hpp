@@ -56,7 +56,8 @@ struct ObjectTemplate {
 };
 
 // A template as a field of a component or record: its resource path (or null for
-// none), loaded when the field is read.
+// none), loaded when the field is read (once per run while an engine with
+// SceneFiles installed is running, see SceneFiles::fieldTemplate).
 template <>
 struct FieldKind<ObjectTemplate> {
   static void read(const nlohmann::json& value, ObjectTemplate& out, FieldReader& reader);
@@ -102,9 +103,14 @@ class SceneFiles {
   bool hasSceneDescription(const std::string& name) const { return scenes_.contains(name); }
   // Scene files read and parsed so far.
   int scenesParsed() const { return scenesParsed_; }
+  // The template at `path` as a template field reads it: read on its first call and
+  // kept, so a scene built again reads no template file either. nullopt (with
+  // `problem`, and not kept) when it cannot be read.
+  std::optional<ObjectTemplate> fieldTemplate(const std::string& path, std::string& problem);
 
  private:
   const ComponentRegistry* registry_;
+  std::map<std::string, ObjectTemplate, std::less<>> templates_;
   std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> scenes_;
   int scenesParsed_ = 0;
 };

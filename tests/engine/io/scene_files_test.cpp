@@ -205,13 +205,23 @@ TEST_F(SceneFilesTest, ASceneFileIsParsedOnceAndLaterLoadsBuildFromMemory) {
   ASSERT_TRUE(next.loadSceneNow("Level"));
   EXPECT_NE(next.findObject("Edited"), nullptr);
 
+  // A template a field names is read once too.
+  put("Fx/Sparkle.json", R"({"object": {"name": "Sparkle"}})");
+  put("scenes/Fx.json", R"({"objects": [
+      { "name": "Spawner", "components": [ { "type": "Spawner", "fields": { "effect": "Fx/Sparkle" } } ] } ]})");
+  ASSERT_TRUE(engine.loadSceneNow("Fx"));
+  put("Fx/Sparkle.json", R"({"object": {"name": "Edited"}})");
+  ASSERT_TRUE(engine.loadSceneNow("Fx"));
+  EXPECT_EQ(object("Spawner")->getComponent<Spawner>()->effect.root.value("name", ""), "Sparkle");
+  EXPECT_EQ(files->scenesParsed(), 2);
+
   // Malformed JSON is not kept: once repaired, the next load reads it.
   put("scenes/Broken.json", R"({"objects": [ )");
   EXPECT_FALSE(engine.loadSceneNow("Broken"));
   put("scenes/Broken.json", R"({"objects": [ { "name": "Mended" } ]})");
   EXPECT_TRUE(engine.loadSceneNow("Broken"));
   EXPECT_NE(object("Mended"), nullptr);
-  EXPECT_EQ(files->scenesParsed(), 2);
+  EXPECT_EQ(files->scenesParsed(), 3);
 }
 
 TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {
