@@ -19,6 +19,26 @@ std::string inQuotes(std::string_view s) {
   return out;
 }
 
+// Where an object description sits in its file, for error lines; the text is
+// made only when a line needs it.
+struct DescriptionPlace {
+  enum class Kind { Template, Root, Child } kind = Kind::Template;
+  std::size_t index = 0;
+  std::string_view parent;  // a child's parent's name
+
+  std::string text() const {
+    switch (kind) {
+      case Kind::Template:
+        return "object";
+      case Kind::Root:
+        return "objects[" + std::to_string(index) + "]";
+      case Kind::Child:
+        return "object " + inQuotes(parent) + " children[" + std::to_string(index) + "]";
+    }
+    return {};
+  }
+};
+
 // Builds the objects of one file; references are bound in finish().
 class FileBuilder {
  public:
@@ -26,10 +46,10 @@ class FileBuilder {
       : engine_(engine), registry_(registry), label_(std::move(label)) {}
 
   // `depth` is the object's level, 1 for a root; recursion stops at kMaxObjectDepth.
-  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, const std::string& where,
+  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, DescriptionPlace where,
                      int depth = 1) {
     if (!desc.is_object()) {
-      problem(label_ + ": " + where + ": expected an object description");
+      problem(label_ + ": " + where.text() + ": expected an object description");
       return nullptr;
     }
     // Unnamed objects are called by their id, so error lines can still point at them.
@@ -67,8 +87,7 @@ class FileBuilder {
                 std::to_string(SceneFiles::kMaxObjectDepth) + " levels; its children are skipped");
       } else {
         for (std::size_t i = 0; i < it->size(); ++i)
-          build((*it)[i], nullptr, o, "object " + inQuotes(name) + " children[" + std::to_string(i) + "]",
-                depth + 1);
+          build((*it)[i], nullptr, o, {DescriptionPlace::Kind::Child, i, name}, depth + 1);
       }
     }
     return o;
@@ -141,9 +160,9 @@ class FileBuilder {
 
   void addComponent(const nlohmann::json& desc, SceneObject& o, const std::string& objectContext,
                     std::size_t index) {
-    const std::string at = objectContext + " components[" + std::to_string(index) + "]";
     if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-      return problem(at + ": expected an object with a \"type\" string");
+      return problem(objectContext + " components[" + std::to_string(index) +
+                     "]: expected an object with a \"type\" string");
     const std::string type = desc["type"].get<std::string>();
     const TypeDescription* d = registry_.find(type);
     if (!d || !d->make)
@@ -221,7 +240,7 @@ SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& regist
   {
     Engine::CreationBatch batch(engine);
     FileBuilder builder(engine, registry, "template " + inQuotes(objectTemplate.path));
-    root = builder.build(objectTemplate.root, target.scene, target.parent, "object");
+    root = builder.build(objectTemplate.root, target.scene, target.parent, {});
     builder.finish();
   }
   // The batch closed above: a hook may already have destroyed the root.
@@ -287,7 +306,7 @@ int SceneFiles::buildScene(Engine& engine, const ComponentRegistry& registry, co
   }
   const auto& objects = file["objects"];
   for (std::size_t i = 0; i < objects.size(); ++i)
-    builder.build(objects[i], &scene, nullptr, "objects[" + std::to_string(i) + "]");
+    builder.build(objects[i], &scene, nullptr, {DescriptionPlace::Kind::Root, i, {}});
   return builder.finish();
 }
 
