@@ -12,14 +12,17 @@
 // longest frame), level_change_worst_frame_ms (the longest of all changes),
 // level_change_play_frame_ms (the median frame in play, for scale: on a CPU
 // rasteriser a frame in play alone is tens of ms), level_change_extra_ms (the
-// first less the last: what the change adds to a frame), and the same four with
-// a _headless suffix.
+// first less the last: what the change adds to a frame),
+// level_change_max_frame_cpu_ms (the median over the changes of the main thread's
+// CPU time in the change's costliest frame: steadier than the wall clock on a
+// loaded machine), and the same five with a _headless suffix.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,6 +98,14 @@ struct LevelHopper {
   }
 };
 
+// CPU time of this thread: on a machine shared with other work it moves far less
+// than the wall clock (a GL driver's own threads are not in it).
+double threadCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One run of the game going from level to level; prints a line per change and
 // the run's figures as name=value lines.
 int child(bool window, const std::string& data) {
@@ -155,7 +166,7 @@ int child(bool window, const std::string& data) {
     return 1;
   }
 
-  std::vector<double> ms;
+  std::vector<double> ms, cpuMs;  // wall time and the main thread's CPU time of each frame
   std::vector<double> play;
   ms.reserve(static_cast<std::size_t>(kFrameLimit));
   const auto changesDone = [&hopper, changes] {
@@ -165,8 +176,10 @@ int child(bool window, const std::string& data) {
   for (; hopper.frame < kFrameLimit && !runner.finished() && !changesDone(); ++hopper.frame) {
     const bool wasPlaying = hopper.state == LevelHopper::State::Playing && hopper.playFrames > 2;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     runner.step();
     ms.push_back(microsSince(start) / 1000.0);
+    cpuMs.push_back(threadCpuMs() - cpuStart);
     if (wasPlaying && hopper.state == LevelHopper::State::Playing) play.push_back(ms.back());
   }
   if (!changesDone()) {
@@ -174,7 +187,7 @@ int child(bool window, const std::string& data) {
                  hopper.played.empty() ? 0 : hopper.played.size() - 1, ms.size());
     return 1;
   }
-  std::vector<double> longest;
+  std::vector<double> longest, longestCpu;
   double worst = 0.0;
   for (std::size_t k = 0; k < static_cast<std::size_t>(changes); ++k) {
     const auto reload = static_cast<std::size_t>(hopper.reloads[k]);
@@ -185,6 +198,8 @@ int child(bool window, const std::string& data) {
       if (ms[i] > ms[at]) at = i;
     longest.push_back(ms[at]);
     worst = std::max(worst, ms[at]);
+    longestCpu.push_back(*std::max_element(cpuMs.begin() + static_cast<std::ptrdiff_t>(from),
+                                           cpuMs.begin() + static_cast<std::ptrdiff_t>(to)));
     std::printf(
         "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: late frame "
         "and "
@@ -199,6 +214,7 @@ int child(bool window, const std::string& data) {
   std::printf("level_change_worst_frame_ms%s=%.2f\n", suffix.c_str(), worst);
   std::printf("level_change_play_frame_ms%s=%.2f\n", suffix.c_str(), playMedian);
   std::printf("level_change_extra_ms%s=%.2f\n", suffix.c_str(), longestMedian - playMedian);
+  std::printf("level_change_max_frame_cpu_ms%s=%.2f\n", suffix.c_str(), percentile(longestCpu, 50));
   // The renderer's GL objects go while the window's context still exists.
   if (window) eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
   std::filesystem::remove_all(data);
