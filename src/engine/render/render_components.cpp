@@ -37,8 +37,9 @@ std::shared_ptr<Mesh> readMeshRecipe(const nlohmann::json& value, FieldReader& r
         "{\"ground\": {...}}");
     return nullptr;
   }
-  // Looked up by the recipe's hash and equality rather than its text: writing the
-  // text of every recipe of a large scene cost more than building the rest of it.
+  // Looked up by the recipe's hash and equality rather than its text, which was
+  // written out for every recipe each time a scene was built; the text is made
+  // only for a new mesh. (Equal values share: 1 and 1.0 are one recipe.)
   struct Shared {
     nlohmann::json recipe;
     std::weak_ptr<Mesh> mesh;
