@@ -19,6 +19,26 @@ std::string inQuotes(std::string_view s) {
   return out;
 }
 
+// Where an object description sits in its file, for error lines; the text is
+// made only when a line needs it.
+struct DescriptionPlace {
+  enum class Kind { Template, Root, Child } kind = Kind::Template;
+  std::size_t index = 0;
+  std::string_view parent;  // a child's parent's name
+
+  std::string text() const {
+    switch (kind) {
+      case Kind::Template:
+        return "object";
+      case Kind::Root:
+        return "objects[" + std::to_string(index) + "]";
+      case Kind::Child:
+        return "object " + inQuotes(parent) + " children[" + std::to_string(index) + "]";
+    }
+    return {};
+  }
+};
+
 // Builds the objects of one file; references are bound in finish().
 class FileBuilder {
  public:
@@ -26,10 +46,10 @@ class FileBuilder {
       : engine_(engine), registry_(registry), label_(std::move(label)) {}
 
   // `depth` is the object's level, 1 for a root; recursion stops at kMaxObjectDepth.
-  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, const std::string& where,
+  SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, DescriptionPlace where,
                      int depth = 1) {
     if (!desc.is_object()) {
-      problem(label_ + ": " + where + ": expected an object description");
+      problem(label_ + ": " + where.text() + ": expected an object description");
       return nullptr;
     }
     // Unnamed objects are called by their id, so error lines can still point at them.
@@ -67,8 +87,7 @@ class FileBuilder {
                 std::to_string(SceneFiles::kMaxObjectDepth) + " levels; its children are skipped");
       } else {
         for (std::size_t i = 0; i < it->size(); ++i)
-          build((*it)[i], nullptr, o, "object " + inQuotes(name) + " children[" + std::to_string(i) + "]",
-                depth + 1);
+          build((*it)[i], nullptr, o, {DescriptionPlace::Kind::Child, i, name}, depth + 1);
       }
     }
     return o;
@@ -141,9 +160,9 @@ class FileBuilder {
 
   void addComponent(const nlohmann::json& desc, SceneObject& o, const std::string& objectContext,
                     std::size_t index) {
-    const std::string at = objectContext + " components[" + std::to_string(index) + "]";
     if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-      return problem(at + ": expected an object with a \"type\" string");
+      return problem(objectContext + " components[" + std::to_string(index) +
+                     "]: expected an object with a \"type\" string");
     const std::string type = desc["type"].get<std::string>();
     const TypeDescription* d = registry_.find(type);
     if (!d || !d->make)
@@ -221,7 +240,7 @@ SceneObject* instantiateTemplate(Engine& engine, const ComponentRegistry& regist
   {
     Engine::CreationBatch batch(engine);
     FileBuilder builder(engine, registry, "template " + inQuotes(objectTemplate.path));
-    root = builder.build(objectTemplate.root, target.scene, target.parent, "object");
+    root = builder.build(objectTemplate.root, target.scene, target.parent, {});
     builder.finish();
   }
   // The batch closed above: a hook may already have destroyed the root.
@@ -263,7 +282,10 @@ void FieldKind<ObjectTemplate>::read(const nlohmann::json& value, ObjectTemplate
   }
   if (!value.is_string()) return reader.fail("expected the resource path of an object template, or null");
   std::string problem;
-  if (auto t = ObjectTemplate::read(value.get<std::string>(), problem))
+  Engine* engine = Engine::current();
+  SceneFiles* files = engine ? engine->service<SceneFiles>() : nullptr;
+  if (auto t = files ? files->fieldTemplate(value.get<std::string>(), problem)
+                     : ObjectTemplate::read(value.get<std::string>(), problem))
     out = std::move(*t);
   else
     reader.fail("template " + inQuotes(value.get<std::string>()) + " " + problem);
@@ -284,8 +306,26 @@ int SceneFiles::buildScene(Engine& engine, const ComponentRegistry& registry, co
   }
   const auto& objects = file["objects"];
   for (std::size_t i = 0; i < objects.size(); ++i)
-    builder.build(objects[i], &scene, nullptr, "objects[" + std::to_string(i) + "]");
+    builder.build(objects[i], &scene, nullptr, {DescriptionPlace::Kind::Root, i, {}});
   return builder.finish();
+}
+
+std::shared_ptr<const nlohmann::json> SceneFiles::sceneDescription(const std::string& name) {
+  if (const auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+  if (!sceneFileExists(name)) return nullptr;
+  auto file = Resources::json("scenes/" + name);
+  if (!file) return nullptr;  // malformed: already logged with the file name
+  ++scenesParsed_;
+  auto kept = std::make_shared<const nlohmann::json>(std::move(*file));
+  scenes_.emplace(name, kept);
+  return kept;
+}
+
+std::optional<ObjectTemplate> SceneFiles::fieldTemplate(const std::string& path, std::string& problem) {
+  if (const auto it = templates_.find(path); it != templates_.end()) return it->second;
+  auto t = ObjectTemplate::read(path, problem);
+  if (t) templates_.emplace(path, *t);
+  return t;
 }
 
 void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
@@ -295,12 +335,15 @@ void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
     engine.setService(std::make_unique<SceneFiles>(registry));
   engine.setSceneLoader(
       [&registry](Engine& e, const std::string& name, Scene& scene) {
-        if (!sceneFileExists(name)) return false;
-        auto file = Resources::json("scenes/" + name);
-        if (!file) return false;  // malformed: already logged with the file name
+        auto* files = e.service<SceneFiles>();
+        const auto file = files ? files->sceneDescription(name) : nullptr;
+        if (!file) return false;
         return buildScene(e, registry, *file, scene, "scene " + inQuotes(name)) == 0;
       },
-      sceneFileExists);
+      [&engine](const std::string& name) {
+        const auto* files = engine.service<SceneFiles>();
+        return (files && files->hasSceneDescription(name)) || sceneFileExists(name);
+      });
 }
 
 }  // namespace eng

@@ -22,8 +22,15 @@
 // every object of the file exists; an ObjectTemplate field holds a template's resource path. Components'
 // onCreated runs after all fields and references are set. A malformed part logs an
 // error naming the file, object, component and field, and the rest still loads.
+//
+// A scene file is read and parsed once per run (per installed engine): its parsed
+// description is kept and every later load of that scene (a level change, a retry)
+// builds from memory. An edit to the file during a run is therefore not picked up
+// until the next start; nothing in the game rewrites its scenes.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +56,8 @@ struct ObjectTemplate {
 };
 
 // A template as a field of a component or record: its resource path (or null for
-// none), loaded when the field is read.
+// none), loaded when the field is read (once per run while an engine with
+// SceneFiles installed is running, see SceneFiles::fieldTemplate).
 template <>
 struct FieldKind<ObjectTemplate> {
   static void read(const nlohmann::json& value, ObjectTemplate& out, FieldReader& reader);
@@ -88,8 +96,23 @@ class SceneFiles {
 
   const ComponentRegistry& registry() const { return *registry_; }
 
+  // The parsed file of scene `name`, read on its first call and kept; nullptr when
+  // there is no such file or it is not valid JSON (logged, and tried again next time).
+  std::shared_ptr<const nlohmann::json> sceneDescription(const std::string& name);
+  // A kept description exists for `name` (no file is looked at).
+  bool hasSceneDescription(const std::string& name) const { return scenes_.contains(name); }
+  // Scene files read and parsed so far.
+  int scenesParsed() const { return scenesParsed_; }
+  // The template at `path` as a template field reads it: read on its first call and
+  // kept, so a scene built again reads no template file either. nullopt (with
+  // `problem`, and not kept) when it cannot be read.
+  std::optional<ObjectTemplate> fieldTemplate(const std::string& path, std::string& problem);
+
  private:
   const ComponentRegistry* registry_;
+  std::map<std::string, ObjectTemplate, std::less<>> templates_;
+  std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> scenes_;
+  int scenesParsed_ = 0;
 };
 
 // Builds a template; returns its root, or nullptr (with an error line) when the

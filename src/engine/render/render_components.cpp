@@ -1,7 +1,12 @@
 // Field kinds and registration of the render components for scene files.
 #include "engine/render/render_components.hpp"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -32,9 +37,22 @@ std::shared_ptr<Mesh> readMeshRecipe(const nlohmann::json& value, FieldReader& r
         "{\"ground\": {...}}");
     return nullptr;
   }
-  static std::map<std::string, std::weak_ptr<Mesh>> shared;
-  const std::string key = value.dump();
-  if (auto existing = shared[key].lock()) return existing;
+  // Looked up by the recipe's hash and equality rather than its text, which was
+  // written out for every recipe each time a scene was built; the text is made
+  // only for a new mesh. (Equal values share: 1 and 1.0 are one recipe.)
+  struct Shared {
+    nlohmann::json recipe;
+    std::weak_ptr<Mesh> mesh;
+  };
+  static std::unordered_multimap<std::size_t, Shared> shared;
+  const std::size_t hash = std::hash<nlohmann::json>{}(value);
+  Shared* slot = nullptr;
+  for (auto [it, end] = shared.equal_range(hash); it != end; ++it)
+    if (it->second.recipe == value) {
+      if (auto existing = it->second.mesh.lock()) return existing;
+      slot = &it->second;
+      break;
+    }
   const std::string kind = value.begin().key();
   const nlohmann::json& v = value.begin().value();
   FieldReader::Segment s(reader, kind);
@@ -75,8 +93,11 @@ std::shared_ptr<Mesh> readMeshRecipe(const nlohmann::json& value, FieldReader& r
     if (!why.empty()) reader.fail(why);
     return nullptr;
   }
-  made->recipe = key;
-  shared[key] = made;
+  made->recipe = value.dump();
+  if (slot)
+    slot->mesh = made;
+  else
+    shared.emplace(hash, Shared{value, made});
   return made;
 }
 
@@ -148,13 +169,13 @@ void FieldKind<std::shared_ptr<Material>>::read(const nlohmann::json& value, std
   }
   // Shared by value: equal file materials batch together. Held weakly, so a
   // material goes away with the last object using it.
-  static std::map<std::string, std::weak_ptr<Material>> shared;
-  nlohmann::json key = {{"c", {m.colour.r, m.colour.g, m.colour.b, m.colour.a}},
-                        {"g", m.gloss},
-                        {"s", m.specular},
-                        {"u", m.unlit},
-                        {"w", m.waves}};
-  auto& slot = shared[key.dump()];
+  // Keyed by the values' bits: equal values share, and -0 stays apart from 0.
+  static std::map<std::array<std::uint32_t, 8>, std::weak_ptr<Material>> shared;
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  const std::array<std::uint32_t, 8> key{bits(m.colour.r),  bits(m.colour.g), bits(m.colour.b),
+                                         bits(m.colour.a),  bits(m.gloss),    bits(m.specular),
+                                         m.unlit ? 1u : 0u, bits(m.waves)};
+  auto& slot = shared[key];
   if (auto existing = slot.lock()) {
     out = existing;
     return;

@@ -3,6 +3,8 @@
 // reported while the rest loads, templates built more than once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/core/log.hpp"
@@ -163,6 +165,63 @@ TEST_F(SceneFilesTest, ReferencesAreBoundBeforeOnCreatedRuns) {
   engine.frame(1.0 / 60.0);
   EXPECT_FALSE(manager->hearts);
   EXPECT_FALSE(manager->levels[0].place);
+}
+
+// A scene is read and parsed on its first load; later loads build from the kept
+// description, so an edit to the file during the run is not seen until the next
+// engine (the next start) reads it. A file that failed to parse is tried again.
+TEST_F(SceneFilesTest, ASceneFileIsParsedOnceAndLaterLoadsBuildFromMemory) {
+  put("scenes/Level.json", kLevelScene);
+  auto* files = engine.service<eng::SceneFiles>();
+  ASSERT_NE(files, nullptr);
+  ASSERT_TRUE(engine.loadSceneNow("Level"));
+  EXPECT_EQ(files->scenesParsed(), 1);
+  SceneObject* firstHearts = object("Hearts");
+  ASSERT_NE(firstHearts, nullptr);
+
+  put("scenes/Level.json", R"({"objects": [ { "name": "Edited" } ]})");
+  for (int i = 0; i < 3; ++i) {
+    engine.loadScene("Level");
+    engine.frame(1.0 / 60.0);
+    ASSERT_EQ(engine.activeSceneName(), "Level");
+    SceneObject* hearts = object("Hearts");
+    ASSERT_NE(hearts, nullptr) << "load " << i + 2 << " built the kept description";
+    EXPECT_NE(hearts, firstHearts);
+    EXPECT_EQ(object("Edited"), nullptr);
+    auto* manager = object("Manager")->getComponent<Manager>();
+    EXPECT_EQ(manager->hearts.get(), hearts) << "references bind to the new instance";
+    EXPECT_EQ(manager->levels[1].place->name, "Slot2");
+  }
+  EXPECT_EQ(files->scenesParsed(), 1);
+  // Even with the file gone the scene can still be loaded.
+  std::filesystem::remove(dir.path() / "scenes/Level.json");
+  EXPECT_TRUE(engine.hasScene("Level"));
+  EXPECT_TRUE(engine.loadSceneNow("Level"));
+
+  // The next start reads the file as it is then.
+  put("scenes/Level.json", R"({"objects": [ { "name": "Edited" } ]})");
+  eng::Engine next;
+  eng::SceneFiles::install(next, registry);
+  ASSERT_TRUE(next.loadSceneNow("Level"));
+  EXPECT_NE(next.findObject("Edited"), nullptr);
+
+  // A template a field names is read once too.
+  put("Fx/Sparkle.json", R"({"object": {"name": "Sparkle"}})");
+  put("scenes/Fx.json", R"({"objects": [
+      { "name": "Spawner", "components": [ { "type": "Spawner", "fields": { "effect": "Fx/Sparkle" } } ] } ]})");
+  ASSERT_TRUE(engine.loadSceneNow("Fx"));
+  put("Fx/Sparkle.json", R"({"object": {"name": "Edited"}})");
+  ASSERT_TRUE(engine.loadSceneNow("Fx"));
+  EXPECT_EQ(object("Spawner")->getComponent<Spawner>()->effect.root.value("name", ""), "Sparkle");
+  EXPECT_EQ(files->scenesParsed(), 2);
+
+  // Malformed JSON is not kept: once repaired, the next load reads it.
+  put("scenes/Broken.json", R"({"objects": [ )");
+  EXPECT_FALSE(engine.loadSceneNow("Broken"));
+  put("scenes/Broken.json", R"({"objects": [ { "name": "Mended" } ]})");
+  EXPECT_TRUE(engine.loadSceneNow("Broken"));
+  EXPECT_NE(object("Mended"), nullptr);
+  EXPECT_EQ(files->scenesParsed(), 3);
 }
 
 TEST_F(SceneFilesTest, MalformedPartsNameFileObjectAndFieldWhileTheRestLoads) {

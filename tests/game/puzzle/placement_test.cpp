@@ -45,10 +45,16 @@ const std::shared_ptr<eng::AudioClip>& lastSound() {
   return OVL_SFXController::Instance()->SFXAudioSource->playingClip();
 }
 
-class PlacementTest : public ::testing::Test {
+// Each rule is checked on the scene as first loaded and on an instance built again
+// from the kept description, as a retry or a level change builds it.
+class PlacementTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     Quorlin::Shared::SharedUtils::EnableLogs = true;
+    if (GetParam()) {
+      ASSERT_TRUE(w.engine->loadSceneNow("GamePlay"));
+      ASSERT_EQ(w.engine->service<eng::SceneFiles>()->scenesParsed(), 1) << "built from memory";
+    }
     w.pressPlay();
     w.frames(70);  // the head grows to full size in 1 s
     ASSERT_TRUE(w.drag().isLive());
@@ -60,7 +66,10 @@ class PlacementTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(PlacementTest, CorrectPlacementsFillTheBarAndWinTheLevel) {
+INSTANTIATE_TEST_SUITE_P(Puzzle, PlacementTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Reinstanced" : "FirstInstance"; });
+
+TEST_P(PlacementTest, CorrectPlacementsFillTheBarAndWinTheLevel) {
   eng::LogCapture log;
   const std::size_t total = w.queue().size();
   eng::Image* fill = w.manager().progressFill.get();
@@ -97,7 +106,7 @@ TEST_F(PlacementTest, CorrectPlacementsFillTheBarAndWinTheLevel) {
   EXPECT_EQ(GameManager::Instance().PlayCount, 0) << "the puzzle's win does not go through the kit's GameWin";
 }
 
-TEST_F(PlacementTest, ThreeWrongPlacementsLoseTheLevelOnceAndFurtherTapsWait) {
+TEST_P(PlacementTest, ThreeWrongPlacementsLoseTheLevelOnceAndFurtherTapsWait) {
   eng::SceneObject* wrong = spotOfOtherKind(w);
   ASSERT_NE(wrong, nullptr);
   eng::SceneObject* head = w.drag().offeredObject();
@@ -124,7 +133,7 @@ TEST_F(PlacementTest, ThreeWrongPlacementsLoseTheLevelOnceAndFurtherTapsWait) {
   EXPECT_TRUE(w.runUntil([&] { return shown(w.gamePlay().GameLooseDialogue); }, 200));
 }
 
-TEST_F(PlacementTest, RefillingAFilledPositionCostsAHeartWithoutSound) {
+TEST_P(PlacementTest, RefillingAFilledPositionCostsAHeartWithoutSound) {
   // Level 1's queue is crate, ball, ball, crate: fill a crate spot, both ball spots,
   // then send the second crate to the filled crate spot.
   eng::SceneObject* crateSpot = emptySpotForOffer(w);

@@ -1,0 +1,244 @@
+// Level change: the longest frame across a change of level, with a window
+// (offscreen GL driver, 1280x720, uncapped) and headless (null renderer). Each run
+// is a fresh process (this executable again) that plays kChanges level changes:
+// the menu's play control starts the level, and once it has been in play for
+// kPlayFrames the win panel's next-level action (`Manager::loadNextLevel`: the
+// save, then the reload of the gameplay scene) moves on. The bot's camera search
+// is left out (a level takes it thousands of frames: minutes with a window); the
+// frames around the change are the game's own. A change spans the frames from
+// kFramesBefore before the reload to kFramesAfter after the next level is in play
+// (the menu, the panel swap and its fade in between).
+// Prints level_change_max_frame_ms (the median over the changes of each change's
+// longest frame), level_change_worst_frame_ms (the longest of all changes),
+// level_change_play_frame_ms (the median frame in play, for scale: on a CPU
+// rasteriser a frame in play alone is tens of ms), level_change_extra_ms (the
+// first less the last: what the change adds to a frame),
+// level_change_max_frame_cpu_ms (the median over the changes of the main thread's
+// CPU time in the change's costliest frame: steadier than the wall clock on a
+// loaded machine), and the same five with a _headless suffix.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/display_sdl.hpp"
+#include "engine/app/runner.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/render/renderer.hpp"
+#include "game/kit/flow/ovl_main_menu.hpp"
+#include "game/puzzle/dragable_object.hpp"
+#include "game_run.hpp"
+
+namespace {
+
+using namespace bench_support;
+using Quorlin::Ovalon::OVL_InterfaceController;
+
+constexpr const char* kChildFlag = "--child";
+constexpr int kChanges = 7;       // level changes measured per run (LEVEL_CHANGES sets another count)
+constexpr int kPlayFrames = 60;   // frames in play before the next level is asked for
+constexpr int kFramesBefore = 3;  // the next-level action and the reload are in the last one
+constexpr int kFramesAfter = 10;  // after the next level is in play
+constexpr std::int64_t kFrameLimit = 20000;
+
+// The level is in play: the gameplay panel is up and the tray offers an object.
+bool inPlay() {
+  Manager* m = Manager::Instance();
+  auto* ui = OVL_InterfaceController::Instance();
+  DragableObject* drag = m ? m->objDragable.get() : nullptr;
+  return drag && ui && ui->GamePlay && ui->GamePlay->activeInHierarchy() &&
+         !(ui->MainMenu && ui->MainMenu->activeInHierarchy()) && drag->isLive() && drag->pickEnabled &&
+         drag->offeredObject();
+}
+
+// Starts each level from the menu and asks for the next one after kPlayFrames in
+// play, inside a frame as the panel's button does (the BeginFrame phase).
+struct LevelHopper {
+  enum class State { Menu, Starting, Playing, Reloading };
+  State state = State::Menu;
+  int playFrames = 0;
+  std::int64_t frame = 0;                     // frames run so far
+  std::vector<std::int64_t> reloads, played;  // frame of each reload; of each level's first frame in play
+
+  void beginFrame(eng::Engine& engine) {
+    Manager* m = Manager::Instance();
+    switch (state) {
+      case State::Menu: {
+        if (!m || !OVL_InterfaceController::Instance()) return;
+        if (!inPlay()) {
+          if (auto* menu = engine.findFirst<Quorlin::Ovalon::OVL_MainMenu>()) menu->PlayGame();
+        }
+        state = State::Starting;
+        return;
+      }
+      case State::Starting:
+        if (!inPlay()) return;
+        played.push_back(frame);
+        playFrames = 0;
+        state = State::Playing;
+        return;
+      case State::Playing:
+        if (++playFrames < kPlayFrames) return;
+        reloads.push_back(frame);
+        m->loadNextLevel();
+        state = State::Reloading;
+        return;
+      case State::Reloading:
+        return;  // until the scene replaced itself
+    }
+  }
+};
+
+// CPU time of this thread: on a machine shared with other work it moves far less
+// than the wall clock (a GL driver's own threads are not in it).
+double threadCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One run of the game going from level to level; prints a line per change and
+// the run's figures as name=value lines.
+int child(bool window, const std::string& data) {
+  // A profile of one change is the difference of runs with two counts.
+  const char* count = std::getenv("LEVEL_CHANGES");
+  const int changes = count && std::atoi(count) > 0 ? std::atoi(count) : kChanges;
+  eng::log::setEcho(false);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::filesystem::remove_all(data);
+  eng::DataFolder::setOverride(data);
+
+  eng::Engine engine;
+  eng::Input::install(engine);
+  registerGame(engine);
+  eng::RunnerOptions ro;
+  ro.headless = !window;
+  std::unique_ptr<eng::SdlDisplay> display;
+  if (window) {
+    eng::WindowOptions wo;
+    wo.width = 1280;
+    wo.height = 720;
+    wo.vsync = false;
+    wo.hidden = true;
+    wo.resizable = false;
+    wo.videoDriver = "offscreen";
+    display = eng::SdlDisplay::open(engine, wo);
+    if (!display) {
+      std::fprintf(stderr, "level_change: no GL window (the offscreen video driver is needed)\n");
+      return 1;
+    }
+  }
+  eng::Runner runner(engine, ro);
+  if (display)
+    runner.setDisplay(std::move(display));
+  else
+    eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>(runner.display().size()));
+  LevelHopper hopper;
+  engine.hook(eng::FramePhase::BeginFrame, [&engine, &hopper] {
+    engine.time().uncapped = true;
+    hopper.beginFrame(engine);
+  });
+  // Where a frame's time goes: the renderer draws in the Render phase (its hook
+  // comes first), a scene load comes between Render and EndFrame.
+  std::vector<double> drawMs, loadMs;
+  std::chrono::steady_clock::time_point lateFrameAt, drawnAt;
+  engine.hook(eng::FramePhase::AfterFrame, [&] { lateFrameAt = std::chrono::steady_clock::now(); });
+  engine.hook(eng::FramePhase::Render, [&] {
+    drawnAt = std::chrono::steady_clock::now();
+    drawMs.push_back(std::chrono::duration<double, std::milli>(drawnAt - lateFrameAt).count());
+  });
+  engine.hook(eng::FramePhase::EndFrame, [&] { loadMs.push_back(microsSince(drawnAt) / 1000.0); });
+  engine.activeSceneChanged.add([&hopper](const std::string& from, const std::string& to) {
+    if (hopper.state == LevelHopper::State::Reloading && from == "GamePlay" && to == "GamePlay")
+      hopper.state = LevelHopper::State::Menu;
+  });
+  if (!engine.loadSceneNow("SplashScreen")) {
+    std::fprintf(stderr, "level_change: the splash scene did not load\n");
+    return 1;
+  }
+
+  std::vector<double> ms, cpuMs;  // wall time and the main thread's CPU time of each frame
+  std::vector<double> play;
+  ms.reserve(static_cast<std::size_t>(kFrameLimit));
+  const auto changesDone = [&hopper, changes] {
+    return hopper.played.size() > static_cast<std::size_t>(changes) &&
+           hopper.frame > hopper.played.back() + kFramesAfter;
+  };
+  for (; hopper.frame < kFrameLimit && !runner.finished() && !changesDone(); ++hopper.frame) {
+    const bool wasPlaying = hopper.state == LevelHopper::State::Playing && hopper.playFrames > 2;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
+    runner.step();
+    ms.push_back(microsSince(start) / 1000.0);
+    cpuMs.push_back(threadCpuMs() - cpuStart);
+    if (wasPlaying && hopper.state == LevelHopper::State::Playing) play.push_back(ms.back());
+  }
+  if (!changesDone()) {
+    std::fprintf(stderr, "level_change: only %zu level changes in %zu frames\n",
+                 hopper.played.empty() ? 0 : hopper.played.size() - 1, ms.size());
+    return 1;
+  }
+  std::vector<double> longest, longestCpu;
+  double worst = 0.0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(changes); ++k) {
+    const auto reload = static_cast<std::size_t>(hopper.reloads[k]);
+    const std::size_t from = reload >= kFramesBefore - 1 ? reload - (kFramesBefore - 1) : 0;
+    const std::size_t to = std::min(ms.size(), static_cast<std::size_t>(hopper.played[k + 1] + kFramesAfter));
+    std::size_t at = from;
+    for (std::size_t i = from; i < to; ++i)
+      if (ms[i] > ms[at]) at = i;
+    longest.push_back(ms[at]);
+    worst = std::max(worst, ms[at]);
+    longestCpu.push_back(*std::max_element(cpuMs.begin() + static_cast<std::ptrdiff_t>(from),
+                                           cpuMs.begin() + static_cast<std::ptrdiff_t>(to)));
+    std::printf(
+        "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: late frame "
+        "and "
+        "draw %.2f ms, load %.2f ms; the next %.2f ms)\n",
+        k + 1, to - from, ms[at], static_cast<int>(at) - static_cast<int>(reload), ms[reload],
+        reload < drawMs.size() ? drawMs[reload] : 0.0, reload < loadMs.size() ? loadMs[reload] : 0.0,
+        reload + 1 < ms.size() ? ms[reload + 1] : 0.0);
+  }
+  const std::string suffix = window ? "" : "_headless";
+  const double longestMedian = percentile(longest, 50), playMedian = percentile(play, 50);
+  std::printf("level_change_max_frame_ms%s=%.2f\n", suffix.c_str(), longestMedian);
+  std::printf("level_change_worst_frame_ms%s=%.2f\n", suffix.c_str(), worst);
+  std::printf("level_change_play_frame_ms%s=%.2f\n", suffix.c_str(), playMedian);
+  std::printf("level_change_extra_ms%s=%.2f\n", suffix.c_str(), longestMedian - playMedian);
+  std::printf("level_change_max_frame_cpu_ms%s=%.2f\n", suffix.c_str(), percentile(longestCpu, 50));
+  // The renderer's GL objects go while the window's context still exists.
+  if (window) eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
+  std::filesystem::remove_all(data);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0)
+    return child(std::strcmp(argv[2], "window") == 0, argv[3]);
+  const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/level-change";
+  int failed = 0;
+  for (const char* mode : {"headless", "window"}) {
+    const std::vector<std::string> env =
+        std::strcmp(mode, "window") == 0
+            ? std::vector<std::string>{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}
+            : std::vector<std::string>{"SDL_AUDIODRIVER=dummy"};
+    const auto r = runSelf({kChildFlag, mode, data}, env);
+    std::fputs(r.output.c_str(), stdout);
+    if (r.exitCode != 0) {
+      std::fprintf(stderr, "level_change: the %s run failed (exit %d)\n", mode, r.exitCode);
+      ++failed;
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
