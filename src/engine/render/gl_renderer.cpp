@@ -197,10 +197,16 @@ void GlRenderer::gather(Engine& engine) {
     }
   });
   // Opaque before transparent; within each, by batch key (look, then mesh), so
-  // that equal draws sit side by side and become one instanced call.
-  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+  // that equal draws sit side by side and become one instanced call. Opaque
+  // shadow casters go before what casts none (floors, ground, backdrops): those
+  // are mostly behind the casters, so their hidden pixels fail the depth test
+  // before they are shaded, which a CPU rasterizer feels. Silhouette-only
+  // draws come last, so whatever stands in front of them hides their mark.
+  const auto opaqueRank = [](const DrawItem& d) { return !d.visible ? 2 : castsShadow(d) ? 0 : 1; };
+  std::sort(items_.begin(), items_.end(), [&](const DrawItem& a, const DrawItem& b) {
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
+    if (!ta && opaqueRank(a) != opaqueRank(b)) return opaqueRank(a) < opaqueRank(b);
     const auto ka = batchKey(a), kb = batchKey(b);
     if (ka != kb) return ka < kb;
     return a.material->id() < b.material->id();

@@ -97,8 +97,10 @@ float shadowFactor(float ndotl) {
   // A CPU rasterizer runs every tap on every pixel, so they are few.
   float r = max(uShadowRadius, uShadowTexel);
   vec2 a = vec2(0.25, 0.75) * r, b = vec2(0.75, -0.25) * r;
-  float lit = texture(uShadowMap, vec3(p.xy + a, z)) + texture(uShadowMap, vec3(p.xy - a, z)) +
-              texture(uShadowMap, vec3(p.xy + b, z)) + texture(uShadowMap, vec3(p.xy - b, z));
+  // The map has one level: an explicit level 0 spares the rasterizer the
+  // derivatives it would take to pick one.
+  float lit = textureLod(uShadowMap, vec3(p.xy + a, z), 0.0) + textureLod(uShadowMap, vec3(p.xy - a, z), 0.0) +
+              textureLod(uShadowMap, vec3(p.xy + b, z), 0.0) + textureLod(uShadowMap, vec3(p.xy - b, z), 0.0);
   return lit * 0.25;
 }
 
@@ -129,8 +131,10 @@ void main() {
   float spec = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * uSpecular : 0.0;
   vec3 diffuse = uAmbient + uLightColour * ndotl * lit;
   vec3 highlight = uLightColour * spec * lit;
-  for (int i = 0; i < 8; ++i) {
-    if (i >= uPointCount) break;
+  // The bound is the uniform itself, not 8 with an early break: a CPU rasterizer
+  // unrolls a constant-bound loop and runs every copy under a mask, so a scene
+  // without lamps would pay for all eight.
+  for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPosition[i] - vWorld;
     float dist = length(d);
     // Smooth to zero at the range, so a lamp's pool has no rim.
