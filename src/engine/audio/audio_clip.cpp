@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
@@ -24,6 +25,19 @@ std::set<AudioClip*>& liveClips() {
   return clips;
 }
 bool g_deviceOpen = false;
+JobQueue* g_decodeQueue = nullptr;
+
+// What a worker decoded; freed here unless the clip took it (a cancelled decode).
+struct Decoded {
+  Mix_Chunk* chunk = nullptr;
+  std::string error;
+  Decoded() = default;
+  Decoded(const Decoded&) = delete;
+  Decoded& operator=(const Decoded&) = delete;
+  ~Decoded() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
 
 enum class ClipFormat { Unknown, Wav, Ogg };
 
@@ -90,6 +104,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
   clip->bytes_ = std::move(read.bytes);
   clip->length_ = length;
   liveClips().insert(clip.get());
+  clip->startDecode();
   return clip;
 }
 
@@ -105,18 +120,41 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
 }
 
 Mix_Chunk* AudioClip::chunk() {
+  if (decodeJob_ && g_decodeQueue) g_decodeQueue->finish(decodeJob_);  // applies: takeChunk
   if (chunk_ || chunkFailed_ || !g_deviceOpen) return chunk_;
-  chunk_ = Mix_LoadWAV_RW(memoryOf(bytes_), 1);
+  Mix_Chunk* decoded = Mix_LoadWAV_RW(memoryOf(bytes_), 1);
+  takeChunk(decoded, decoded ? std::string() : std::string(Mix_GetError()));
+  return chunk_;
+}
+
+void AudioClip::startDecode() {
+  if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
+  auto result = std::make_shared<Decoded>();
+  // bytes_ stays as it is while the job exists: the clip cancels the job before it
+  // frees or changes anything (releaseDeviceData, the destructor).
+  const std::string* bytes = &bytes_;
+  decodeJob_ = g_decodeQueue->submit(
+      [result, bytes] {
+        result->chunk = Mix_LoadWAV_RW(memoryOf(*bytes), 1);
+        if (!result->chunk) result->error = Mix_GetError();  // SDL keeps errors per thread
+      },
+      [this, result] {
+        decodeJob_ = 0;
+        takeChunk(std::exchange(result->chunk, nullptr), result->error);
+      });
+}
+
+void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {
+  chunk_ = decoded;
   if (!chunk_) {
     chunkFailed_ = true;
-    log::error("Audio clip '" + path_.string() + "' could not be decoded: " + Mix_GetError());
+    log::error("Audio clip '" + path_.string() + "' could not be decoded: " + error);
   } else if (length_ <= 0.0) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0)
       length_ = static_cast<double>(chunk_->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels) / freq;
   }
-  return chunk_;
 }
 
 Mix_Music* AudioClip::music() {
@@ -134,6 +172,8 @@ Mix_Music* AudioClip::music() {
 }
 
 void AudioClip::releaseDeviceData() {
+  if (decodeJob_ && g_decodeQueue) g_decodeQueue->cancel(decodeJob_);
+  decodeJob_ = 0;
   if (chunk_) Mix_FreeChunk(chunk_);
   if (music_) Mix_FreeMusic(music_);
   chunk_ = nullptr;
@@ -146,5 +186,17 @@ void AudioClip::releaseAllDeviceData() {
 }
 
 void AudioClip::setDeviceOpen(bool open) { g_deviceOpen = open; }
+
+void AudioClip::setDecodeQueue(JobQueue* queue) {
+  if (queue == g_decodeQueue) return;
+  // Decodes in flight belong to the old queue: each is taken back first.
+  for (AudioClip* c : liveClips())
+    if (c->decodeJob_) {
+      g_decodeQueue->cancel(c->decodeJob_);
+      c->decodeJob_ = 0;
+    }
+  g_decodeQueue = queue;
+  for (AudioClip* c : liveClips()) c->startDecode();
+}
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/enum_names.hpp"
+#include "engine/core/job_queue.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_layout.hpp"
@@ -52,6 +53,9 @@ void OVL_SplashScreen::OnGameInitialized() {
 
 eng::Routine OVL_SplashScreen::SplashRoutine() {
   co_await eng::WaitScaled{WaitTime};
+  // Sounds (and whatever else loads in the background) decode while the splash
+  // shows; the menu needs them, so the splash stays up until they are in.
+  co_await eng::WaitUntil{[this] { return engine().jobs().idle(); }};
   const std::string next(eng::enumName(Generic::Scenes::GamePlay));
   if (FadeSystem* fader = FadeSystem::Instance()) {
     fader->LoadScene(next);
