@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/audio/clip_decoder.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
@@ -30,7 +31,6 @@ JobQueue* g_decodeQueue = nullptr;
 // What a worker decoded; freed here unless the clip took it (a cancelled decode).
 struct Decoded {
   Mix_Chunk* chunk = nullptr;
-  std::string error;
   Decoded() = default;
   Decoded(const Decoded&) = delete;
   Decoded& operator=(const Decoded&) = delete;
@@ -90,7 +90,10 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
     return nullptr;
   }
   double length = 0.0;
-  if (format == ClipFormat::Wav) {
+  if (format == ClipFormat::Ogg) {
+    // Known from the headers; a file they do not describe keeps 0 until decoded.
+    length = std::max(0.0, oggSeconds(read.bytes));
+  } else if (format == ClipFormat::Wav) {
     length = wavLength(read.bytes);
     if (length < 0.0) {
       log::error("Audio clip '" + file.string() + "' is a damaged WAV file (" + SDL_GetError() +
@@ -129,19 +132,22 @@ Mix_Chunk* AudioClip::chunk() {
 
 void AudioClip::startDecode() {
   if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
+  MixerFormat to;
+  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
   auto result = std::make_shared<Decoded>();
   // bytes_ stays as it is while the job exists: the clip cancels the job before it
   // frees or changes anything (releaseDeviceData, the destructor).
   const std::string* bytes = &bytes_;
-  decodeJob_ = g_decodeQueue->submit(
-      [result, bytes] {
-        result->chunk = Mix_LoadWAV_RW(memoryOf(*bytes), 1);
-        if (!result->chunk) result->error = Mix_GetError();  // SDL keeps errors per thread
-      },
-      [this, result] {
-        decodeJob_ = 0;
-        takeChunk(std::exchange(result->chunk, nullptr), result->error);
-      });
+  decodeJob_ = g_decodeQueue->submit([result, bytes, to] { result->chunk = decodeChunk(*bytes, to); },
+                                     [this, result] {
+                                       decodeJob_ = 0;
+                                       if (Mix_Chunk* decoded = std::exchange(result->chunk, nullptr)) {
+                                         takeChunk(decoded, "");
+                                       } else {
+                                         // The mixer tries too, and says why it cannot.
+                                         chunk();
+                                       }
+                                     });
 }
 
 void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {

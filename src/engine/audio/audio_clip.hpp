@@ -31,7 +31,8 @@ class AudioClip {
   const std::filesystem::path& path() const { return path_; }
   // The resource path it was loaded by ("" when loaded by file path).
   const std::string& resourcePath() const { return resourcePath_; }
-  // Seconds; 0 while unknown (an OGG file before a device decoded it).
+  // Seconds; 0 while unknown (an OGG file whose headers give none, before a device
+  // decoded it).
   double length() const { return length_; }
 
   // Mixer data, decoded on first call (or waited for, while a worker decodes it);

@@ -173,6 +173,8 @@ bool AudioSystem::musicPaused() const {
 }
 
 int AudioSystem::musicVolume() const {
+  // Music waiting for its data: the volume it will start at.
+  if (waiting_.clip && musicOwner_) return sdlVolume(musicOwner_->volume, mixer_.gain(AudioGroup::Music));
   if (currentVoice_ < 0) return 0;
   return static_cast<int>(
       std::lround(voices_[static_cast<std::size_t>(currentVoice_)].ramp.target() * MIX_MAX_VOLUME));

@@ -82,7 +82,7 @@ class AudioSystem {
     std::shared_ptr<AudioClip> clip;
   };
   std::array<Voice, kMusicVoices> voices_;
-  int currentVoice_ = -1;                 // the voice of the music owner; -1: none
+  int currentVoice_ = -1;  // the voice of the music owner; -1: none
   struct WaitingMusic {
     std::shared_ptr<AudioClip> clip;  // decoding; empty: nothing waits
     bool loop = false;

@@ -39,7 +39,8 @@ JobQueue::JobId JobQueue::submit(std::function<void()> work, std::function<void(
     std::lock_guard lock(mutex_);
     id = nextId_++;
     queued_.push_back(Job{id, std::move(work), std::move(apply)});
-    if (static_cast<int>(workers_.size()) < workerCount_ && workers_.size() < queued_.size() + running_.size())
+    if (static_cast<int>(workers_.size()) < workerCount_ &&
+        workers_.size() < queued_.size() + running_.size())
       workers_.emplace_back([this] { workerLoop(); });
   }
   wake_.notify_one();
@@ -102,6 +103,20 @@ bool JobQueue::finish(JobId id) {
   }
   if (job.apply) job.apply();
   return true;
+}
+
+void JobQueue::finishAll() {
+  for (;;) {
+    std::vector<JobId> ids;
+    {
+      std::lock_guard lock(mutex_);
+      for (const Job& j : finished_) ids.push_back(j.id);
+      ids.insert(ids.end(), running_.begin(), running_.end());
+      for (const Job& j : queued_) ids.push_back(j.id);
+    }
+    if (ids.empty()) return;
+    for (JobId id : ids) finish(id);
+  }
 }
 
 void JobQueue::cancel(JobId id) {

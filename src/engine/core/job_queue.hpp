@@ -44,6 +44,9 @@ class JobQueue {
   // that is unknown or already applied.
   bool finish(JobId id);
 
+  // finish() for every job not applied yet, those their applies submit included.
+  void finishAll();
+
   // Forgets a job: not started, it never runs; running, it is waited for; its apply
   // never runs. What the lambdas own is released.
   void cancel(JobId id);
@@ -68,7 +71,7 @@ class JobQueue {
   std::deque<Job> queued_;
   std::vector<JobId> running_;
   std::vector<JobId> abandoned_;  // cancelled while running: the result is dropped
-  std::deque<Job> finished_;  // work done, apply due
+  std::deque<Job> finished_;      // work done, apply due
   std::vector<std::thread> workers_;
   JobId nextId_ = 1;
   bool stopping_ = false;

@@ -54,8 +54,9 @@ void OVL_SplashScreen::OnGameInitialized() {
 eng::Routine OVL_SplashScreen::SplashRoutine() {
   co_await eng::WaitScaled{WaitTime};
   // Sounds (and whatever else loads in the background) decode while the splash
-  // shows; the menu needs them, so the splash stays up until they are in.
-  co_await eng::WaitUntil{[this] { return engine().jobs().idle(); }};
+  // shows. The menu needs them: what is not in yet is waited for here, so the hand-
+  // over still comes at WaitTime, on the same frame on every machine.
+  engine().jobs().finishAll();
   const std::string next(eng::enumName(Generic::Scenes::GamePlay));
   if (FadeSystem* fader = FadeSystem::Instance()) {
     fader->LoadScene(next);
