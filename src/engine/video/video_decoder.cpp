@@ -242,6 +242,8 @@ struct Media {
 
 }  // namespace
 
+std::string VideoDecoder::loadLibraries() { return lib().problem; }
+
 VideoDecoder::VideoDecoder(std::string path) : path_(std::move(path)) {
   // FFmpeg's own console output is turned off when it loads: the decoder reports
   // failures through error(), and FFmpeg would only repeat them from another thread.

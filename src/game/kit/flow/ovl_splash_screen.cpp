@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_layout.hpp"
+#include "engine/video/video_decoder.hpp"
 #include "game/kit/flow/fade_system.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
@@ -36,6 +37,7 @@ void OVL_SplashScreen::onStarted() {
   GameManager& gm = GameManager::Instance();
   gm.OnGameInitialized.add(this, &OVL_SplashScreen::OnGameInitialized);
   gm.InitializeGame();
+  startRoutine(PreloadRoutine());
 
   if (gm.IsSFXControllerAvailable())
     OVL_SFXController::Instance()->PlaySingleSFX(Generic::SoundType::GameSplash);
@@ -65,6 +67,11 @@ eng::Routine OVL_SplashScreen::SplashRoutine() {
     eng::log::warning("Splash screen: no fader exists; loading \"" + next + "\" without a fade");
     engine().loadScene(next);
   }
+}
+
+eng::Routine OVL_SplashScreen::PreloadRoutine() {
+  co_await eng::NextFrame{};
+  engine().jobs().submit([] { eng::VideoDecoder::loadLibraries(); }, {});
 }
 
 void OVL_SplashScreen::FitLogo(int width, int height) {
