@@ -37,7 +37,6 @@ void OVL_SplashScreen::onStarted() {
   GameManager& gm = GameManager::Instance();
   gm.OnGameInitialized.add(this, &OVL_SplashScreen::OnGameInitialized);
   gm.InitializeGame();
-  startRoutine(PreloadRoutine());
 
   if (gm.IsSFXControllerAvailable())
     OVL_SFXController::Instance()->PlaySingleSFX(Generic::SoundType::GameSplash);
@@ -67,10 +66,8 @@ eng::Routine OVL_SplashScreen::SplashRoutine() {
     eng::log::warning("Splash screen: no fader exists; loading \"" + next + "\" without a fade");
     engine().loadScene(next);
   }
-}
-
-eng::Routine OVL_SplashScreen::PreloadRoutine() {
-  co_await eng::NextFrame{};
+  // FFmpeg's libraries open on a worker during the fade, so the menu's first video
+  // does not wait for them (and neither does the splash).
   engine().jobs().submit([] { eng::VideoDecoder::loadLibraries(); }, {});
 }
 

@@ -26,9 +26,6 @@ class OVL_SplashScreen : public eng::Component {
   // Runs once, when the game manager reports the game initialised.
   void OnGameInitialized();
   eng::Routine SplashRoutine();
-  // Once the first splash frame is up: FFmpeg's libraries open on a worker, so the
-  // menu's first video does not wait for them.
-  eng::Routine PreloadRoutine();
   // Fits the logo's rectangle to the picture's proportions, inside the authored box.
   void FitLogo(int width, int height);
 };

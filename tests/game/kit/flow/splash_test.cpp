@@ -90,7 +90,6 @@ TEST(SplashScreen, HandsOverOnlyOnceTheBackgroundLoadingIsIn) {
   EXPECT_TRUE(appliedBeforeRequest) << "the menu's data is in before the splash hands over";
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_NEAR(w.engine->time().time, 0.5, 3 * ShellWorld::kStep) << "and still at WaitTime of game time";
-  EXPECT_TRUE(w.engine->jobs().idle());
 }
 
 TEST(SplashScreen, ShowsTheBrandLogoFixesTheFrameRateAndPlaysTheSplashSound) {
