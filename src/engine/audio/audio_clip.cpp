@@ -107,7 +107,6 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
   clip->bytes_ = std::move(read.bytes);
   clip->length_ = length;
   liveClips().insert(clip.get());
-  clip->startDecode();
   return clip;
 }
 
@@ -130,7 +129,7 @@ Mix_Chunk* AudioClip::chunk() {
   return chunk_;
 }
 
-void AudioClip::startDecode() {
+void AudioClip::prefetch() {
   if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
   MixerFormat to;
   if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
@@ -202,7 +201,6 @@ void AudioClip::setDecodeQueue(JobQueue* queue) {
       c->decodeJob_ = 0;
     }
   g_decodeQueue = queue;
-  for (AudioClip* c : liveClips()) c->startDecode();
 }
 
 }  // namespace eng

@@ -1,7 +1,7 @@
 // Audio clip: a WAV or OGG file, decoded for the mixer while an audio device is
-// open: on a worker of the decode queue as soon as it is loaded, when one is set
-// (the audio system sets the engine's), else on first use. Loaded by file path or
-// from the resource folder.
+// open: on a worker of the decode queue after prefetch() (music does this when it
+// is played; the audio system sets the engine's queue), else on first use. Loaded
+// by file path or from the resource folder.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +38,9 @@ class AudioClip {
   // Mixer data, decoded on first call (or waited for, while a worker decodes it);
   // nullptr without an open device or when the data cannot be decoded (logged once).
   Mix_Chunk* chunk();
+  // Starts decoding the mixer data on a worker of the decode queue (nothing without
+  // a queue, a device, or when decoded or decoding already).
+  void prefetch();
   // A worker is decoding the mixer data: chunk() would wait for it.
   bool decoding() const { return decodeJob_ != 0; }
   Mix_Music* music();
@@ -46,14 +49,13 @@ class AudioClip {
   // closes the device; clips decode again if a device is opened later).
   static void releaseAllDeviceData();
   static void setDeviceOpen(bool open);
-  // Where clips decode from now on (nullptr: on first use, on the main thread); the
-  // clips loaded already start decoding there. Main thread only.
+  // Where prefetch() decodes (nullptr: nowhere; clips decode on first use, on the
+  // main thread). Decodes in flight on the old queue are taken back. Main thread only.
   static void setDecodeQueue(JobQueue* queue);
 
  private:
   AudioClip() = default;
   void releaseDeviceData();
-  void startDecode();
   // Keeps the decoded data (or logs why there is none), as the first chunk() does.
   void takeChunk(Mix_Chunk* decoded, const std::string& error);
 

@@ -77,7 +77,7 @@ AudioSystem::~AudioSystem() {
 AudioSystem& AudioSystem::of(Engine& engine) {
   if (auto* a = engine.service<AudioSystem>()) return *a;
   AudioSystem& a = engine.setService(std::make_unique<AudioSystem>());
-  // Clips decode on the engine's workers from now on, not on first play.
+  // Music decodes on the engine's workers, not in the frame that plays it.
   if (a.hasDevice()) AudioClip::setDecodeQueue(&engine.jobs());
   AudioSystem* raw = &a;
   engine.hook(FramePhase::EndFrame, [raw] { raw->settleVoices(); });
@@ -103,6 +103,8 @@ void AudioSystem::releaseMusic(MusicSource* source) {
 }
 
 bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
+  // A whole track takes long to decode: a worker does it while the frames go on.
+  if (open_ && clip) clip->prefetch();
   if (open_ && clip && clip->decoding()) {
     waiting_ = WaitingMusic{std::move(clip), loop, false};
     return true;

@@ -48,8 +48,8 @@ class AudioSystem {
   MusicSource* musicOwner() const { return musicOwner_; }
   void releaseMusic(MusicSource* source);  // fades the stream out if `source` owns it
   // Starts `chunk` on a free voice (the playing one fades out). False when it cannot play.
-  // A clip a worker still decodes starts at the end of the frame its data is ready
-  // in (it counts as playing meanwhile; a clip that turns out damaged then stops).
+  // A clip not decoded yet is decoded on a worker and starts at the end of the frame
+  // its data is ready in (it counts as playing meanwhile; a damaged clip then stops).
   bool startMusic(std::shared_ptr<AudioClip> clip, bool loop);
   void pauseMusic();
   void resumeMusic();

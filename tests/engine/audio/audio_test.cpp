@@ -430,6 +430,8 @@ TEST_F(AudioFixture, AWorkerDecodesTheSamplesTheMixerDecodesInline) {
     // In the background: applied by a frame.
     auto background = eng::AudioClip::load(file);
     ASSERT_TRUE(background);
+    EXPECT_FALSE(background->decoding()) << "loading decodes nothing";
+    background->prefetch();
     EXPECT_TRUE(background->decoding());
     for (int i = 0; i < 500 && background->decoding(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -441,6 +443,7 @@ TEST_F(AudioFixture, AWorkerDecodesTheSamplesTheMixerDecodesInline) {
     {
       BusyWorkers busy(engine);
       auto asked = eng::AudioClip::load(file);
+      asked->prefetch();
       EXPECT_TRUE(asked->decoding());
       EXPECT_TRUE(sameSamples(asked->chunk(), inline_));
       EXPECT_FALSE(asked->decoding());
@@ -461,6 +464,7 @@ TEST_F(AudioFixture, ADamagedClipLogsTheSameErrorDecodedOnAWorkerAsInline) {
     eng::LogCapture capture;
     auto clip = eng::AudioClip::load(dir / "broken.ogg");
     ASSERT_TRUE(clip);
+    clip->prefetch();
     EXPECT_EQ(clip->decoding(), worker);
     for (int i = 0; i < 500 && clip->decoding(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -485,8 +489,9 @@ TEST_F(AudioFixture, MusicWaitingForItsDataCountsAsPlayingAndStartsOnceDecoded) 
     auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
     auto busy = std::make_unique<BusyWorkers>(engine);
     music->clip = eng::AudioClip::load(dir / "long.wav");
+    EXPECT_FALSE(music->clip->decoding());
+    music->play();  // decodes on a worker, queued behind the busy ones
     ASSERT_TRUE(music->clip->decoding());
-    music->play();
     if (pausedWhileWaiting) music->pause();
     for (int i = 0; i < 5; ++i) engine.frame(kStep);
     // Nothing on the mixer yet, but to the game the music is on.
