@@ -5,7 +5,8 @@
 // spawning it and the child prints the time once the frame with the main menu has
 // been drawn and presented. Prints startup_ms_headless and startup_ms_offscreen.
 // startup_ms_window is the start of a window (offscreen driver) to its first
-// presented splash frame, on a data folder an earlier start has warmed (program
+// presented splash frame that shows the brand logo (the time is taken right after
+// the swap of that frame), on a data folder an earlier start has warmed (program
 // cache, save file), as a player's every start after the first.
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,10 @@
 #include "engine/app/app_run.hpp"
 #include "engine/app/display_sdl.hpp"
 #include "engine/app/launch_options.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/ui/raw_image.hpp"
 #include "game_run.hpp"
 
 namespace {
@@ -35,26 +39,68 @@ bool menuShown(const eng::Engine& engine) {
   return engine.activeSceneName() == "GamePlay" && ui && ui->MainMenu && ui->MainMenu->activeInHierarchy();
 }
 
+// The splash frame a player sees: the splash scene with its brand logo's picture in.
+bool splashLogoShown(const eng::Engine& engine) {
+  if (engine.activeSceneName() != "SplashScreen") return false;
+  const eng::SceneObject* logo = engine.findObject("BrandLogo");
+  const auto* image = logo ? logo->getComponent<eng::RawImage>() : nullptr;
+  return image && image->enabled() && image->texture != nullptr;
+}
+
+// The window, with the time of the first swap after `drawn` was set: that frame is
+// on the screen from then on.
+class TimedDisplay : public eng::Display {
+ public:
+  TimedDisplay(std::unique_ptr<eng::Display> inner, const bool& drawn, std::int64_t& presentedNs)
+      : inner_(std::move(inner)), drawn_(drawn), presentedNs_(presentedNs) {}
+  std::vector<eng::InputEvent> pollEvents() override { return inner_->pollEvents(); }
+  void beginFrame() override { inner_->beginFrame(); }
+  void endFrame() override {
+    inner_->endFrame();
+    if (drawn_ && presentedNs_ == 0) presentedNs_ = nowNs();
+  }
+  bool shouldQuit() const override { return inner_->shouldQuit(); }
+  bool screenshot(std::int64_t frame, const std::filesystem::path& path) override {
+    return inner_->screenshot(frame, path);
+  }
+  glm::ivec2 size() const override { return inner_->size(); }
+  bool pacedBySync() const override { return inner_->pacedBySync(); }
+  void setUncapped(bool on) override { inner_->setUncapped(on); }
+  bool applicationPaused() const override { return inner_->applicationPaused(); }
+
+ private:
+  std::unique_ptr<eng::Display> inner_;
+  const bool& drawn_;
+  std::int64_t& presentedNs_;
+};
+
 // The game as the binary runs it; quits at the frame after the first one that
 // drew the main menu (by then that frame has been presented), or with `splash`
-// the first one that drew the splash screen.
+// the first one that drew the splash screen with its logo.
 int child(bool headless, bool splash, const std::string& dataDir) {
   eng::LaunchOptions o;
   o.headless = headless;
   o.dataDir = dataDir;
   o.sets = {"OVL_SplashScreen.WaitTime=0"};
   o.frames = 10000;  // a safety net: a run that never shows the menu ends
-  eng::setWindowFactory(eng::sdlDisplayFactory());
   bool drawn = false;
-  const int code = eng::runApp(o, [&drawn, splash](eng::Engine& engine) {
+  std::int64_t presentedNs = 0;
+  eng::setWindowFactory([&drawn, &presentedNs]() -> std::unique_ptr<eng::Display> {
+    auto window = eng::sdlDisplayFactory()();
+    if (!window) return nullptr;
+    return std::make_unique<TimedDisplay>(std::move(window), drawn, presentedNs);
+  });
+  const int code = eng::runApp(o, [&drawn, &presentedNs, splash](eng::Engine& engine) {
     registerGameScenes(engine);
     // Hooked before the renderer is installed, so this runs just before it draws.
     engine.hook(eng::FramePhase::Render, [&engine, &drawn, splash] {
-      drawn = drawn || (splash ? engine.activeSceneName() == "SplashScreen" : menuShown(engine));
+      drawn = drawn || (splash ? splashLogoShown(engine) : menuShown(engine));
     });
-    engine.hook(eng::FramePhase::BeginFrame, [&engine, &drawn] {
+    engine.hook(eng::FramePhase::BeginFrame, [&engine, &drawn, &presentedNs, splash] {
       if (!drawn || engine.quitRequested()) return;
-      std::printf("menu_frame_ns=%lld frame=%lld\n", static_cast<long long>(nowNs()),
+      // The splash figure is the swap itself; the menu's keeps its old reading.
+      const std::int64_t at = splash && presentedNs != 0 ? presentedNs : nowNs();
+      std::printf("menu_frame_ns=%lld frame=%lld\n", static_cast<long long>(at),
                   static_cast<long long>(engine.time().frameCount));
       std::fflush(stdout);
       engine.requestQuit(0);

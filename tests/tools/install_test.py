@@ -186,6 +186,8 @@ class DebianPackage(unittest.TestCase, GameRun):
             self.assertIn(package, depends, lib)
         # Opened at run time rather than linked, so added by hand.
         self.assertTrue({"libgles2", "fonts-dejavu-core"} <= depends, depends)
+        for lib in ("libavformat", "libavcodec", "libswscale", "libavutil"):
+            self.assertTrue(any(re.fullmatch(lib + r"[0-9]+", d) for d in depends), (lib, depends))
 
     def test_the_unpacked_package_runs_to_the_main_menu(self):
         root = os.path.join(self.scratch, "unpacked")

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 
+#include "engine/audio/clip_decoder.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
@@ -24,6 +26,18 @@ std::set<AudioClip*>& liveClips() {
   return clips;
 }
 bool g_deviceOpen = false;
+JobQueue* g_decodeQueue = nullptr;
+
+// What a worker decoded; freed here unless the clip took it (a cancelled decode).
+struct Decoded {
+  Mix_Chunk* chunk = nullptr;
+  Decoded() = default;
+  Decoded(const Decoded&) = delete;
+  Decoded& operator=(const Decoded&) = delete;
+  ~Decoded() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
 
 enum class ClipFormat { Unknown, Wav, Ogg };
 
@@ -76,7 +90,10 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
     return nullptr;
   }
   double length = 0.0;
-  if (format == ClipFormat::Wav) {
+  if (format == ClipFormat::Ogg) {
+    // Known from the headers; a file they do not describe keeps 0 until decoded.
+    length = std::max(0.0, oggSeconds(read.bytes));
+  } else if (format == ClipFormat::Wav) {
     length = wavLength(read.bytes);
     if (length < 0.0) {
       log::error("Audio clip '" + file.string() + "' is a damaged WAV file (" + SDL_GetError() +
@@ -105,18 +122,44 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
 }
 
 Mix_Chunk* AudioClip::chunk() {
+  if (decodeJob_ && g_decodeQueue) g_decodeQueue->finish(decodeJob_);  // applies: takeChunk
   if (chunk_ || chunkFailed_ || !g_deviceOpen) return chunk_;
-  chunk_ = Mix_LoadWAV_RW(memoryOf(bytes_), 1);
+  Mix_Chunk* decoded = Mix_LoadWAV_RW(memoryOf(bytes_), 1);
+  takeChunk(decoded, decoded ? std::string() : std::string(Mix_GetError()));
+  return chunk_;
+}
+
+void AudioClip::prefetch() {
+  if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
+  MixerFormat to;
+  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
+  auto result = std::make_shared<Decoded>();
+  // bytes_ stays as it is while the job exists: the clip cancels the job before it
+  // frees or changes anything (releaseDeviceData, the destructor).
+  const std::string* bytes = &bytes_;
+  decodeJob_ = g_decodeQueue->submit([result, bytes, to] { result->chunk = decodeChunk(*bytes, to); },
+                                     [this, result] {
+                                       decodeJob_ = 0;
+                                       if (Mix_Chunk* decoded = std::exchange(result->chunk, nullptr)) {
+                                         takeChunk(decoded, "");
+                                       } else {
+                                         // The mixer tries too, and says why it cannot.
+                                         chunk();
+                                       }
+                                     });
+}
+
+void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {
+  chunk_ = decoded;
   if (!chunk_) {
     chunkFailed_ = true;
-    log::error("Audio clip '" + path_.string() + "' could not be decoded: " + Mix_GetError());
+    log::error("Audio clip '" + path_.string() + "' could not be decoded: " + error);
   } else if (length_ <= 0.0) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0)
       length_ = static_cast<double>(chunk_->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels) / freq;
   }
-  return chunk_;
 }
 
 Mix_Music* AudioClip::music() {
@@ -134,6 +177,8 @@ Mix_Music* AudioClip::music() {
 }
 
 void AudioClip::releaseDeviceData() {
+  if (decodeJob_ && g_decodeQueue) g_decodeQueue->cancel(decodeJob_);
+  decodeJob_ = 0;
   if (chunk_) Mix_FreeChunk(chunk_);
   if (music_) Mix_FreeMusic(music_);
   chunk_ = nullptr;
@@ -146,5 +191,16 @@ void AudioClip::releaseAllDeviceData() {
 }
 
 void AudioClip::setDeviceOpen(bool open) { g_deviceOpen = open; }
+
+void AudioClip::setDecodeQueue(JobQueue* queue) {
+  if (queue == g_decodeQueue) return;
+  // Decodes in flight belong to the old queue: each is taken back first.
+  for (AudioClip* c : liveClips())
+    if (c->decodeJob_) {
+      g_decodeQueue->cancel(c->decodeJob_);
+      c->decodeJob_ = 0;
+    }
+  g_decodeQueue = queue;
+}
 
 }  // namespace eng

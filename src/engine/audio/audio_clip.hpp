@@ -1,10 +1,14 @@
-// Audio clip: a WAV or OGG file, decoded for the mixer on first use while an audio
-// device is open. Loaded by file path or from the resource folder.
+// Audio clip: a WAV or OGG file, decoded for the mixer while an audio device is
+// open: on a worker of the decode queue after prefetch() (music does this when it
+// is played; the audio system sets the engine's queue), else on first use. Loaded
+// by file path or from the resource folder.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "engine/core/job_queue.hpp"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -27,22 +31,33 @@ class AudioClip {
   const std::filesystem::path& path() const { return path_; }
   // The resource path it was loaded by ("" when loaded by file path).
   const std::string& resourcePath() const { return resourcePath_; }
-  // Seconds; 0 while unknown (an OGG file before a device decoded it).
+  // Seconds; 0 while unknown (an OGG file whose headers give none, before a device
+  // decoded it).
   double length() const { return length_; }
 
-  // Mixer data, decoded on first call; nullptr without an open device or when the
-  // data cannot be decoded (logged once).
+  // Mixer data, decoded on first call (or waited for, while a worker decodes it);
+  // nullptr without an open device or when the data cannot be decoded (logged once).
   Mix_Chunk* chunk();
+  // Starts decoding the mixer data on a worker of the decode queue (nothing without
+  // a queue, a device, or when decoded or decoding already).
+  void prefetch();
+  // A worker is decoding the mixer data: chunk() would wait for it.
+  bool decoding() const { return decodeJob_ != 0; }
   Mix_Music* music();
 
   // Frees the decoded data of every clip (the audio system calls this before it
   // closes the device; clips decode again if a device is opened later).
   static void releaseAllDeviceData();
   static void setDeviceOpen(bool open);
+  // Where prefetch() decodes (nullptr: nowhere; clips decode on first use, on the
+  // main thread). Decodes in flight on the old queue are taken back. Main thread only.
+  static void setDecodeQueue(JobQueue* queue);
 
  private:
   AudioClip() = default;
   void releaseDeviceData();
+  // Keeps the decoded data (or logs why there is none), as the first chunk() does.
+  void takeChunk(Mix_Chunk* decoded, const std::string& error);
 
   std::string name_;
   std::filesystem::path path_;
@@ -53,6 +68,7 @@ class AudioClip {
   Mix_Music* music_ = nullptr;
   bool chunkFailed_ = false;
   bool musicFailed_ = false;
+  JobQueue::JobId decodeJob_ = 0;
 };
 
 }  // namespace eng

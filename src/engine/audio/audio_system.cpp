@@ -63,7 +63,9 @@ AudioSystem::AudioSystem() {
 AudioSystem::~AudioSystem() {
   if (open_) {
     Mix_HaltChannel(-1);
+    waiting_ = {};
     for (Voice& v : voices_) v.clip.reset();
+    AudioClip::setDecodeQueue(nullptr);  // takes back the decodes in flight
     AudioClip::releaseAllDeviceData();
     AudioClip::setDeviceOpen(false);
     Mix_CloseAudio();
@@ -75,6 +77,8 @@ AudioSystem::~AudioSystem() {
 AudioSystem& AudioSystem::of(Engine& engine) {
   if (auto* a = engine.service<AudioSystem>()) return *a;
   AudioSystem& a = engine.setService(std::make_unique<AudioSystem>());
+  // Music decodes on the engine's workers, not in the frame that plays it.
+  if (a.hasDevice()) AudioClip::setDecodeQueue(&engine.jobs());
   AudioSystem* raw = &a;
   engine.hook(FramePhase::EndFrame, [raw] { raw->settleVoices(); });
   return a;
@@ -87,6 +91,7 @@ void AudioSystem::takeMusic(MusicSource* source) {
 
 void AudioSystem::releaseMusic(MusicSource* source) {
   if (musicOwner_ != source) return;
+  waiting_ = {};
   if (open_ && currentVoice_ >= 0) {
     Voice& v = voices_[static_cast<std::size_t>(currentVoice_)];
     v.ramp.setFullScaleSeconds(kReplaceFadeSeconds);
@@ -98,6 +103,13 @@ void AudioSystem::releaseMusic(MusicSource* source) {
 }
 
 bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
+  // A whole track takes long to decode: a worker does it while the frames go on.
+  if (open_ && clip) clip->prefetch();
+  if (open_ && clip && clip->decoding()) {
+    waiting_ = WaitingMusic{std::move(clip), loop, false};
+    return true;
+  }
+  waiting_ = {};
   Mix_Chunk* chunk = clip ? clip->chunk() : nullptr;
   if (!open_ || !chunk) return false;
   // The voice playing now fades out; the new clip takes the other one (or, with
@@ -136,6 +148,7 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
 }
 
 void AudioSystem::pauseMusic() {
+  if (waiting_.clip) waiting_.paused = true;
   if (!open_ || currentVoice_ < 0) return;
   Mix_Pause(currentVoice_);
   // The mixer marks a pause with the SDL tick count, which reads 0 during the first
@@ -147,14 +160,23 @@ void AudioSystem::pauseMusic() {
 }
 
 void AudioSystem::resumeMusic() {
+  if (waiting_.clip) waiting_.paused = false;
   if (open_ && currentVoice_ >= 0) Mix_Resume(currentVoice_);
 }
 
-bool AudioSystem::musicPlaying() const { return open_ && currentVoice_ >= 0 && Mix_Playing(currentVoice_); }
+bool AudioSystem::musicPlaying() const {
+  if (open_ && waiting_.clip) return true;
+  return open_ && currentVoice_ >= 0 && Mix_Playing(currentVoice_);
+}
 
-bool AudioSystem::musicPaused() const { return open_ && currentVoice_ >= 0 && Mix_Paused(currentVoice_); }
+bool AudioSystem::musicPaused() const {
+  if (open_ && waiting_.clip) return waiting_.paused;
+  return open_ && currentVoice_ >= 0 && Mix_Paused(currentVoice_);
+}
 
 int AudioSystem::musicVolume() const {
+  // Music waiting for its data: the volume it will start at.
+  if (waiting_.clip && musicOwner_) return sdlVolume(musicOwner_->volume, mixer_.gain(AudioGroup::Music));
   if (currentVoice_ < 0) return 0;
   return static_cast<int>(
       std::lround(voices_[static_cast<std::size_t>(currentVoice_)].ramp.target() * MIX_MAX_VOLUME));
@@ -166,6 +188,12 @@ const GainRamp* AudioSystem::musicRamp() const {
 
 void AudioSystem::settleVoices() {
   if (!open_) return;
+  if (waiting_.clip && !waiting_.clip->decoding()) {
+    WaitingMusic w = std::move(waiting_);
+    waiting_ = {};
+    // A damaged clip (logged by the clip) plays nothing: its source stops next frame.
+    if (startMusic(std::move(w.clip), w.loop) && w.paused) pauseMusic();
+  }
   for (int i = 0; i < kMusicVoices; ++i) {
     Voice& v = voices_[static_cast<std::size_t>(i)];
     if (v.playing && !Mix_Playing(i)) v.playing = false;  // a clip that ended by itself

@@ -48,6 +48,8 @@ class AudioSystem {
   MusicSource* musicOwner() const { return musicOwner_; }
   void releaseMusic(MusicSource* source);  // fades the stream out if `source` owns it
   // Starts `chunk` on a free voice (the playing one fades out). False when it cannot play.
+  // A clip not decoded yet is decoded on a worker and starts at the end of the frame
+  // its data is ready in (it counts as playing meanwhile; a damaged clip then stops).
   bool startMusic(std::shared_ptr<AudioClip> clip, bool loop);
   void pauseMusic();
   void resumeMusic();
@@ -57,7 +59,8 @@ class AudioSystem {
   int musicVolume() const;
   // The ramp of the current voice (tests follow it).
   const GainRamp* musicRamp() const;
-  // Halts voices whose fade-out has reached silence (the engine calls it each frame).
+  // Halts voices whose fade-out has reached silence and starts waiting music whose
+  // data is ready (the engine calls it each frame).
   void settleVoices();
   int acquireEffectsChannel(EffectsSource* source);
   void releaseEffectsChannel(int channel);
@@ -79,7 +82,13 @@ class AudioSystem {
     std::shared_ptr<AudioClip> clip;
   };
   std::array<Voice, kMusicVoices> voices_;
-  int currentVoice_ = -1;                 // the voice of the music owner; -1: none
+  int currentVoice_ = -1;  // the voice of the music owner; -1: none
+  struct WaitingMusic {
+    std::shared_ptr<AudioClip> clip;  // decoding; empty: nothing waits
+    bool loop = false;
+    bool paused = false;
+  };
+  WaitingMusic waiting_;
   std::vector<EffectsSource*> channels_;  // index: mixer channel; nullptr when free
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/job_queue.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
@@ -28,6 +29,11 @@ Engine::~Engine() {
 }
 
 Engine* Engine::current() { return g_current; }
+
+JobQueue& Engine::jobs() {
+  if (!jobs_) jobs_ = std::make_unique<JobQueue>();
+  return *jobs_;
+}
 
 // ---- objects -----------------------------------------------------------------
 SceneObject* Engine::createObject(std::string name, Scene* scene) {
@@ -325,6 +331,7 @@ void Engine::runStartPhase() {
 void Engine::frame(double realDelta) {
   time_.advance(realDelta);
   runHooks(FramePhase::BeginFrame);
+  if (jobs_) jobs_->applyFinished();
   runStartPhase();
   forEachLiveComponent([](Component& c) { c.onFrame(); });
   runRoutinePhase();

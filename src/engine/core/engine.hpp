@@ -4,7 +4,8 @@
 // One frame, in order:
 //
 //   phase            what runs
-//   1 BeginFrame     clock advanced; systems hooked on BeginFrame (input, network poll)
+//   1 BeginFrame     clock advanced; systems hooked on BeginFrame (input, network poll);
+//                    then the results of finished background jobs (jobs()) applied
 //   2 start          onStarted of every component that became live since last frame
 //   3 frame          onFrame of every live component
 //   4 routines       due delayed calls, then routine steps (both in start order)
@@ -31,6 +32,8 @@
 #include "engine/core/time.hpp"
 
 namespace eng {
+
+class JobQueue;
 
 enum class FramePhase { BeginFrame, AfterFrame, Render, EndFrame };
 
@@ -165,6 +168,9 @@ class Engine {
     serviceOrder_.push_back(std::type_index(typeid(T)));
     return ref;
   }
+  // Worker threads for background loading; each job's result is applied on the main
+  // thread in phase 1 of a frame. Outlives every service (they may cancel jobs).
+  JobQueue& jobs();
   // Runs fn in the given phase of every frame, in the order hooks were added.
   void hook(FramePhase phase, std::function<void()> fn);
 
@@ -237,6 +243,7 @@ class Engine {
   template <typename F>
   void forEachLiveComponent(F&& f);
 
+  std::unique_ptr<JobQueue> jobs_;  // first: destroyed after the services
   Time time_;
   std::unique_ptr<Scene> persistent_;
   bool applicationPaused_ = false;

@@ -119,7 +119,8 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::clamp(o.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
   shadowSize_ = std::clamp(o.shadowMapSize, 256, 8192);
-  shadowMap_.create(shadowSize_);  // without one, shadows are off
+  // The shadow map is made by the first shadow pass that needs it: a start-up
+  // screen without a shadowing light does not wait for its memory.
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTex_);
@@ -228,7 +229,12 @@ void GlRenderer::gather(Engine& engine) {
 
 void GlRenderer::shadowPass(Engine& engine) {
   shadowActive_ = false;
-  if (!light_ || !light_->shadows || !shadowMap_.ready() || light_->shadowStrength <= 0.0f) return;
+  if (!light_ || !light_->shadows || light_->shadowStrength <= 0.0f) return;
+  if (!shadowMap_.ready() && !shadowMapTried_) {
+    shadowMapTried_ = true;
+    shadowMap_.create(shadowSize_);  // without one, shadows are off
+  }
+  if (!shadowMap_.ready()) return;
   glm::vec3 dir = light_->object().transform().forward();
   dir = glm::dot(dir, dir) > 0 ? glm::normalize(dir) : glm::vec3(0, -1, 0);
   // Fit the light's box to what the main camera sees of the receivers, up to the

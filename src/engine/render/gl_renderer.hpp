@@ -135,6 +135,7 @@ class GlRenderer : public Renderer {
 
   ScreenBuffer screenBuffer_;
   ShadowMap shadowMap_;
+  bool shadowMapTried_ = false;  // made once, on first need; a failure is not retried
   unsigned whiteTex_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;

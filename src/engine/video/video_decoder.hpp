@@ -20,6 +20,11 @@ class VideoDecoder {
   // Starts the worker at once. Only local files are opened (no network or other
   // FFmpeg protocols), whatever the path looks like.
   explicit VideoDecoder(std::string path);
+
+  // Opens FFmpeg's libraries now (blocking; any thread), which the first decoder
+  // would otherwise do: a caller can take that cost where it shows least. An
+  // empty string when they are in, else what is missing.
+  static std::string loadLibraries();
   ~VideoDecoder();  // stops and joins the worker, frees every buffer
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;

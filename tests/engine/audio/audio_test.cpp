@@ -5,10 +5,12 @@
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -31,9 +33,10 @@ namespace fs = std::filesystem;
 constexpr double kStep = 1.0 / 64.0;
 
 // A 16-bit stereo 44.1 kHz sine tone written by hand, so no tool is needed.
-void writeTone(const fs::path& path, double seconds, double hz, double amplitude = 0.5) {
-  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate);
-  const std::uint16_t channels = 2, bits = 16;
+void writeTone(const fs::path& path, double seconds, double hz, double amplitude = 0.5,
+               std::uint32_t rate = 44100, std::uint16_t channels = 2) {
+  const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
+  const std::uint16_t bits = 16;
   const std::uint32_t dataBytes = frames * channels * bits / 8;
   std::ofstream out(path, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -52,8 +55,7 @@ void writeTone(const fs::path& path, double seconds, double hz, double amplitude
   u32(dataBytes);
   for (std::uint32_t i = 0; i < frames; ++i) {
     const auto s = static_cast<std::int16_t>(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * i / rate));
-    u16(static_cast<std::uint16_t>(s));
-    u16(static_cast<std::uint16_t>(s));
+    for (std::uint16_t c = 0; c < channels; ++c) u16(static_cast<std::uint16_t>(s));
   }
 }
 
@@ -387,6 +389,130 @@ TEST_F(AudioFixture, SourcesReadFromSceneFields) {
   EXPECT_TRUE(capture.contains("field \"clip\""));
   EXPECT_TRUE(capture.contains("Sounds/Gone"));
   eng::Resources::setRoot({});
+}
+
+// ---- decoding on the engine's workers ---------------------------------------
+
+// Holds the engine's workers (two) until released, so a clip's decode waits in the queue.
+struct BusyWorkers {
+  std::atomic<bool> open{false};
+  std::atomic<int> inside{0};
+  explicit BusyWorkers(eng::Engine& engine) {
+    for (int i = 0; i < 2; ++i)
+      engine.jobs().submit(
+          [this] {
+            ++inside;
+            while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          },
+          {});
+    for (int i = 0; i < 2000 && inside < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~BusyWorkers() { open = true; }
+};
+
+bool sameSamples(const Mix_Chunk* a, const Mix_Chunk* b) {
+  return a && b && a->alen == b->alen && std::memcmp(a->abuf, b->abuf, a->alen) == 0;
+}
+
+TEST_F(AudioFixture, AWorkerDecodesTheSamplesTheMixerDecodesInline) {
+  writeTone(dir / "mono22k.wav", 0.3, 500.0, 0.4, 22050, 1);  // converted to the device's format
+  std::vector<fs::path> files = {dir / "long.wav", dir / "mono22k.wav"};
+  if (std::system(
+          ("sox -n -b 16 -r 44100 -c 2 '" + (dir / "tone.ogg").string() + "' synth 0.7 sine 300 2>/dev/null")
+              .c_str()) == 0)
+    files.push_back(dir / "tone.ogg");
+  eng::Engine engine;
+  ASSERT_TRUE(eng::AudioSystem::of(engine).hasDevice());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    Mix_Chunk* inline_ = Mix_LoadWAV(file.c_str());
+    ASSERT_NE(inline_, nullptr) << Mix_GetError();
+    // In the background: applied by a frame.
+    auto background = eng::AudioClip::load(file);
+    ASSERT_TRUE(background);
+    EXPECT_FALSE(background->decoding()) << "loading decodes nothing";
+    background->prefetch();
+    EXPECT_TRUE(background->decoding());
+    for (int i = 0; i < 500 && background->decoding(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      engine.frame(kStep);
+    }
+    EXPECT_FALSE(background->decoding());
+    EXPECT_TRUE(sameSamples(background->chunk(), inline_));
+    // Asked for while still queued: chunk() takes it over and gives the same.
+    {
+      BusyWorkers busy(engine);
+      auto asked = eng::AudioClip::load(file);
+      asked->prefetch();
+      EXPECT_TRUE(asked->decoding());
+      EXPECT_TRUE(sameSamples(asked->chunk(), inline_));
+      EXPECT_FALSE(asked->decoding());
+    }
+    EXPECT_NEAR(background->length(), static_cast<double>(inline_->alen) / (2 * 2 * 44100), 0.01);
+    Mix_FreeChunk(inline_);
+  }
+}
+
+TEST_F(AudioFixture, ADamagedClipLogsTheSameErrorDecodedOnAWorkerAsInline) {
+  // Passes the format sniff at load; the decoders refuse the body.
+  std::ofstream(dir / "broken.ogg", std::ios::binary) << "OggS" << std::string(200, '\x5a');
+  std::vector<std::string> errors;
+  for (bool worker : {false, true}) {
+    eng::Engine engine;
+    eng::AudioSystem::of(engine);
+    if (!worker) eng::AudioClip::setDecodeQueue(nullptr);
+    eng::LogCapture capture;
+    auto clip = eng::AudioClip::load(dir / "broken.ogg");
+    ASSERT_TRUE(clip);
+    clip->prefetch();
+    EXPECT_EQ(clip->decoding(), worker);
+    for (int i = 0; i < 500 && clip->decoding(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      engine.frame(kStep);
+    }
+    EXPECT_EQ(clip->chunk(), nullptr);
+    EXPECT_EQ(clip->chunk(), nullptr);
+    std::string line;
+    for (const auto& l : capture.lines())
+      if (l.level == eng::LogLevel::Error) line += l.text + "\n";
+    EXPECT_EQ(capture.count("could not be decoded"), 1) << "logged once, worker " << worker;
+    errors.push_back(line);
+  }
+  EXPECT_EQ(errors[0], errors[1]);
+}
+
+TEST_F(AudioFixture, MusicWaitingForItsDataCountsAsPlayingAndStartsOnceDecoded) {
+  for (bool pausedWhileWaiting : {false, true}) {
+    SCOPED_TRACE(pausedWhileWaiting);
+    eng::Engine engine;
+    auto& audio = eng::AudioSystem::of(engine);
+    auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+    auto busy = std::make_unique<BusyWorkers>(engine);
+    music->clip = eng::AudioClip::load(dir / "long.wav");
+    EXPECT_FALSE(music->clip->decoding());
+    music->play();  // decodes on a worker, queued behind the busy ones
+    ASSERT_TRUE(music->clip->decoding());
+    if (pausedWhileWaiting) music->pause();
+    for (int i = 0; i < 5; ++i) engine.frame(kStep);
+    // Nothing on the mixer yet, but to the game the music is on.
+    EXPECT_EQ(Mix_Playing(0) + Mix_Playing(1), 0);
+    EXPECT_TRUE(audio.musicPlaying());
+    EXPECT_EQ(audio.musicPaused(), pausedWhileWaiting);
+    EXPECT_EQ(music->isPlaying(), !pausedWhileWaiting);
+    EXPECT_EQ(audio.musicVolume(), 128);
+    busy.reset();
+    for (int i = 0; i < 500 && music->clip->decoding(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      engine.frame(kStep);
+    }
+    engine.frame(kStep);
+    ASSERT_NE(audio.musicRamp(), nullptr) << "a voice took the clip";
+    EXPECT_EQ(Mix_Playing(0) + Mix_Playing(1), 1);
+    EXPECT_EQ(audio.musicPaused(), pausedWhileWaiting);
+    EXPECT_EQ(music->isPlaying(), !pausedWhileWaiting);
+    music->stop();
+    EXPECT_FALSE(audio.musicPlaying());
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/raw_image.hpp"
+#include "engine/video/video_decoder.hpp"
 #include "engine/video/video_player.hpp"
 #include "engine/video/video_texture_feed.hpp"
 #include "support/temp_dir.hpp"
@@ -46,6 +47,8 @@ bool isGreen(Rgb c) { return c.g > 200 && c.r < 40 && c.b < 40; }
 
 struct VideoTest : ::testing::TestWithParam<const char*> {
   static void SetUpTestSuite() {
+    // FFmpeg opens with the first video; the frame budgets below are for decoding.
+    EXPECT_EQ(eng::VideoDecoder::loadLibraries(), "");
     g_dir = std::make_unique<testing_support::TempDir>();
     g_haveClips =
         makeClip(g_dir->path() / "clip.mp4", "-c:v libx264") &&

@@ -6,9 +6,11 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/enum_names.hpp"
+#include "engine/core/job_queue.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_layout.hpp"
+#include "engine/video/video_decoder.hpp"
 #include "game/kit/flow/fade_system.hpp"
 #include "game/kit/flow/game_manager.hpp"
 #include "game/kit/progress/ovl_settings.hpp"
@@ -52,6 +54,10 @@ void OVL_SplashScreen::OnGameInitialized() {
 
 eng::Routine OVL_SplashScreen::SplashRoutine() {
   co_await eng::WaitScaled{WaitTime};
+  // Sounds (and whatever else loads in the background) decode while the splash
+  // shows. The menu needs them: what is not in yet is waited for here, so the hand-
+  // over still comes at WaitTime, on the same frame on every machine.
+  engine().jobs().finishAll();
   const std::string next(eng::enumName(Generic::Scenes::GamePlay));
   if (FadeSystem* fader = FadeSystem::Instance()) {
     fader->LoadScene(next);
@@ -60,6 +66,9 @@ eng::Routine OVL_SplashScreen::SplashRoutine() {
     eng::log::warning("Splash screen: no fader exists; loading \"" + next + "\" without a fade");
     engine().loadScene(next);
   }
+  // FFmpeg's libraries open on a worker during the fade, so the menu's first video
+  // does not wait for them (and neither does the splash).
+  engine().jobs().submit([] { eng::VideoDecoder::loadLibraries(); }, {});
 }
 
 void OVL_SplashScreen::FitLogo(int width, int height) {

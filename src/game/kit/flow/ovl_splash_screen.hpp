@@ -1,6 +1,7 @@
 // OVL_SplashScreen: the game's first screen. Shows the studio brand's logo, fixes
 // the frame rate, initialises the game, plays the splash sound and, WaitTime
-// seconds of scaled time later, asks the fader for the scene "GamePlay".
+// seconds of scaled time later and once the background loading is done, asks the
+// fader for the scene "GamePlay".
 #pragma once
 
 #include "engine/core/component.hpp"

@@ -1,13 +1,18 @@
 // Splash screen, through the real scene file: the one timed request of "GamePlay"
-// through the fader, the brand logo (or none), the frame rate and the splash sound.
+// through the fader (after the background loading is in), the brand logo (or none),
+// the frame rate and the splash sound.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/effects_source.hpp"
+#include "engine/core/job_queue.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
 #include "game/kit/flow/fade_system.hpp"
@@ -52,6 +57,39 @@ TEST(SplashScreen, RequestsGamePlayThroughTheFaderOnceWaitTimeAfterTheStart) {
   w.frames(400);
   EXPECT_EQ(w.builds["GamePlay"], 1);
   EXPECT_EQ(w.engine->activeSceneName(), "GamePlay");
+}
+
+TEST(SplashScreen, HandsOverOnlyOnceTheBackgroundLoadingIsIn) {
+  ShellWorld w;
+  ASSERT_TRUE(w.engine->loadSceneNow("SplashScreen"));
+  auto* splash = w.find<OVL_SplashScreen>();
+  ASSERT_NE(splash, nullptr);
+  splash->WaitTime = 0.5f;
+  // A decode far slower than the splash's wait, released from another thread.
+  std::atomic<bool> release{false};
+  bool applied = false, appliedBeforeRequest = false;
+  w.engine->jobs().submit(
+      [&release] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      [&applied] { applied = true; });
+  w.frames(20);
+  EXPECT_FALSE(applied);
+  std::thread releaser([&release] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    release = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(w.runUntil(
+      [&] {
+        if (gamePlayRequested()) appliedBeforeRequest = applied;
+        return gamePlayRequested();
+      },
+      100));
+  releaser.join();
+  EXPECT_TRUE(appliedBeforeRequest) << "the menu's data is in before the splash hands over";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_NEAR(w.engine->time().time, 0.5, 3 * ShellWorld::kStep) << "and still at WaitTime of game time";
 }
 
 TEST(SplashScreen, ShowsTheBrandLogoFixesTheFrameRateAndPlaysTheSplashSound) {
