@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -112,8 +114,24 @@ std::shared_ptr<AudioClip> AudioClip::load(const fs::path& file) {
 
 std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
   if (auto file = Resources::find(path, {".wav", ".ogg"})) {
+    // Every component naming a sound asks for it; while one copy is alive the
+    // others share it (its bytes and decoded samples), unless the file changed.
+    struct Shared {
+      std::weak_ptr<AudioClip> clip;
+      fs::file_time_type written;
+    };
+    static std::map<std::string, Shared> loaded;
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(*file, error);
+    Shared& slot = loaded[file->string()];
+    if (auto alive = slot.clip.lock();
+        alive && !error && slot.written == written && alive->resourcePath_ == path)
+      return alive;
     auto clip = load(*file);
     if (clip) clip->resourcePath_ = path;
+    slot = {clip, written};
     return clip;
   }
   log::error("Audio resource '" + path + "' not found under '" + Resources::root().string() +

@@ -25,6 +25,8 @@ class AudioClip {
   static std::shared_ptr<AudioClip> load(const std::filesystem::path& file);
   // `path` relative to the resource folder (Resources::root()), without its
   // extension: "Sounds/Click" finds "Sounds/Click.wav" or else "Sounds/Click.ogg".
+  // A clip of that file still alive from an earlier call is returned again (one
+  // copy of its bytes and samples however many components play it).
   static std::shared_ptr<AudioClip> loadResource(const std::string& path);
 
   const std::string& name() const { return name_; }  // file name without extension

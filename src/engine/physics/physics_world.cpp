@@ -20,7 +20,16 @@ namespace eng {
 // The Dbvt broadphase serves AABB tests; triggers take their contacts from real
 // narrow-phase tests, so no overlap count can go stale.
 struct PhysicsWorld::Bullet {
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools (4,096 manifolds and algorithms, about 4 MB, every
+  // page written when the free lists are linked) are sized for simulations; a
+  // query holds a few at a time and past the pool Bullet takes the heap.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};

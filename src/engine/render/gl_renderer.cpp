@@ -180,6 +180,7 @@ void GlRenderer::gather(Engine& engine) {
                             mr->castShadows && visible, mr->receiveShadows, visible, 0.0f, glm::vec3(0.0f),
                             0.0f});
           boundingSphere(*mr->mesh, model, items_.back().centre, items_.back().radius);
+          items_.back().litMesh = mr->mesh.get();
           continue;
         }
         if (!c->isLive()) continue;
@@ -197,6 +198,7 @@ void GlRenderer::gather(Engine& engine) {
       }
     }
   });
+  pickDetail();
   // Opaque before transparent; within each, by batch key (look, then mesh), so
   // that equal draws sit side by side and become one instanced call. Opaque
   // shadow casters go before what casts none (floors, ground, backdrops): those
@@ -223,6 +225,35 @@ void GlRenderer::gather(Engine& engine) {
   for (std::size_t i = 1; i < cameras_.size(); ++i)
     for (std::size_t j = i; j > 0 && before(cameras_[j], cameras_[j - 1]); --j)
       std::swap(cameras_[j], cameras_[j - 1]);
+}
+
+void GlRenderer::pickDetail() {
+  // Pixels per world unit at clip depth w = 1, for each camera; a sphere then
+  // spans radius * scale / w pixels. Outlined items keep their own mesh: the
+  // hull drawn around the silhouette is made from it.
+  struct View {
+    glm::mat4 viewProjection;
+    float scale;
+  };
+  std::array<View, 8> views{};
+  std::size_t viewCount = 0;
+  for (const Camera* cam : cameras_) {
+    if (viewCount == views.size()) break;
+    views[viewCount++] = {cam->viewProjection(),
+                          std::abs(cam->projectionMatrix()[1][1]) * 0.5f * cam->pixelRect().w};
+  }
+  // Without a camera nothing is drawn lit; past the table's size, full detail.
+  if (viewCount == 0 || cameras_.size() > views.size()) return;
+  for (DrawItem& d : items_) {
+    if (!d.mesh->coarser || d.outline) continue;
+    float pixels = 0.0f;
+    for (std::size_t v = 0; v < viewCount && pixels < 1e30f; ++v) {
+      const float w = (views[v].viewProjection * glm::vec4(d.centre, 1.0f)).w;
+      // Reaching the eye's plane: as large as it gets.
+      pixels = w <= d.radius ? 1e30f : std::max(pixels, d.radius * views[v].scale / w);
+    }
+    d.litMesh = d.mesh->forScreenRadius(pixels);
+  }
 }
 
 // ---- [shadow pass] -------------------------------------------------------------
@@ -611,12 +642,13 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_FALSE);
     }
-    drawInstances(d.mesh, i, j - i);
+    drawInstances(d.litMesh, i, j - i);
     if (!d.visible) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(transparent ? GL_FALSE : GL_TRUE);
     } else {
       stats_.objectsDrawn += static_cast<int>(j - i);
+      if (d.litMesh != d.mesh) stats_.coarserObjectsDrawn += static_cast<int>(j - i);
     }
     i = j;
   }
@@ -631,7 +663,7 @@ std::vector<std::uint8_t> GlRenderer::readScreen() const {
 // ---- [instancing] -------------------------------------------------------------------
 
 BatchKey GlRenderer::batchKey(const DrawItem& d) {
-  return BatchKey::of(*d.material, d.mesh, d.outline != nullptr, d.visible, d.receiveShadows);
+  return BatchKey::of(*d.material, d.litMesh, d.outline != nullptr, d.visible, d.receiveShadows);
 }
 
 void GlRenderer::uploadInstances() {

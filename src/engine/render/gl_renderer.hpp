@@ -7,6 +7,8 @@
 //                shadow cannot reach any camera's view
 //                are left out
 //   (every pass skips objects outside its frustum by their bounding sphere)
+//   (the lit passes draw objects small on every camera's screen with their
+//    mesh's coarser copy, Mesh::coarser; the shadow pass keeps the full mesh)
 //   cameras      render-texture cameras, then screen    camera target; screen cameras into
 //                cameras, each group by depth           the multisampled buffer
 //     sky        the sky gradient, for cameras clearing to it
@@ -84,6 +86,7 @@ class GlRenderer : public Renderer {
     float sortDepth;   // distance from the camera, for transparent draws
     glm::vec3 centre;  // world bounding sphere, for culling
     float radius;
+    Mesh* litMesh = nullptr;  // what the lit passes draw: `mesh` or, when small on screen, a coarser copy
   };
 
  private:
@@ -99,6 +102,8 @@ class GlRenderer : public Renderer {
   bool init(glm::ivec2 screen, Options options);
   void createOverlayBuffers();  // the particle and UI vertex arrays
   void gather(Engine& engine);
+  // Picks each item's lit mesh by its largest size on any camera's screen.
+  void pickDetail();
   void shadowPass(Engine& engine);
   void fitToCasters(glm::vec3 lightDirection);
   void drawShadowCasters(glm::vec3 dir);

@@ -217,10 +217,61 @@ std::shared_ptr<Mesh> Mesh::makePrimitive(PrimitiveShape shape) {
   return m;
 }
 
+namespace {
+
+// The coarser copies of a shared primitive, finest first: below 8 pixels of
+// bounding radius half the segments, below 4 a quarter. The finest level's edges
+// then stay within a fifth of a pixel of the full mesh's.
+constexpr float kCoarserBelowPixels[] = {8.0f, 4.0f};
+
+// Level 1 or 2 of `shape`; null for shapes that are already few triangles.
+std::shared_ptr<Mesh> makeCoarser(PrimitiveShape shape, int level) {
+  auto m = std::make_shared<Mesh>();
+  m->name = std::string(primitiveShapeName(shape)) + " (coarser " + std::to_string(level) + ")";
+  const int div = level == 1 ? 2 : 4;
+  switch (shape) {
+    case PrimitiveShape::Sphere:
+      makeSphere(*m, 32 / div, 16 / div);
+      break;
+    case PrimitiveShape::Cylinder:
+      makeCylinder(*m, 0.5f, 32 / div);
+      break;
+    case PrimitiveShape::Cone:
+      makeCylinder(*m, 0.0f, 32 / div);
+      break;
+    case PrimitiveShape::Torus:
+      makeTorus(*m, 32 / div, 16 / div);
+      break;
+    case PrimitiveShape::Capsule:
+      makeCapsule(*m, 32 / div, 8 / div);
+      break;
+    case PrimitiveShape::RoundedBox:
+      makeRoundedBox(*m, 0.1f, 4 / div);
+      break;
+    case PrimitiveShape::Box:
+    case PrimitiveShape::Plane:
+      return nullptr;
+  }
+  m->finish();
+  return m;
+}
+
+}  // namespace
+
 std::shared_ptr<Mesh> Mesh::primitive(PrimitiveShape shape) {
   static std::map<PrimitiveShape, std::shared_ptr<Mesh>> cache;
   auto& slot = cache[shape];
-  if (!slot) slot = makePrimitive(shape);
+  if (!slot) {
+    slot = makePrimitive(shape);
+    Mesh* finer = slot.get();
+    for (int level = 1; level <= 2; ++level) {
+      auto c = makeCoarser(shape, level);
+      if (!c) break;
+      finer->coarser = c;
+      finer->coarserBelowPixels = kCoarserBelowPixels[level - 1];
+      finer = c.get();
+    }
+  }
   return slot;
 }
 

@@ -52,6 +52,20 @@ class Mesh {
   glm::vec3 boundsMin() const { return boundsMin_; }
   glm::vec3 boundsMax() const { return boundsMax_; }
 
+  // A coarser copy of the same shape and bounds, drawn in the lit passes instead
+  // of this one where the object's bounding sphere spans fewer than
+  // `coarserBelowPixels` pixels (its radius on the screen): a far sphere then
+  // costs a few dozen triangles, not a thousand. Shared primitives have a chain
+  // of them; the shadow pass and outlines always use the mesh itself.
+  std::shared_ptr<Mesh> coarser;
+  float coarserBelowPixels = 0.0f;
+  // The mesh of this chain to draw for a bounding sphere of `radiusPixels`.
+  Mesh* forScreenRadius(float radiusPixels) {
+    Mesh* m = this;
+    while (m->coarser && radiusPixels < m->coarserBelowPixels) m = m->coarser.get();
+    return m;
+  }
+
   // ---- renderer side (GL context current) ----------------------------------
   // Binds the vertex array, uploading on first use (or after finish()).
   bool bind();

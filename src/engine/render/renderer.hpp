@@ -24,9 +24,10 @@ struct RenderStats {
   int meshBinds = 0;        // vertex array switches
   int textureBinds = 0;
   int cameras = 0;
-  int objectsDrawn = 0;        // mesh draws over all cameras (shadow pass excluded)
-  int shadowCasters = 0;       // casters the light's box is fitted around
-  int shadowCastersDrawn = 0;  // of them, those whose shadow can reach a camera's view
+  int objectsDrawn = 0;         // mesh draws over all cameras (shadow pass excluded)
+  int coarserObjectsDrawn = 0;  // of them, those drawn with a coarser copy of their mesh
+  int shadowCasters = 0;        // casters the light's box is fitted around
+  int shadowCastersDrawn = 0;   // of them, those whose shadow can reach a camera's view
   int particles = 0;
   int uiBatches = 0;
 };

@@ -286,6 +286,38 @@ TEST_F(AudioFixture, ClipsLoadByPathOrResourceNameAndRefuseBadFiles) {
   eng::Resources::setRoot({});
 }
 
+TEST_F(AudioFixture, AResourceClipStillAliveIsSharedAndAChangedFileLoadsAnew) {
+  fs::create_directories(dir / "res" / "Sounds");
+  const fs::path file = dir / "res" / "Sounds" / "Tone.wav";
+  writeTone(file, 0.1, 1000.0);
+  eng::Resources::setRoot(dir / "res");
+  auto first = eng::AudioClip::loadResource("Sounds/Tone");
+  ASSERT_TRUE(first);
+  // A second component naming the same sound gets the same clip, not a copy.
+  EXPECT_EQ(eng::AudioClip::loadResource("Sounds/Tone"), first);
+
+  // Rewritten on disk (another length, a later time): read again.
+  writeTone(file, 0.2, 1000.0);
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+  auto rewritten = eng::AudioClip::loadResource("Sounds/Tone");
+  ASSERT_TRUE(rewritten);
+  EXPECT_NE(rewritten, first);
+  EXPECT_NEAR(rewritten->length(), 0.2, 1e-3);
+  EXPECT_NEAR(first->length(), 0.1, 1e-3);  // the old copy is left as it was
+
+  // Once nobody holds it, nothing keeps it: the next load reads the file again
+  // (here rewritten under the same time stamp, so only a fresh read sees it).
+  const auto stamp = fs::last_write_time(file);
+  first.reset();
+  rewritten.reset();
+  writeTone(file, 0.3, 1000.0);
+  fs::last_write_time(file, stamp);
+  auto again = eng::AudioClip::loadResource("Sounds/Tone");
+  ASSERT_TRUE(again);
+  EXPECT_NEAR(again->length(), 0.3, 1e-3);
+  eng::Resources::setRoot({});
+}
+
 TEST_F(AudioFixture, OggClipsPlayAsMusic) {
   if (std::system(
           ("sox -n -b 16 -r 44100 -c 2 '" + (dir / "tone.ogg").string() + "' synth 0.5 sine 440 2>/dev/null")

@@ -21,27 +21,72 @@ TEST(Mesh, PrimitivesFitTheUnitCubeAndFaceOutwards) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(eng::primitiveShapeName(k.shape)));
-    auto m = eng::Mesh::primitive(k.shape);
-    ASSERT_FALSE(m->indices.empty());
-    ASSERT_EQ(m->indices.size() % 3, 0u);
-    EXPECT_EQ(eng::Mesh::primitive(k.shape), m) << "shared, not rebuilt";
-    for (int axis = 0; axis < 3; ++axis) {
-      // Round shapes reach their extent only at a vertex on the axis: allow the facets.
-      EXPECT_NEAR(m->boundsMax()[axis], k.halfExtent[axis], 2e-2f) << "axis " << axis;
-      EXPECT_NEAR(-m->boundsMin()[axis], k.halfExtent[axis], 2e-2f) << "axis " << axis;
+    const auto shared = eng::Mesh::primitive(k.shape);
+    EXPECT_EQ(eng::Mesh::primitive(k.shape), shared) << "shared, not rebuilt";
+    // The shared mesh and each of its coarser copies.
+    for (const eng::Mesh* m = shared.get(); m; m = m->coarser.get()) {
+      SCOPED_TRACE(m->name);
+      ASSERT_FALSE(m->indices.empty());
+      ASSERT_EQ(m->indices.size() % 3, 0u);
+      for (int axis = 0; axis < 3; ++axis) {
+        // Round shapes reach their extent only at a vertex on the axis: allow the facets.
+        EXPECT_NEAR(m->boundsMax()[axis], k.halfExtent[axis], 2e-2f) << "axis " << axis;
+        EXPECT_NEAR(-m->boundsMin()[axis], k.halfExtent[axis], 2e-2f) << "axis " << axis;
+      }
+      int inward = 0;
+      for (std::size_t i = 0; i < m->indices.size(); i += 3) {
+        const auto& a = m->vertices[m->indices[i]];
+        const auto& b = m->vertices[m->indices[i + 1]];
+        const auto& c = m->vertices[m->indices[i + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        // Counter-clockwise seen from outside: the face normal agrees with the vertex
+        // normals, and for these convex-ish shapes points away from the centre axis.
+        if (glm::dot(face, a.normal + b.normal + c.normal) <= 0) ++inward;
+      }
+      EXPECT_EQ(inward, 0);
+      for (const auto& v : m->vertices) ASSERT_NEAR(glm::length(v.smoothNormal), 1.0f, 1e-3f);
     }
-    int inward = 0;
-    for (std::size_t i = 0; i < m->indices.size(); i += 3) {
-      const auto& a = m->vertices[m->indices[i]];
-      const auto& b = m->vertices[m->indices[i + 1]];
-      const auto& c = m->vertices[m->indices[i + 2]];
-      const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-      // Counter-clockwise seen from outside: the face normal agrees with the vertex
-      // normals, and for these convex-ish shapes points away from the centre axis.
-      if (glm::dot(face, a.normal + b.normal + c.normal) <= 0) ++inward;
+  }
+}
+
+TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
+  struct Case {
+    eng::PrimitiveShape shape;
+    int copies;  // coarser copies behind the shared mesh
+  };
+  const Case cases[] = {
+      {eng::PrimitiveShape::Box, 0},     {eng::PrimitiveShape::Plane, 0},
+      {eng::PrimitiveShape::Sphere, 2},  {eng::PrimitiveShape::Cylinder, 2},
+      {eng::PrimitiveShape::Cone, 2},    {eng::PrimitiveShape::Torus, 2},
+      {eng::PrimitiveShape::Capsule, 2}, {eng::PrimitiveShape::RoundedBox, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(eng::primitiveShapeName(k.shape)));
+    auto shared = eng::Mesh::primitive(k.shape);
+    int copies = 0;
+    for (const eng::Mesh* m = shared.get(); m->coarser; m = m->coarser.get()) {
+      ++copies;
+      const eng::Mesh& c = *m->coarser;
+      // Fewer triangles, the same box (culling and the shadow fit use the mesh's own).
+      EXPECT_LT(c.indices.size() * 2, m->indices.size() + 1) << "at least halves the triangles";
+      EXPECT_LT(glm::length(c.boundsMax() - m->boundsMax()), 2e-2f);
+      EXPECT_LT(glm::length(c.boundsMin() - m->boundsMin()), 2e-2f);
+      if (c.coarser) EXPECT_LT(c.coarserBelowPixels, m->coarserBelowPixels) << "smaller still for the next";
+      EXPECT_GT(m->coarserBelowPixels, 0.0f);
     }
-    EXPECT_EQ(inward, 0);
-    for (const auto& v : m->vertices) ASSERT_NEAR(glm::length(v.smoothNormal), 1.0f, 1e-3f);
+    EXPECT_EQ(copies, k.copies);
+    // Picking by size on screen: the finest mesh down to each threshold, then the next.
+    const float first = shared->coarserBelowPixels;
+    EXPECT_EQ(shared->forScreenRadius(1e6f), shared.get());
+    if (k.copies == 0) {
+      EXPECT_EQ(shared->forScreenRadius(0.0f), shared.get());
+      continue;
+    }
+    EXPECT_EQ(shared->forScreenRadius(first), shared.get()) << "at the threshold: still the finest";
+    EXPECT_EQ(shared->forScreenRadius(first - 0.01f), shared->coarser.get());
+    EXPECT_EQ(shared->forScreenRadius(0.0f), shared->coarser->coarser.get());
+    // A fresh copy (for editing its vertices) has none: an edited mesh has no coarser twin.
+    EXPECT_FALSE(eng::Mesh::makePrimitive(k.shape)->coarser);
   }
 }
 
