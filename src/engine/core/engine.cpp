@@ -73,6 +73,7 @@ void Engine::destroy(SceneObject* object) {
 void Engine::destroy(Component* component) {
   if (!component || component->isDestroyed()) return;
   component->destroyRequested_ = true;
+  if (component->object_) component->object_->forgetLookups();
   destroyComponents_.push_back(component);
 }
 
@@ -107,11 +108,15 @@ void Engine::destroyComponentNow(Component* c) {
   c->onDestroyed();
   stopRoutines(*c);
   c->lifetime_.end();
+  if (c->object_) c->object_->forgetLookups();
 }
 
 void Engine::destroyNow(SceneObject* object) {
   if (object->dead_) return;
-  std::vector<SceneObject*> subtree{object};
+  // The kept list unless a hook below loads a scene and so destroys more at once.
+  std::vector<SceneObject*> nested;
+  std::vector<SceneObject*>& subtree = destroyDepth_++ == 0 ? subtree_ : nested;
+  subtree.assign(1, object);
   for (std::size_t i = 0; i < subtree.size(); ++i)
     for (auto* c : subtree[i]->children_) subtree.push_back(c);
   for (SceneObject* o : subtree) {
@@ -138,22 +143,25 @@ void Engine::destroyNow(SceneObject* object) {
     o->lifetime_.end();
     o->dead_ = true;
   }
+  --destroyDepth_;
 }
 
 void Engine::flushDestroys() {
   // Hooks may ask for more destruction: loop until nothing is left.
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    std::vector<Component*> comps;
-    comps.swap(destroyComponents_);
-    for (Component* c : comps)
+    flushComponents_.clear();
+    flushComponents_.swap(destroyComponents_);
+    for (Component* c : flushComponents_)
       if (c->lifetime_.alive()) destroyComponentNow(c);
-    std::vector<SceneObject*> objs;
-    objs.swap(destroyObjects_);
-    for (SceneObject* o : objs)
+    flushObjects_.clear();
+    flushObjects_.swap(destroyObjects_);
+    for (SceneObject* o : flushObjects_)
       if (!o->dead_) destroyNow(o);
     forgetDeadComponents();
     auto sweep = [](Scene& s) {
-      for (auto& o : s.objects_) std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); });
+      for (auto& o : s.objects_)
+        if (std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); }) > 0)
+          o->forgetLookups();
       std::erase_if(s.objects_, [](auto& o) { return o->dead_; });
     };
     sweep(*persistent_);

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -125,7 +126,16 @@ class Engine {
     forEachLoadedScene([&](const Scene& s) {
       if (found) return;
       for (auto& o : s.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        if (o->isDestroyed()) continue;
+        // The object's cached lookup settles most objects: none of type T, or the
+        // first one is live (then it is the one the scan below would find).
+        T* first = o->template getComponent<T>();
+        if (!first || !o->activeInHierarchy()) continue;
+        if constexpr (std::is_base_of_v<Component, T>)
+          if (static_cast<const Component*>(first)->isLive()) {
+            found = first;
+            return;
+          }
         for (auto& c : o->components())
           if (c->isLive() && !c->isDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get())) {
@@ -138,13 +148,14 @@ class Engine {
   }
   template <typename T>
   std::vector<T*> findAll(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (Scene* s : loadedScenes())
-      for (auto& o : s->objects())
+    std::vector<T*> out;  // allocates only when something is found
+    forEachLoadedScene([&](const Scene& s) {
+      for (auto& o : s.objects())
         if (!o->isDestroyed() && (includeInactive || o->activeInHierarchy()))
           for (auto& c : o->components())
             if (!c->isDestroyed() && (includeInactive || c->isLive()))
               if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    });
     return out;
   }
   SceneObject* findObject(std::string_view name) const;  // first active object of that name
@@ -253,6 +264,11 @@ class Engine {
   int batchDepth_ = 0;
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
+  // The flush's working lists, swapped with the two above: their storage is reused.
+  std::vector<Component*> flushComponents_;
+  std::vector<SceneObject*> flushObjects_;
+  std::vector<SceneObject*> subtree_;  // destroyNow's, kept for its storage
+  int destroyDepth_ = 0;
 
   std::vector<RoutineEntry> routines_;
   std::vector<RoutineEntry> newRoutines_;  // started during the routine phase

@@ -171,6 +171,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  forgetLookups();
   engine_.componentAttached(*raw);
   return raw;
 }

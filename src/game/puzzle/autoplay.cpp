@@ -103,12 +103,12 @@ bool closeHouseInterstitial(eng::Engine& engine) {
   namespace qv = Quorlin::VoskAds;
   qv::VoskAdsView* view = nullptr;
   eng::Button* close = nullptr;
-  if (auto still = engine.findAll<qv::VoskAdsInterstitial>(); !still.empty()) {
-    view = still.front();
-    close = still.front()->Components.CloseBtn.get();
-  } else if (auto video = engine.findAll<qv::VoskAdsInterstitialVideo>(); !video.empty()) {
-    view = video.front();
-    close = video.front()->Components.CloseBtn.get();
+  if (auto* still = engine.findFirst<qv::VoskAdsInterstitial>()) {
+    view = still;
+    close = still->Components.CloseBtn.get();
+  } else if (auto* video = engine.findFirst<qv::VoskAdsInterstitialVideo>()) {
+    view = video;
+    close = video->Components.CloseBtn.get();
   }
   if (!view) return false;
   if (close && close->interactable && close->object().activeInHierarchy()) {
