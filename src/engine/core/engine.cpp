@@ -149,12 +149,13 @@ void Engine::destroyNow(SceneObject* object) {
 void Engine::flushDestroys() {
   // Hooks may ask for more destruction: loop until nothing is left.
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    flushComponents_.clear();
-    flushComponents_.swap(destroyComponents_);
+    // Copied, not swapped: both lists keep their storage.
+    flushComponents_.assign(destroyComponents_.begin(), destroyComponents_.end());
+    destroyComponents_.clear();
     for (Component* c : flushComponents_)
       if (c->lifetime_.alive()) destroyComponentNow(c);
-    flushObjects_.clear();
-    flushObjects_.swap(destroyObjects_);
+    flushObjects_.assign(destroyObjects_.begin(), destroyObjects_.end());
+    destroyObjects_.clear();
     for (SceneObject* o : flushObjects_)
       if (!o->dead_) destroyNow(o);
     forgetDeadComponents();
@@ -194,7 +195,7 @@ SceneObject* Engine::findObject(std::string_view name) const {
   SceneObject* found = nullptr;
   forEachLoadedScene([&](const Scene& s) {
     for (auto& o : s.objects())
-      if (!found && !o->isDestroyed() && o->activeInHierarchy() && o->name == name) found = o.get();
+      if (!found && o->name == name && !o->isDestroyed() && o->activeInHierarchy()) found = o.get();
   });
   return found;
 }
@@ -203,7 +204,7 @@ SceneObject* Engine::findObjectWithTag(std::string_view tag) const {
   SceneObject* found = nullptr;
   forEachLoadedScene([&](const Scene& s) {
     for (auto& o : s.objects())
-      if (!found && !o->isDestroyed() && o->activeInHierarchy() && o->tag == tag) found = o.get();
+      if (!found && o->tag == tag && !o->isDestroyed() && o->activeInHierarchy()) found = o.get();
   });
   return found;
 }

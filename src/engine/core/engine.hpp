@@ -264,7 +264,7 @@ class Engine {
   int batchDepth_ = 0;
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
-  // The flush's working lists, swapped with the two above: their storage is reused.
+  // The flush's working copies of the two above, kept for their storage.
   std::vector<Component*> flushComponents_;
   std::vector<SceneObject*> flushObjects_;
   std::vector<SceneObject*> subtree_;  // destroyNow's, kept for its storage

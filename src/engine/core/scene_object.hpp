@@ -185,7 +185,7 @@ class SceneObject {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  mutable std::array<Lookup, 8> lookups_{};
+  mutable std::array<Lookup, 12> lookups_{};
   mutable std::uint8_t lookupCount_ = 0;
   mutable std::uint8_t lookupNext_ = 0;  // the entry replaced next when all are used
   bool active_ = true;
