@@ -33,6 +33,7 @@ Engine* Engine::current() { return g_current; }
 SceneObject* Engine::createObject(std::string name, Scene* scene) {
   if (!scene) scene = active_ ? active_ : persistent_.get();
   scene->objects_.push_back(std::make_unique<SceneObject>(*this, scene, std::move(name)));
+  noteChange();
   return scene->objects_.back().get();
 }
 
@@ -67,12 +68,14 @@ void Engine::closeBatch() {
 void Engine::destroy(SceneObject* object) {
   if (!object || object->isDestroyed()) return;
   object->destroyRequested_ = true;
+  noteChange();
   destroyObjects_.push_back(object);
 }
 
 void Engine::destroy(Component* component) {
   if (!component || component->isDestroyed()) return;
   component->destroyRequested_ = true;
+  noteChange();
   if (component->object_) component->object_->forgetLookups();
   destroyComponents_.push_back(component);
 }
@@ -91,6 +94,7 @@ void Engine::moveToScene(SceneObject* object, Scene* scene) {
     from->objects_.erase(it);
     o->scene_ = scene;
   }
+  noteChange();
 }
 
 void Engine::keepAcrossLoads(SceneObject* object) {
@@ -103,11 +107,13 @@ void Engine::keepAcrossLoads(SceneObject* object) {
 void Engine::destroyComponentNow(Component* c) {
   if (c->live_) {
     c->live_ = false;
+    noteChange();
     c->onDisabled();
   }
   c->onDestroyed();
   stopRoutines(*c);
   c->lifetime_.end();
+  noteChange();
   if (c->object_) c->object_->forgetLookups();
 }
 
@@ -121,10 +127,12 @@ void Engine::destroyNow(SceneObject* object) {
     for (auto* c : subtree[i]->children_) subtree.push_back(c);
   for (SceneObject* o : subtree) {
     o->destroyRequested_ = true;
+    noteChange();
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (c->live_) {
         c->live_ = false;
+        noteChange();
         c->onDisabled();
       }
     }
@@ -136,6 +144,7 @@ void Engine::destroyNow(SceneObject* object) {
       if (c->created_) c->onDestroyed();
       stopRoutines(*c);
       c->lifetime_.end();
+      noteChange();
     }
   if (object->parent_) std::erase(object->parent_->children_, object);
   object->parent_ = nullptr;
@@ -143,6 +152,7 @@ void Engine::destroyNow(SceneObject* object) {
     o->lifetime_.end();
     o->dead_ = true;
   }
+  noteChange();
   --destroyDepth_;
 }
 
@@ -167,6 +177,7 @@ void Engine::flushDestroys() {
     };
     sweep(*persistent_);
     for (auto& s : scenes_) sweep(*s);
+    noteChange();
   }
 }
 
@@ -228,6 +239,7 @@ void Engine::unloadScene(Scene* scene) {
   for (SceneObject* root : scene->roots()) destroyNow(root);
   forgetDeadComponents();
   scene->objects_.clear();
+  noteChange();
 }
 
 bool Engine::buildScene(const std::string& name, Scene& scene) {
@@ -256,6 +268,7 @@ bool Engine::loadSceneNow(const std::string& name) {
   for (auto& s : old) unloadScene(s.get());
   scenes_.push_back(std::move(scene));
   active_ = raw;
+  noteChange();
   // Objects created by the builder before active_ was set went where it put them.
   closeBatch();
   activeSceneChanged.raise(previous, name);

@@ -18,6 +18,8 @@
 // Components created during a frame get onStarted in the next frame's phase 2.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,8 +122,15 @@ class Engine {
 
   // First live component of type T across loaded scenes (persistent scene first,
   // then in load order; objects in creation order). Never creates one.
+  //
+  // The answer is kept per type until anything it depends on changes (a component
+  // added, made live or not, destroyed; objects moved or destroyed; scenes loaded):
+  // callers ask every frame and the scan visits every object.
   template <typename T>
   T* findFirst() const {
+    const void* key = &detail::kLookupKey<T>;
+    for (const FirstFound& e : firstFound_)
+      if (e.key == key && e.changes == changes_) return static_cast<T*>(e.found);
     T* found = nullptr;
     forEachLoadedScene([&](const Scene& s) {
       if (found) return;
@@ -144,6 +153,7 @@ class Engine {
             }
       }
     });
+    rememberFirst(key, found);
     return found;
   }
   template <typename T>
@@ -227,6 +237,22 @@ class Engine {
     bool cancelled = false;
   };
 
+  struct FirstFound {
+    const void* key = nullptr;
+    std::uint64_t changes = 0;
+    void* found = nullptr;  // the T* itself
+  };
+  void rememberFirst(const void* key, void* found) const {
+    for (FirstFound& e : firstFound_)
+      if (e.key == key) {
+        e = {key, changes_, found};
+        return;
+      }
+    firstFound_[firstFoundNext_] = {key, changes_, found};
+    firstFoundNext_ = (firstFoundNext_ + 1) % firstFound_.size();
+  }
+  // Something a findFirst answer depends on changed; called before any hook runs.
+  void noteChange() { ++changes_; }
   void componentAttached(Component& c);
   void componentLiveChanged(Component& c);
   void runStartPhase();
@@ -264,6 +290,9 @@ class Engine {
   int batchDepth_ = 0;
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
+  std::uint64_t changes_ = 1;  // entries start at 0, so they never match
+  mutable std::array<FirstFound, 16> firstFound_{};
+  mutable std::size_t firstFoundNext_ = 0;
   // The flush's working copies of the two above, kept for their storage.
   std::vector<Component*> flushComponents_;
   std::vector<SceneObject*> flushObjects_;

@@ -122,4 +122,88 @@ TEST(SceneObject, FindFirstSkipsDisabledAndInactiveComponentsAsAScanWould) {
   EXPECT_EQ(engine.findFirst<Shape>(), inHidden);
 }
 
+// What findFirst must answer: the first live component of type T, scenes in order.
+template <typename T>
+T* firstByScan(const eng::Engine& engine) {
+  T* found = nullptr;
+  engine.forEachLoadedScene([&](const eng::Scene& s) {
+    for (auto& o : s.objects()) {
+      if (found || o->isDestroyed() || !o->activeInHierarchy()) continue;
+      for (auto& c : o->components())
+        if (!found && c->isLive() && !c->isDestroyed())
+          if (auto* t = dynamic_cast<T*>(c.get())) found = t;
+    }
+  });
+  return found;
+}
+
+// Asks findFirst from its onDisabled, while the change that disabled it is under way.
+struct Watcher : eng::Component {
+  Ball* found = nullptr;
+  Ball* scanned = nullptr;
+  int asked = 0;
+  void onDisabled() override {
+    ++asked;
+    found = engine().findFirst<Ball>();
+    scanned = firstByScan<Ball>(engine());
+  }
+};
+
+TEST(SceneObject, FindFirstAnswersAsAScanAfterEveryKindOfChange) {
+  eng::Engine engine;
+  engine.registerScene("S", [](eng::Engine&, eng::Scene&) { return true; });
+  engine.registerScene("T", [](eng::Engine&, eng::Scene&) { return true; });
+  ASSERT_TRUE(engine.loadSceneNow("S"));
+  const auto check = [&](const char* when) {
+    EXPECT_EQ(engine.findFirst<Ball>(), firstByScan<Ball>(engine)) << when;
+    EXPECT_EQ(engine.findFirst<Shape>(), firstByScan<Shape>(engine)) << when;
+    EXPECT_EQ(engine.findFirst<Box>(), firstByScan<Box>(engine)) << when;
+  };
+  auto* a = engine.createObject("a");
+  auto* b = engine.createObject("b");
+  auto* ballB = b->addComponent<Ball>();
+  check("one ball");
+  EXPECT_EQ(engine.findFirst<Ball>(), ballB);
+  auto* ballA = a->addComponent<Ball>();
+  check("a ball added on an earlier object");
+  EXPECT_EQ(engine.findFirst<Ball>(), ballA);
+  engine.destroy(ballA);
+  check("its destroy requested");
+  engine.frame(1.0 / 60.0);
+  check("flushed");
+  auto* child = engine.createObject("child");
+  auto* box = child->addComponent<Box>();
+  check("a box");
+  a->setActive(false);
+  child->setParent(a);  // under an inactive parent
+  check("parented under an inactive object");
+  EXPECT_EQ(engine.findFirst<Box>(), nullptr);
+  a->setActive(true);
+  check("parent active again");
+  EXPECT_EQ(engine.findFirst<Box>(), box);
+  auto* kept = engine.createObject("kept");
+  auto* keptBall = kept->addComponent<Ball>();
+  check("a later ball");
+  engine.keepAcrossLoads(kept);  // the persistent scene is searched first
+  check("moved to the persistent scene");
+  EXPECT_EQ(engine.findFirst<Ball>(), keptBall);
+  ASSERT_TRUE(engine.loadSceneNow("T"));
+  check("scene replaced");
+  EXPECT_EQ(engine.findFirst<Box>(), nullptr);
+  engine.destroy(kept);
+  check("persistent object destroyed");
+  EXPECT_EQ(engine.findFirst<Ball>(), nullptr);
+
+  // The watcher is disabled before the ball beside it: the ball is still live then,
+  // but its object is inactive, so neither answer may name it.
+  auto* both = engine.createObject("both");
+  auto* watcher = both->addComponent<Watcher>();
+  auto* ballBoth = both->addComponent<Ball>();
+  EXPECT_EQ(engine.findFirst<Ball>(), ballBoth);
+  both->setActive(false);
+  ASSERT_EQ(watcher->asked, 1);
+  EXPECT_EQ(watcher->found, watcher->scanned);
+  EXPECT_EQ(watcher->found, nullptr);
+}
+
 }  // namespace
