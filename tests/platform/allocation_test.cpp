@@ -1,18 +1,30 @@
 // Platform stand-ins at work in frames of play allocate nothing once warmed up:
-// the desktop ad stand-in's banner reload keeps its one banner and re-places it.
+// the desktop ad stand-in's banner reload keeps its one banner and re-places it;
+// the desktop analytics events of a level's end write the same bytes as a fresh
+// document dumped whole.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/io/files.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_layout.hpp"
+#include "platform/analytics_settings.hpp"
 #include "platform/desktop_ad_mediation_sdk.hpp"
+#include "platform/desktop_analytics_service.hpp"
+#include "support/temp_dir.hpp"
 
 #include "support/counting_allocator.hpp"
 
@@ -78,6 +90,95 @@ TEST_F(StandInAllocationTest, ABannerReloadKeepsItsOneBannerReplacesItAndAllocat
   }
   EXPECT_EQ(bannerLoads, 5);
 #endif
+}
+
+using platform::AdAction;
+using platform::AdKind;
+using platform::DesktopAnalyticsService;
+using platform::ProgressionStatus;
+using Line = nlohmann::ordered_json;
+
+// The lines of the analytics file, each with its time stamp taken out to put into
+// the expected line.
+std::vector<std::string> fileLines(const std::filesystem::path& file) {
+  std::vector<std::string> out;
+  const std::string all = eng::files::readText(file).value_or("");
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = all.find('\n', at);
+    out.push_back(all.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(AnalyticsAllocations, EventsOfPlayAllocateNothingAndWriteWhatAWholeDumpWould) {
+  eng::log::setEcho(false);
+  testing_support::TempDir dir;
+  eng::DataFolder::setOverride(dir.path());
+  platform::AnalyticsSettings::instance().removeAllPlatforms();
+  eng::Engine engine;
+  DesktopAnalyticsService analytics(engine);
+  analytics.initialize();
+  const std::filesystem::path file = dir.path() / DesktopAnalyticsService::kFileName;
+
+  struct Event {
+    const char* name;
+    std::function<void()> send;
+    Line expected;  // without its time
+  };
+  const std::string invalidUtf8 = "Caf\xc3 \"Deluxe\"\n\x01";
+  const std::vector<Event> events = {
+      {"level won", [&] { analytics.progressionEvent(ProgressionStatus::Complete, "7"); },
+       Line{{"event", "progression"}, {"status", "complete"}, {"progression", Line::array({"7"})}}},
+      {"level failed", [&] { analytics.progressionEvent(ProgressionStatus::Fail, "12"); },
+       Line{{"event", "progression"}, {"status", "fail"}, {"progression", Line::array({"12"})}}},
+      {"scene started", [&] { analytics.progressionEvent(ProgressionStatus::Start, "GamePlay", "3"); },
+       Line{{"event", "progression"}, {"status", "start"}, {"progression", Line::array({"GamePlay", "3"})}}},
+      {"ad with escapes and invalid UTF-8",
+       [&] { analytics.adEvent(AdAction::Clicked, AdKind::OfferWall, "voskadnative", invalidUtf8); },
+       Line{{"event", "ad"},
+            {"action", "clicked"},
+            {"adType", "offerwall"},
+            {"sdk", "voskadnative"},
+            {"placement", invalidUtf8}}},
+      {"ad", [&] { analytics.adEvent(AdAction::Show, AdKind::Banner, "voskadicon", "Foo"); },
+       Line{{"event", "ad"},
+            {"action", "show"},
+            {"adType", "banner"},
+            {"sdk", "voskadicon"},
+            {"placement", "Foo"}}},
+  };
+  const auto expectLastLineIs = [&](const Event& e) {
+    const std::vector<std::string> lines = fileLines(file);
+    ASSERT_FALSE(lines.empty());
+    const std::string& got = lines.back();
+    ASSERT_EQ(got.rfind("{\"time\":\"", 0), 0u) << got;
+    Line expected = {{"time", got.substr(9, 24)}};
+    expected.update(e.expected);
+    EXPECT_EQ(got, expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << e.name;
+  };
+  for (const Event& e : events) {  // each shape once: the texts reach their sizes
+    e.send();
+    expectLastLineIs(e);
+  }
+#if PS_COUNT_ALLOCATIONS
+  for (const Event& e : events) {
+    const long before = gAllocations.load();
+    e.send();
+    EXPECT_EQ(gAllocations.load() - before, 0) << e.name;
+    expectLastLineIs(e);
+  }
+#endif
+  EXPECT_EQ(fileLines(file).size(), 1 + events.size() * (PS_COUNT_ALLOCATIONS ? 2 : 1))
+      << "the start line first";
+
+  // The data folder is made at the start; one removed later is made again.
+  std::filesystem::remove_all(dir.path());
+  events[0].send();
+  EXPECT_EQ(fileLines(file).size(), 1u);
+  expectLastLineIs(events[0]);
+  eng::DataFolder::setOverride({});
 }
 
 }  // namespace
