@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -101,6 +102,8 @@ class AdStandInHost : public eng::Component {
   bool rewardedReady = false;
 
   eng::Ref<eng::SceneObject> bannerObject, interstitialObject, rewardedObject;
+  eng::Ref<eng::UiLayout> bannerRect;
+  eng::Ref<eng::Text> bannerText;
   eng::Ref<eng::Text> countdownText;
   double rewardedLeft = 0.0;
 
@@ -108,24 +111,37 @@ class AdStandInHost : public eng::Component {
     if (auto* o = bannerObject.get()) o->setActive(on);
   }
 
+  // Built once and kept: a reload (each level asks for one) only re-places it and
+  // relabels it when its size changed, so a load in a frame of play builds nothing.
   void buildBanner() {
-    if (auto* o = bannerObject.get()) engine().destroy(o);
+    eng::SceneObject* root = bannerObject.get();
+    eng::UiLayout* rect = bannerRect.get();
+    eng::Text* text = bannerText.get();
+    if (!root || !rect || !text) {
+      if (root) engine().destroy(root);
+      root = child(&object(), "TestBanner");
+      rect = root->addComponent<eng::UiLayout>();
+      auto* img = root->addComponent<eng::Image>();
+      img->color = {0.16f, 0.18f, 0.24f, 0.96f};
+      auto* labelObject = child(root, "Label");
+      labelObject->addComponent<eng::UiLayout>()->stretchToParent();
+      text = label(labelObject, "", 56.0f, true, {1.0f, 0.85f, 0.3f, 1.0f});
+      bannerObject = eng::Ref<eng::SceneObject>(root);
+      bannerRect = eng::Ref<eng::UiLayout>(rect);
+      bannerText = eng::Ref<eng::Text>(text);
+    }
     const glm::vec2 units = bannerUnits(bannerSize);
     const bool top = bannerPosition == kAdBannerTop;
-    auto* root = child(&object(), "TestBanner");
-    auto* rect = root->addComponent<eng::UiLayout>();
     rect->anchorMin = {units.x == 0.0f ? 0.0f : 0.5f, top ? 0.0f : 1.0f};
     rect->anchorMax = {units.x == 0.0f ? 1.0f : 0.5f, top ? 0.0f : 1.0f};
     rect->pivot = {0.5f, top ? 0.0f : 1.0f};
     rect->size = units;
-    auto* img = root->addComponent<eng::Image>();
-    img->color = {0.16f, 0.18f, 0.24f, 0.96f};
-    auto* text = child(root, "Label");
-    text->addComponent<eng::UiLayout>()->stretchToParent();
-    label(text, std::string("Test Ad \xc2\xb7 banner ") + bannerLabel(bannerSize), 56.0f, true,
-          {1.0f, 0.85f, 0.3f, 1.0f});
+    constexpr std::string_view kBannerText = "Test Ad \xc2\xb7 banner ";
+    const std::string_view sizeLabel = bannerLabel(bannerSize);
+    if (text->text.size() != kBannerText.size() + sizeLabel.size() ||
+        std::string_view(text->text).substr(kBannerText.size()) != sizeLabel)
+      text->text.assign(kBannerText).append(sizeLabel);
     root->setActive(false);
-    bannerObject = eng::Ref<eng::SceneObject>(root);
   }
 
   void openInterstitial() {

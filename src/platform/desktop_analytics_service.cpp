@@ -17,18 +17,32 @@ namespace platform {
 
 namespace {
 
-std::string utcNow() {
+// "2024-05-01T10:00:00.123Z".
+void utcNow(char (&text)[80]) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
                 parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
                 static_cast<int>(millis));
-  return text;
+}
+
+// A text of a kept line, overwritten in place: it keeps its storage unless a longer
+// one comes.
+void setText(nlohmann::ordered_json& value, std::string_view text) {
+  value.get_ref<std::string&>().assign(text.data(), text.size());
+}
+
+// A kept line of the given keys, "time" first, each a text with room to grow into.
+nlohmann::ordered_json keptLine(std::initializer_list<const char*> keys) {
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
+  for (const char* key : {"time", "event"}) line[key] = std::string();
+  for (const char* key : keys) line[key] = std::string();
+  for (auto& [key, value] : line.items()) value.get_ref<std::string&>().reserve(64);
+  return line;
 }
 
 std::string_view platformName(AnalyticsPlatform p) { return p == AnalyticsPlatform::iOS ? "iOS" : "Android"; }
@@ -55,7 +69,19 @@ void DesktopAnalyticsService::initialize() {
     return;
   }
   initialized_ = true;
-  const std::filesystem::path path = filePath();
+  path_ = filePath();  // makes the data folder: appends do not look for it again
+  const std::filesystem::path& path = path_;
+  text_.reserve(512);
+  progression1_ = keptLine({"status"});
+  progression1_["progression"] = nlohmann::ordered_json::array({std::string()});
+  progression2_ = keptLine({"status"});
+  progression2_["progression"] = nlohmann::ordered_json::array({std::string(), std::string()});
+  for (auto* line : {&progression1_, &progression2_}) {
+    setText((*line)["event"], "progression");
+    for (auto& part : (*line)["progression"]) part.get_ref<std::string&>().reserve(64);
+  }
+  ad_ = keptLine({"action", "adType", "sdk", "placement"});
+  setText(ad_["event"], "ad");
   // A trim cut short by a crash leaves its temporary behind.
   eng::files::removeStaleTemporaries(path);
   // A run that died in the middle of a line left it without its line feed: end it,
@@ -98,39 +124,53 @@ bool DesktopAnalyticsService::started(const char* what) {
 
 void DesktopAnalyticsService::progressionEvent(ProgressionStatus status, const std::string& progression01) {
   if (!started("progression")) return;
-  write({{"event", "progression"},
-         {"status", progressionStatusName(status)},
-         {"progression", nlohmann::ordered_json::array({progression01})}});
+  setText(progression1_["status"], progressionStatusName(status));
+  setText(progression1_["progression"][0], progression01);
+  append(progression1_);
 }
 
 void DesktopAnalyticsService::progressionEvent(ProgressionStatus status, const std::string& progression01,
                                                const std::string& progression02) {
   if (!started("progression")) return;
-  write({{"event", "progression"},
-         {"status", progressionStatusName(status)},
-         {"progression", nlohmann::ordered_json::array({progression01, progression02})}});
+  setText(progression2_["status"], progressionStatusName(status));
+  setText(progression2_["progression"][0], progression01);
+  setText(progression2_["progression"][1], progression02);
+  append(progression2_);
 }
 
 void DesktopAnalyticsService::adEvent(AdAction action, AdKind kind, const std::string& sdkName,
                                       const std::string& placement) {
   if (!started("ad")) return;
-  write({{"event", "ad"},
-         {"action", adActionName(action)},
-         {"adType", adKindName(kind)},
-         {"sdk", sdkName},
-         {"placement", placement}});
+  setText(ad_["action"], adActionName(action));
+  setText(ad_["adType"], adKindName(kind));
+  setText(ad_["sdk"], sdkName);
+  setText(ad_["placement"], placement);
+  append(ad_);
 }
 
 void DesktopAnalyticsService::write(nlohmann::ordered_json event) {
-  nlohmann::ordered_json line = {{"time", utcNow()}};
+  nlohmann::ordered_json line = {{"time", std::string()}};
   line.update(event);
-  // Invalid UTF-8 in a text from the backend is replaced, not a reason to lose the event.
-  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  const std::filesystem::path path = filePath();
-  const eng::files::FileAppend appended = eng::files::appendFile(path, text, maxBytes_);
+  append(line);
+}
+
+void DesktopAnalyticsService::append(nlohmann::ordered_json& event) {
+  char now[80];
+  utcNow(now);
+  setText(event["time"], now);
+  // As dump(-1, ' ', false, replace), into the kept text. Invalid UTF-8 in a text
+  // from the backend is replaced, not a reason to lose the event.
+  text_.clear();
+  serializer_.dump(event, false, false, 0);
+  text_ += '\n';
+  eng::files::FileAppend appended =
+      eng::files::appendFile(path_, text_, maxBytes_, eng::files::Folders::Existing);
+  // The folder went away since the start: made again.
+  if (appended.failure == eng::files::AppendFailure::CannotOpen)
+    appended = eng::files::appendFile(path_, text_, maxBytes_);
   bool ok = appended.ok();
   if (appended.failure == eng::files::AppendFailure::TooLarge) {
-    ok = trimAndAppend(path, text);
+    ok = trimAndAppend(path_, text_);
   } else if (!ok) {
     warnOnce(appended.problem + "; analytics events are not recorded until it is fixed");
   }

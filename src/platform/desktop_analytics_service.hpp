@@ -43,8 +43,11 @@ class DesktopAnalyticsService : public AnalyticsService {
 
  private:
   bool started(const char* what);
-  // Appends one line, trimming the file first when the line would not fit.
+  // Stamps the event with the time and appends it as one line.
   void write(nlohmann::ordered_json event);
+  // Sets the time of `line` (whose first key is "time") and appends it as one line,
+  // trimming the file first when it would not fit.
+  void append(nlohmann::ordered_json& line);
   bool trimAndAppend(const std::filesystem::path& path, const std::string& line);
   void warnOnce(const std::string& problem);
 
@@ -53,6 +56,16 @@ class DesktopAnalyticsService : public AnalyticsService {
   bool initialized_ = false;
   bool warnedEarlyEvent_ = false;
   std::string lastProblem_;  // the write failure already reported, until a write succeeds
+
+  // The events of play reuse their storage: the file's path (and its folder, made
+  // once at the start), the line's text, and one kept line per event shape whose
+  // texts are overwritten in place.
+  std::filesystem::path path_;
+  std::string text_;
+  nlohmann::detail::serializer<nlohmann::ordered_json> serializer_{
+      std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(text_), ' ',
+      nlohmann::json::error_handler_t::replace};
+  nlohmann::ordered_json progression1_, progression2_, ad_;
 };
 
 }  // namespace platform

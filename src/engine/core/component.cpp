@@ -25,6 +25,7 @@ void Component::refreshLive() {
       enabled_ && !destroyRequested_ && !object_->destroyRequested_ && object_->activeInHierarchy();
   if (now == live_) return;
   live_ = now;
+  object_->engine().noteChange();  // before the hooks: they may look for live components
   if (now) {
     onEnabled();
     if (!started_ && !queuedForStart_) {

@@ -39,6 +39,7 @@ JobQueue& Engine::jobs() {
 SceneObject* Engine::createObject(std::string name, Scene* scene) {
   if (!scene) scene = active_ ? active_ : persistent_.get();
   scene->objects_.push_back(std::make_unique<SceneObject>(*this, scene, std::move(name)));
+  noteChange();
   return scene->objects_.back().get();
 }
 
@@ -73,12 +74,15 @@ void Engine::closeBatch() {
 void Engine::destroy(SceneObject* object) {
   if (!object || object->isDestroyed()) return;
   object->destroyRequested_ = true;
+  noteChange();
   destroyObjects_.push_back(object);
 }
 
 void Engine::destroy(Component* component) {
   if (!component || component->isDestroyed()) return;
   component->destroyRequested_ = true;
+  noteChange();
+  if (component->object_) component->object_->forgetLookups();
   destroyComponents_.push_back(component);
 }
 
@@ -96,6 +100,7 @@ void Engine::moveToScene(SceneObject* object, Scene* scene) {
     from->objects_.erase(it);
     o->scene_ = scene;
   }
+  noteChange();
 }
 
 void Engine::keepAcrossLoads(SceneObject* object) {
@@ -108,24 +113,32 @@ void Engine::keepAcrossLoads(SceneObject* object) {
 void Engine::destroyComponentNow(Component* c) {
   if (c->live_) {
     c->live_ = false;
+    noteChange();
     c->onDisabled();
   }
   c->onDestroyed();
   stopRoutines(*c);
   c->lifetime_.end();
+  noteChange();
+  if (c->object_) c->object_->forgetLookups();
 }
 
 void Engine::destroyNow(SceneObject* object) {
   if (object->dead_) return;
-  std::vector<SceneObject*> subtree{object};
+  // The kept list unless a hook below loads a scene and so destroys more at once.
+  std::vector<SceneObject*> nested;
+  std::vector<SceneObject*>& subtree = destroyDepth_++ == 0 ? subtree_ : nested;
+  subtree.assign(1, object);
   for (std::size_t i = 0; i < subtree.size(); ++i)
     for (auto* c : subtree[i]->children_) subtree.push_back(c);
   for (SceneObject* o : subtree) {
     o->destroyRequested_ = true;
+    noteChange();
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (c->live_) {
         c->live_ = false;
+        noteChange();
         c->onDisabled();
       }
     }
@@ -137,6 +150,7 @@ void Engine::destroyNow(SceneObject* object) {
       if (c->created_) c->onDestroyed();
       stopRoutines(*c);
       c->lifetime_.end();
+      noteChange();
     }
   if (object->parent_) std::erase(object->parent_->children_, object);
   object->parent_ = nullptr;
@@ -144,26 +158,32 @@ void Engine::destroyNow(SceneObject* object) {
     o->lifetime_.end();
     o->dead_ = true;
   }
+  noteChange();
+  --destroyDepth_;
 }
 
 void Engine::flushDestroys() {
   // Hooks may ask for more destruction: loop until nothing is left.
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    std::vector<Component*> comps;
-    comps.swap(destroyComponents_);
-    for (Component* c : comps)
+    // Copied, not swapped: both lists keep their storage.
+    flushComponents_.assign(destroyComponents_.begin(), destroyComponents_.end());
+    destroyComponents_.clear();
+    for (Component* c : flushComponents_)
       if (c->lifetime_.alive()) destroyComponentNow(c);
-    std::vector<SceneObject*> objs;
-    objs.swap(destroyObjects_);
-    for (SceneObject* o : objs)
+    flushObjects_.assign(destroyObjects_.begin(), destroyObjects_.end());
+    destroyObjects_.clear();
+    for (SceneObject* o : flushObjects_)
       if (!o->dead_) destroyNow(o);
     forgetDeadComponents();
     auto sweep = [](Scene& s) {
-      for (auto& o : s.objects_) std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); });
+      for (auto& o : s.objects_)
+        if (std::erase_if(o->components_, [](auto& c) { return !c->lifetime_.alive(); }) > 0)
+          o->forgetLookups();
       std::erase_if(s.objects_, [](auto& o) { return o->dead_; });
     };
     sweep(*persistent_);
     for (auto& s : scenes_) sweep(*s);
+    noteChange();
   }
 }
 
@@ -192,7 +212,7 @@ SceneObject* Engine::findObject(std::string_view name) const {
   SceneObject* found = nullptr;
   forEachLoadedScene([&](const Scene& s) {
     for (auto& o : s.objects())
-      if (!found && !o->isDestroyed() && o->activeInHierarchy() && o->name == name) found = o.get();
+      if (!found && o->name == name && !o->isDestroyed() && o->activeInHierarchy()) found = o.get();
   });
   return found;
 }
@@ -201,7 +221,7 @@ SceneObject* Engine::findObjectWithTag(std::string_view tag) const {
   SceneObject* found = nullptr;
   forEachLoadedScene([&](const Scene& s) {
     for (auto& o : s.objects())
-      if (!found && !o->isDestroyed() && o->activeInHierarchy() && o->tag == tag) found = o.get();
+      if (!found && o->tag == tag && !o->isDestroyed() && o->activeInHierarchy()) found = o.get();
   });
   return found;
 }
@@ -225,6 +245,7 @@ void Engine::unloadScene(Scene* scene) {
   for (SceneObject* root : scene->roots()) destroyNow(root);
   forgetDeadComponents();
   scene->objects_.clear();
+  noteChange();
 }
 
 bool Engine::buildScene(const std::string& name, Scene& scene) {
@@ -253,6 +274,7 @@ bool Engine::loadSceneNow(const std::string& name) {
   for (auto& s : old) unloadScene(s.get());
   scenes_.push_back(std::move(scene));
   active_ = raw;
+  noteChange();
   // Objects created by the builder before active_ was set went where it put them.
   closeBatch();
   activeSceneChanged.raise(previous, name);

@@ -19,10 +19,13 @@
 // Components created during a frame get onStarted in the next frame's phase 2.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -122,13 +125,29 @@ class Engine {
 
   // First live component of type T across loaded scenes (persistent scene first,
   // then in load order; objects in creation order). Never creates one.
+  //
+  // The answer is kept per type until anything it depends on changes (a component
+  // added, made live or not, destroyed; objects moved or destroyed; scenes loaded):
+  // callers ask every frame and the scan visits every object.
   template <typename T>
   T* findFirst() const {
+    const void* key = &detail::kLookupKey<T>;
+    for (const FirstFound& e : firstFound_)
+      if (e.key == key && e.changes == changes_) return static_cast<T*>(e.found);
     T* found = nullptr;
     forEachLoadedScene([&](const Scene& s) {
       if (found) return;
       for (auto& o : s.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        if (o->isDestroyed()) continue;
+        // The object's cached lookup settles most objects: none of type T, or the
+        // first one is live (then it is the one the scan below would find).
+        T* first = o->template getComponent<T>();
+        if (!first || !o->activeInHierarchy()) continue;
+        if constexpr (std::is_base_of_v<Component, T>)
+          if (static_cast<const Component*>(first)->isLive()) {
+            found = first;
+            return;
+          }
         for (auto& c : o->components())
           if (c->isLive() && !c->isDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get())) {
@@ -137,17 +156,19 @@ class Engine {
             }
       }
     });
+    rememberFirst(key, found);
     return found;
   }
   template <typename T>
   std::vector<T*> findAll(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (Scene* s : loadedScenes())
-      for (auto& o : s->objects())
+    std::vector<T*> out;  // allocates only when something is found
+    forEachLoadedScene([&](const Scene& s) {
+      for (auto& o : s.objects())
         if (!o->isDestroyed() && (includeInactive || o->activeInHierarchy()))
           for (auto& c : o->components())
             if (!c->isDestroyed() && (includeInactive || c->isLive()))
               if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    });
     return out;
   }
   SceneObject* findObject(std::string_view name) const;  // first active object of that name
@@ -222,6 +243,22 @@ class Engine {
     bool cancelled = false;
   };
 
+  struct FirstFound {
+    const void* key = nullptr;
+    std::uint64_t changes = 0;
+    void* found = nullptr;  // the T* itself
+  };
+  void rememberFirst(const void* key, void* found) const {
+    for (FirstFound& e : firstFound_)
+      if (e.key == key) {
+        e = {key, changes_, found};
+        return;
+      }
+    firstFound_[firstFoundNext_] = {key, changes_, found};
+    firstFoundNext_ = (firstFoundNext_ + 1) % firstFound_.size();
+  }
+  // Something a findFirst answer depends on changed; called before any hook runs.
+  void noteChange() { ++changes_; }
   void componentAttached(Component& c);
   void componentLiveChanged(Component& c);
   void runStartPhase();
@@ -260,6 +297,14 @@ class Engine {
   int batchDepth_ = 0;
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
+  std::uint64_t changes_ = 1;  // entries start at 0, so they never match
+  mutable std::array<FirstFound, 16> firstFound_{};
+  mutable std::size_t firstFoundNext_ = 0;
+  // The flush's working copies of the two above, kept for their storage.
+  std::vector<Component*> flushComponents_;
+  std::vector<SceneObject*> flushObjects_;
+  std::vector<SceneObject*> subtree_;  // destroyNow's, kept for its storage
+  int destroyDepth_ = 0;
 
   std::vector<RoutineEntry> routines_;
   std::vector<RoutineEntry> newRoutines_;  // started during the routine phase

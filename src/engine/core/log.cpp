@@ -2,6 +2,8 @@
 #include "engine/core/log.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdarg>
 #include <cstdio>
 
 namespace eng {
@@ -40,6 +42,39 @@ void write(LogLevel level, std::string_view text) {
     std::fflush(out);
   }
   for (LogCapture* c : captures()) c->lines_.push_back({level, std::string(text)});
+}
+namespace {
+void writeList(LogLevel level, const char* format, std::va_list args) {
+  static std::array<char, 1024> buffer;  // main thread only, as game state
+  std::va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  if (n < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<std::size_t>(n) < buffer.size()) {
+    write(level, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  } else {
+    std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(longer.data(), longer.size(), format, again);
+    write(level, std::string_view(longer.data(), static_cast<std::size_t>(n)));
+  }
+  va_end(again);
+}
+}  // namespace
+
+void infof(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  writeList(LogLevel::Info, format, args);
+  va_end(args);
+}
+void writef(LogLevel level, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  writeList(level, format, args);
+  va_end(args);
 }
 void info(std::string_view text) { write(LogLevel::Info, text); }
 void warning(std::string_view text) { write(LogLevel::Warning, text); }

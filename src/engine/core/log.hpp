@@ -23,6 +23,10 @@ void info(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);
 void write(LogLevel level, std::string_view text);
+// printf-style lines formatted into a reused buffer: no heap allocation in a frame
+// unless a capture keeps the line or it is longer than the buffer.
+void infof(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void writef(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Number of error-level lines since start (for the --strict exit code).
 int errorCount();

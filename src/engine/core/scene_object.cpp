@@ -120,6 +120,7 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::setActive(bool on) {
   if (active_ == on) return;
   active_ = on;
+  engine_.noteChange();
   refreshLiveRecursive();
 }
 
@@ -138,6 +139,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   const glm::vec3 scl = transform_.lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
+  engine_.noteChange();
   if (parent_) {
     parent_->children_.push_back(this);
     if (parent_->scene_ != scene_) engine_.moveToScene(this, parent_->scene_);
@@ -171,6 +173,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  forgetLookups();
   engine_.componentAttached(*raw);
   return raw;
 }

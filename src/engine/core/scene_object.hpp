@@ -3,6 +3,8 @@
 // Ref handles; destroy() takes effect at the end of the frame.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,12 @@ namespace eng {
 
 class Scene;
 class Engine;
+
+namespace detail {
+// One address per type: the key of a cached component lookup.
+template <typename T>
+inline constexpr char kLookupKey = 0;
+}  // namespace detail
 
 // Position, rotation and scale relative to the parent; world values are derived.
 class Transform {
@@ -102,12 +110,25 @@ class SceneObject {
   // Adds an already-built component (used by the registry).
   Component* attach(std::unique_ptr<Component> c);
 
+  // First component of type T that is not destroyed. Answers are cached per type
+  // (the UI asks every element for the same few types twice a frame, and a
+  // dynamic_cast that fails compares type names); adding or destroying a component
+  // clears the cache.
   template <typename T>
   T* getComponent() const {
+    if (isDestroyed()) return nullptr;  // every component of a destroyed object reads as destroyed
+    const void* key = &detail::kLookupKey<T>;
+    for (std::uint8_t i = 0; i < lookupCount_; ++i)
+      if (lookups_[i].key == key) return static_cast<T*>(lookups_[i].found);
+    T* found = nullptr;
     for (auto& c : components_)
       if (!c->isDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          found = t;
+          break;
+        }
+    remember(key, found);
+    return found;
   }
   template <typename T>
   T* getComponentInChildren(bool includeInactive = false) const {
@@ -141,6 +162,21 @@ class SceneObject {
     for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
   }
   void refreshLiveRecursive();
+  void remember(const void* key, void* found) const {
+    if (lookupCount_ < lookups_.size()) {
+      lookups_[lookupCount_++] = {key, found};
+    } else {
+      lookups_[lookupNext_] = {key, found};
+      lookupNext_ = static_cast<std::uint8_t>((lookupNext_ + 1) % lookups_.size());
+    }
+  }
+  // The components changed: every cached answer may be stale.
+  void forgetLookups() const { lookupCount_ = 0; }
+
+  struct Lookup {
+    const void* key;
+    void* found;  // the T* itself (null: none), so no cast is needed on a hit
+  };
 
   Engine& engine_;
   Scene* scene_;
@@ -149,6 +185,9 @@ class SceneObject {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::array<Lookup, 12> lookups_{};
+  mutable std::uint8_t lookupCount_ = 0;
+  mutable std::uint8_t lookupNext_ = 0;  // the entry replaced next when all are used
   bool active_ = true;
   bool destroyRequested_ = false;
   bool dead_ = false;  // hooks done, storage freed at the end of the flush

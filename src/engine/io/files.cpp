@@ -267,8 +267,8 @@ FileAppend appendFailed(AppendFailure failure, std::string problem, std::uint64_
 }
 }  // namespace
 
-FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes) {
-  if (p.has_parent_path() && !createFolders(p.parent_path()))
+FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes, Folders folders) {
+  if (folders == Folders::Create && p.has_parent_path() && !createFolders(p.parent_path()))
     return appendFailed(AppendFailure::CannotOpen, "the folder of " + quoted(p) + " cannot be created");
   // O_NOFOLLOW: a link at the name must not lead the write into another file;
   // O_NONBLOCK: a FIFO without a reader is refused at once instead of stalling.

@@ -95,7 +95,11 @@ struct FileAppend {
 // device. Refuses, writing nothing, when the file would grow past `maxBytes`. A
 // write that fails part-way is cut back, so the file never keeps half a record.
 // Not atomic across a power cut: meant for logs whose readers skip a broken line.
-FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes);
+// Folders::Existing skips making the parent folders (a writer that made them once
+// appends without looking again; a missing folder then fails as CannotOpen).
+enum class Folders { Create, Existing };
+FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t maxBytes,
+                      Folders folders = Folders::Create);
 
 // writeAtomic in pieces, for content that arrives over time (a download): open()
 // creates the exclusive temporary, append() adds to it, commit() flushes it and

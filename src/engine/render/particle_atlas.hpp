@@ -13,7 +13,7 @@ namespace eng {
 
 inline constexpr int kParticleCellSize = 64;
 
-// The shared atlas texture (made on first use).
+// The shared atlas texture (made when a renderer is installed, or on first use).
 std::shared_ptr<Texture> particleAtlas();
 // uv rectangle of a sprite: (u0, v0, u1, v1).
 glm::vec4 particleSpriteUv(ParticleSprite sprite);

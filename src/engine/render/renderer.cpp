@@ -2,6 +2,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/render/particle_atlas.hpp"
 #include "engine/render/ui_draw_list.hpp"
 
 namespace eng {
@@ -9,6 +10,9 @@ namespace eng {
 Renderer& Renderer::install(Engine& engine, std::unique_ptr<Renderer> renderer) {
   const bool hooked = engine.service<Renderer>() != nullptr;
   Renderer& r = engine.setService<Renderer>(std::move(renderer));
+  // The particle atlas is drawn by code: made here, before play, so that the first
+  // burst's frame does not build it.
+  particleAtlas();
   if (hooked) return r;
   Engine* e = &engine;
   // Looked up each frame, so a renderer replaced later is the one that draws.

@@ -29,8 +29,6 @@
 
 namespace {
 
-std::string kindText(std::int32_t kind) { return "kind " + std::to_string(kind); }
-
 const objects* positionEntry(Manager& m, const eng::SceneObject* p) {
   if (auto* list = m.runningPositions())
     for (const objects& e : *list)
@@ -103,16 +101,16 @@ bool closeHouseInterstitial(eng::Engine& engine) {
   namespace qv = Quorlin::VoskAds;
   qv::VoskAdsView* view = nullptr;
   eng::Button* close = nullptr;
-  if (auto still = engine.findAll<qv::VoskAdsInterstitial>(); !still.empty()) {
-    view = still.front();
-    close = still.front()->Components.CloseBtn.get();
-  } else if (auto video = engine.findAll<qv::VoskAdsInterstitialVideo>(); !video.empty()) {
-    view = video.front();
-    close = video.front()->Components.CloseBtn.get();
+  if (auto* still = engine.findFirst<qv::VoskAdsInterstitial>()) {
+    view = still;
+    close = still->Components.CloseBtn.get();
+  } else if (auto* video = engine.findFirst<qv::VoskAdsInterstitialVideo>()) {
+    view = video;
+    close = video->Components.CloseBtn.get();
   }
   if (!view) return false;
   if (close && close->interactable && close->object().activeInHierarchy()) {
-    eng::log::info("autoplay: closing the house interstitial of " + view->appName + " after its lock");
+    eng::log::infof("autoplay: closing the house interstitial of %s after its lock", view->appName.c_str());
     close->click();
   }
   return true;
@@ -150,7 +148,7 @@ bool AutoplayBot::answerDialogue() {
 void AutoplayBot::finish(bool won) {
   if (state_ == State::Judge) logPlacement();  // the ending came with the last judged placement
   const std::int32_t level = Quorlin::Ovalon::GameManager::Instance().CurrentLevel;
-  eng::log::info(std::string("autoplay: ") + (won ? "won" : "lost") + " level " + std::to_string(level));
+  eng::log::infof("autoplay: %s level %d", won ? "won" : "lost", static_cast<int>(level));
   state_ = State::Done;
   if (quitWhenDone) engine().requestQuit((won == (goal == AutoplayGoal::Win)) ? 0 : 1);
 }
@@ -167,11 +165,12 @@ void AutoplayBot::logPlacement() {
                         : m->healthCounter > heartsBefore_ ? "refused, a heart lost"
                                                            : "sent back";
   ++placements_;
-  eng::log::info("autoplay: placement " + std::to_string(placements_) + ": " + sentName_ + " (" +
-                 kindText(sentKind_) + ") to " + aimedName_ + " (" + kindText(aimedKind_) + "): " + outcome +
-                 "; hearts lost " + std::to_string(m->healthCounter) + " of " +
-                 std::to_string(Manager::kHearts) + "; progress " +
-                 (m->score ? m->score->text : std::string("?")));
+  // Formatted in place: a placement is a frame of play, which allocates nothing.
+  eng::log::infof(
+      "autoplay: placement %d: %s (kind %d) to %s (kind %d): %s; hearts lost %d of %d; progress %s",
+      placements_, sentName_.c_str(), static_cast<int>(sentKind_), aimedName_.c_str(),
+      static_cast<int>(aimedKind_), outcome, static_cast<int>(m->healthCounter), Manager::kHearts,
+      m->score ? m->score->text.c_str() : "?");
 }
 
 void AutoplayBot::onFrame() {
@@ -302,7 +301,7 @@ void AutoplayBot::onFrame() {
 
     case State::Sent:
       if (!m->isObjectCarry) {
-        eng::log::info("autoplay: the tap did not send " + sentName_ + "; aiming again");
+        eng::log::infof("autoplay: the tap did not send %s; aiming again", sentName_.c_str());
         state_ = State::Drag;
         return;
       }

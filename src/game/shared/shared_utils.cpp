@@ -14,12 +14,12 @@ namespace Quorlin::Shared {
 
 namespace {
 
-void write(std::string_view prefix, std::string_view message) {
+// Formatted into the log's kept buffer: a message in a frame of play allocates nothing.
+void write(std::string_view prefix, std::string_view message, std::string_view detail = {}) {
   if (!SharedUtils::EnableLogs) return;
-  std::string line;
-  line.reserve(prefix.size() + message.size());
-  line.append(prefix).append(message);
-  eng::log::info(line);
+  eng::log::infof("%.*s%.*s%.*s", static_cast<int>(prefix.size()), prefix.data(),
+                  static_cast<int>(message.size()), message.data(), static_cast<int>(detail.size()),
+                  detail.data());
 }
 
 constexpr std::string_view kKit = "Ovalon: ";
@@ -40,6 +40,12 @@ void SharedUtils::ShowMessage_OVL(std::string_view message) { write(kKit, messag
 void SharedUtils::ShowWarning_OVL(std::string_view message) { write(kKit, message); }
 void SharedUtils::ShowError_OVL(std::string_view message) { write(kKit, message); }
 void SharedUtils::ShowMessage_BSL(std::string_view message) { write(kMediation, message); }
+void SharedUtils::ShowMessage_OVL(std::string_view message, std::string_view detail) {
+  write(kKit, message, detail);
+}
+void SharedUtils::ShowMessage_BSL(std::string_view message, std::string_view detail) {
+  write(kMediation, message, detail);
+}
 void SharedUtils::ShowWarning_BSL(std::string_view message) { write(kMediation, message); }
 void SharedUtils::ShowError_BSL(std::string_view message) { write(kMediation, message); }
 

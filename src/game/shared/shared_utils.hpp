@@ -34,6 +34,10 @@ class SharedUtils {
   static void ShowMessage_BSL(std::string_view message);
   static void ShowWarning_BSL(std::string_view message);
   static void ShowError_BSL(std::string_view message);
+  // The message with a detail after it, one line, without building the joined text
+  // (for lines written in a frame of play).
+  static void ShowMessage_OVL(std::string_view message, std::string_view detail);
+  static void ShowMessage_BSL(std::string_view message, std::string_view detail);
 
   // Whether a backend reply reports a refusal: it contains "failed" (skipped when
   // `ignore`), "sorry", "invalid" or "mismatch" in any letter case, anywhere.

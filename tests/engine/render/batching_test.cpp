@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/render/outline.hpp"
+#include "engine/render/particle_atlas.hpp"
 #include "engine/render/particle_burst.hpp"
 #include "engine/render/ui_draw_list.hpp"
 #include "gl_fixture.hpp"
@@ -166,6 +167,26 @@ TEST_F(BatchingTest, SteadyFramesDoNotAllocateInTheRenderer) {
   const long before = gAllocations.load();
   for (int i = 0; i < 5; ++i) renderer->render(engine);
   EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
+}
+
+// The particle atlas is drawn by code on the CPU: installing a renderer makes it,
+// so the frame of the first burst only looks it up.
+TEST(ParticleAtlas, InstallingARendererMakesItSoTheFirstBurstAllocatesNothing) {
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+#else
+  // Released, as if no renderer had made it yet in this program.
+  eng::particleAtlas()->release();
+  eng::Engine engine;
+  eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
+  const long before = gAllocations.load();
+  const std::shared_ptr<eng::Texture> atlas = eng::particleAtlas();
+  EXPECT_EQ(gAllocations.load() - before, 0);
+  ASSERT_TRUE(atlas);
+  EXPECT_FALSE(atlas->released());
+  EXPECT_EQ(atlas->width(), eng::kParticleCellSize * eng::kParticleSpriteCount);
+  EXPECT_EQ(atlas->height(), eng::kParticleCellSize);
 #endif
 }
 

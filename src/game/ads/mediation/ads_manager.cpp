@@ -67,8 +67,8 @@ bool AdsManager::ShowAds(PlacementNames placementName) {
 
 void AdsManager::ShowAdvertisement(PlacementNames placementName) {
   if (!guardsPass()) return;
-  SharedUtils::ShowMessage_OVL("Show Advertisement Called ----------> Placement Name : " +
-                               nameOf(placementName));
+  SharedUtils::ShowMessage_OVL("Show Advertisement Called ----------> Placement Name : ",
+                               eng::enumName(placementName));
   Brisola::Instance()->ShowInterstitial();
 }
 
@@ -85,7 +85,7 @@ void AdsManager::ShowHouseAdvertisement(PlacementNames placementName) {
     return;
   }
   HideBanner();
-  SharedUtils::ShowMessage_OVL(shown + nameOf(placementName));
+  SharedUtils::ShowMessage_OVL(shown, eng::enumName(placementName));
 }
 
 void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName) {
@@ -111,7 +111,8 @@ void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName)
 
 void AdsManager::ShowBanner(PlacementNames placementName) {
   if (!guardsPass()) return;
-  SharedUtils::ShowMessage_OVL("Show Banner Called ----------> Placement Name : " + nameOf(placementName));
+  SharedUtils::ShowMessage_OVL("Show Banner Called ----------> Placement Name : ",
+                               eng::enumName(placementName));
   Brisola::Instance()->ShowBanner();
 }
 

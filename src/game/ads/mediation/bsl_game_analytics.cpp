@@ -73,17 +73,17 @@ void BSL_GameAnalytics::SceneLoadEvent(const std::string& LevelName, std::int32_
 
 void BSL_GameAnalytics::LevelStartEvent(const std::string& LevelIndex) {
   service().progressionEvent(ProgressionStatus::Start, LevelIndex);
-  SharedUtils::ShowMessage_BSL("GameAnalytics: Level Start -> Level : " + LevelIndex);
+  SharedUtils::ShowMessage_BSL("GameAnalytics: Level Start -> Level : ", LevelIndex);
 }
 
 void BSL_GameAnalytics::LevelFailedEvent(const std::string& LevelIndex) {
   service().progressionEvent(ProgressionStatus::Fail, LevelIndex);
-  SharedUtils::ShowMessage_BSL("GameAnalytics: Level Fail -> Level : " + LevelIndex);
+  SharedUtils::ShowMessage_BSL("GameAnalytics: Level Fail -> Level : ", LevelIndex);
 }
 
 void BSL_GameAnalytics::LevelWinEvent(const std::string& LevelIndex) {
   service().progressionEvent(ProgressionStatus::Complete, LevelIndex);
-  SharedUtils::ShowMessage_BSL("GameAnalytics: Level Win -> Level : " + LevelIndex);
+  SharedUtils::ShowMessage_BSL("GameAnalytics: Level Win -> Level : ", LevelIndex);
 }
 
 std::optional<AdKind> BSL_GameAnalytics::AdKindOf(AdTypes adType) {
