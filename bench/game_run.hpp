@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -19,11 +21,14 @@
 
 #include "engine/app/engine_components.hpp"
 #include "engine/app/launch_options.hpp"
+#include "engine/app/window.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/io/component_registry.hpp"
+#include "engine/io/data_folder.hpp"
 #include "engine/io/scene_files.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/ui/button.hpp"
@@ -37,6 +42,26 @@
 extern char** environ;
 
 namespace bench_support {
+
+// A quiet game process on an emptied data folder: no log echo, no sound device.
+inline void quietGameOn(const std::string& data) {
+  eng::log::setEcho(false);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::filesystem::remove_all(data);
+  eng::DataFolder::setOverride(data);
+}
+
+// The window the frame benchmarks draw into: 1280x720 offscreen, hidden, no vsync.
+inline eng::WindowOptions benchWindow() {
+  eng::WindowOptions wo;
+  wo.width = 1280;
+  wo.height = 720;
+  wo.vsync = false;
+  wo.hidden = true;
+  wo.resizable = false;
+  wo.videoDriver = "offscreen";
+  return wo;
+}
 
 // Registers what eng::runApp registers for the game binary, for in-process runs.
 inline void registerGame(eng::Engine& engine) {

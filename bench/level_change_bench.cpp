@@ -112,10 +112,7 @@ int child(bool window, const std::string& data) {
   // A profile of one change is the difference of runs with two counts.
   const char* count = std::getenv("LEVEL_CHANGES");
   const int changes = count && std::atoi(count) > 0 ? std::atoi(count) : kChanges;
-  eng::log::setEcho(false);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-  std::filesystem::remove_all(data);
-  eng::DataFolder::setOverride(data);
+  bench_support::quietGameOn(data);
 
   eng::Engine engine;
   eng::Input::install(engine);
@@ -124,13 +121,7 @@ int child(bool window, const std::string& data) {
   ro.headless = !window;
   std::unique_ptr<eng::SdlDisplay> display;
   if (window) {
-    eng::WindowOptions wo;
-    wo.width = 1280;
-    wo.height = 720;
-    wo.vsync = false;
-    wo.hidden = true;
-    wo.resizable = false;
-    wo.videoDriver = "offscreen";
+    eng::WindowOptions wo = bench_support::benchWindow();
     display = eng::SdlDisplay::open(engine, wo);
     if (!display) {
       std::fprintf(stderr, "level_change: no GL window (the offscreen video driver is needed)\n");

@@ -33,11 +33,8 @@ volatile bool gTimedFrame = false;
 
 int main() {
   using namespace bench_support;
-  eng::log::setEcho(false);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/logic";
-  std::filesystem::remove_all(data);
-  eng::DataFolder::setOverride(data);
+  bench_support::quietGameOn(data);
 
   eng::Engine engine;
   eng::Input::install(engine);

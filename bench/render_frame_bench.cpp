@@ -362,22 +362,13 @@ class BareLoop {
 }  // namespace
 
 int main() {
-  eng::log::setEcho(false);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = std::string(PS_SOURCE_DIR) + "/build/bench-data/render";
-  std::filesystem::remove_all(data);
-  eng::DataFolder::setOverride(data);
+  bench_support::quietGameOn(data);
 
   eng::Engine engine;
   eng::Input::install(engine);
   registerGame(engine);
-  eng::WindowOptions wo;
-  wo.width = 1280;
-  wo.height = 720;
-  wo.vsync = false;
-  wo.hidden = true;
-  wo.resizable = false;
-  wo.videoDriver = "offscreen";
+  eng::WindowOptions wo = bench_support::benchWindow();
   auto display = eng::SdlDisplay::open(engine, wo);
   if (!display) {
     std::fprintf(stderr, "render_frame: no GL window (the offscreen video driver is needed)\n");

@@ -76,6 +76,11 @@ void JobQueue::workerLoop() {
 }
 
 int JobQueue::applyFinished() {
+  // Called every frame: an empty std::deque allocates, so make one only when there is work.
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_.empty()) return 0;
+  }
   std::deque<Job> due;
   {
     std::lock_guard lock(mutex_);

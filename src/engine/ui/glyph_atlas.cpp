@@ -74,7 +74,8 @@ hb_buffer_t* shapingBuffer() {
   return buffer;
 }
 
-// Decodes one UTF-8 code point at `at` (advancing it); a broken byte reads as itself.
+}  // namespace
+
 std::uint32_t nextCodePoint(std::string_view s, std::size_t& at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = byte(at);
@@ -85,7 +86,6 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& at) {
   at += 1 + extra;
   return cp;
 }
-}  // namespace
 
 GlyphAtlas& GlyphAtlas::instance() {
   static GlyphAtlas atlas;

@@ -109,4 +109,7 @@ class GlyphAtlas {
   long long rasterised_ = 0;
 };
 
+// Decodes one UTF-8 code point at `at` (advancing it); a broken byte reads as itself.
+std::uint32_t nextCodePoint(std::string_view s, std::size_t& at);
+
 }  // namespace eng

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/ui/glyph_atlas.hpp"
 #include "engine/ui/text_layout.hpp"
 
 namespace eng {
@@ -41,18 +42,6 @@ Faces faces(bool bold, int pixelSize) {
   const std::string& display = bold ? displayFonts().bold : displayFonts().regular;
   if (!display.empty()) out.primary = atlas.face(display, pixelSize, "texts fall back to DejaVu");
   return out;
-}
-
-// Decodes one UTF-8 code point at `at` (advancing it); a broken byte reads as itself.
-std::uint32_t nextCodePoint(std::string_view s, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = byte(at);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (extra > 0 && at + extra >= s.size()) extra = 0;
-  std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (byte(at + i) & 0x3F);
-  at += 1 + extra;
-  return cp;
 }
 
 // Calls run(face, piece) for each piece of a line drawn with one font: the display

@@ -1,16 +1,19 @@
 // Work done in frames of play allocates nothing once warmed up: routines started,
 // nested, stopped and finished (and a reused frame starts clean), lookups of what
-// is not there, the destroy flush, and formatted log lines (whose text stays as it
-// was when built by concatenation).
+// is not there, the destroy flush, a frame with no finished job, and formatted log
+// lines (whose text stays as it was when built by concatenation).
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/job_queue.hpp"
 #include "engine/core/log.hpp"
 
 #include "support/counting_allocator.hpp"
@@ -138,3 +141,25 @@ TEST(LogFormat, AFormattedLineAllocatesNothingAndReadsAsTheConcatenatedOne) {
 }
 
 }  // namespace
+
+TEST(JobQueueFrames, AFrameWithNoFinishedJobAllocatesNothing) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  engine.registerScene("S", [](eng::Engine&, eng::Scene&) { return true; });
+  ASSERT_TRUE(engine.loadSceneNow("S"));
+  std::atomic<bool> applied{false};
+  engine.jobs().submit([] {}, [&] { applied = true; });  // the workers start and have run once
+  for (int i = 0; i < 1000 && !applied; ++i) {
+    engine.frame(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(applied);
+  engine.frame(1.0 / 60.0);
+#if PS_COUNT_ALLOCATIONS
+  const long before = gAllocations.load();
+#endif
+  for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60.0);
+#if PS_COUNT_ALLOCATIONS
+  EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
+}
