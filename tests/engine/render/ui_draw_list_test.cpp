@@ -109,7 +109,9 @@ TEST(UiDrawList, JoiningAcrossKeepsWhatIsDrawnOverWhat) {
         const auto& b = rects[j];
         const bool overlap =
             a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-        if (overlap) EXPECT_LT(drawnAt[i], drawnAt[j]) << "round " << round << ": " << j << " over " << i;
+        if (overlap) {
+          EXPECT_LT(drawnAt[i], drawnAt[j]) << "round " << round << ": " << j << " over " << i;
+        }
       }
     // Each batch's vertices all have its look.
     for (const auto& b : joined.batches())

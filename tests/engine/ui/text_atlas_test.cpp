@@ -199,7 +199,9 @@ TEST_F(AtlasFixture, ManyTextsDrawInOneBatchAndKeepTheirPlaceAmongImages) {
 }
 
 TEST_F(AtlasFixture, TextsInPlayAllocateNothingOnceTheirGlyphsAreInTheAtlas) {
-  if (!PS_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#else
   eng::Text::setDisplayFonts(fonts() + "Comfortaa-Regular.ttf", fonts() + "Comfortaa-Bold.ttf");
   auto* canvas = makeCanvas();
   eng::Text* counter = addText(canvas, {0, 0}, "Coins: 0123456789 \u2713");  // a run of each font
@@ -216,6 +218,7 @@ TEST_F(AtlasFixture, TextsInPlayAllocateNothingOnceTheirGlyphsAreInTheAtlas) {
   drawn();
   EXPECT_EQ(gAllocations.load() - before, 0);
   EXPECT_EQ(counter->renderCount(), 4);
+#endif
 }
 
 }  // namespace
