@@ -426,20 +426,25 @@ TEST_F(AudioFixture, SourcesReadFromSceneFields) {
 // ---- decoding on the engine's workers ---------------------------------------
 
 // Holds the engine's workers (two) until released, so a clip's decode waits in the queue.
+// The workers share the flags, as they may still look at them after this has gone.
 struct BusyWorkers {
-  std::atomic<bool> open{false};
-  std::atomic<int> inside{0};
+  struct Flags {
+    std::atomic<bool> open{false};
+    std::atomic<int> inside{0};
+  };
+  std::shared_ptr<Flags> flags = std::make_shared<Flags>();
   explicit BusyWorkers(eng::Engine& engine) {
     for (int i = 0; i < 2; ++i)
       engine.jobs().submit(
-          [this] {
-            ++inside;
-            while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          [f = flags] {
+            ++f->inside;
+            while (!f->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           },
           {});
-    for (int i = 0; i < 2000 && inside < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && flags->inside < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ~BusyWorkers() { open = true; }
+  ~BusyWorkers() { flags->open = true; }
 };
 
 bool sameSamples(const Mix_Chunk* a, const Mix_Chunk* b) {
