@@ -3,7 +3,7 @@
 import math
 import os
 
-from ui_kit import comp, obj, write_png
+from ui_kit import comp, inside_polygon as inside, obj, write_png
 
 PANELS = os.path.join("Quorlin", "Panels")  # inside the output folder
 
@@ -57,17 +57,6 @@ def star(outer, inner, points=5):
 
 
 STAR = star(0.27, 0.11)
-
-
-def inside(polygon, x, y):
-    hit = False
-    j = len(polygon) - 1
-    for i, (xi, yi) in enumerate(polygon):
-        xj, yj = polygon[j]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            hit = not hit
-        j = i
-    return hit
 
 
 def coin_shade(u, v):

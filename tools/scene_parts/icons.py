@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ui_kit import output_folder, write_png  # noqa: E402
+from ui_kit import inside_polygon, output_folder, write_png  # noqa: E402
 
 ICON_DIR = os.path.join("Levels", "UI", "Icons")
 SIZE = 128
@@ -37,17 +37,6 @@ def segment_distance(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
     t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
-
-
-def inside_polygon(polygon, x, y):
-    hit = False
-    j = len(polygon) - 1
-    for i, (xi, yi) in enumerate(polygon):
-        xj, yj = polygon[j]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            hit = not hit
-        j = i
-    return hit
 
 
 # Shapes: inside(u, v) with u right and v up, both -1..1 across the icon.

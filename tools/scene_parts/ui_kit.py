@@ -15,6 +15,18 @@ RESOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path
                          "resources")
 
 
+def inside_polygon(polygon, x, y):
+    """Whether (x, y) lies inside the polygon (even-odd rule)."""
+    hit = False
+    j = len(polygon) - 1
+    for i, (xi, yi) in enumerate(polygon):
+        xj, yj = polygon[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
+
+
 def output_folder(description):
     """The output folder named on the command line (default: the repository's
     resources/). Paths inside it are the same as inside resources/."""

@@ -1,7 +1,6 @@
 // Clip fields and source registration for scene files.
 #include "engine/audio/audio_components.hpp"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -10,16 +9,6 @@
 #include "engine/io/resources.hpp"
 
 namespace eng {
-
-namespace {
-// Clips named by files are shared by path while anything holds them, so a scene
-// built again while the old one still stands (a level change) keeps the clips it
-// had, decoded, instead of reading and decoding them anew.
-std::map<std::string, std::weak_ptr<AudioClip>, std::less<>>& clipsByPath() {
-  static std::map<std::string, std::weak_ptr<AudioClip>, std::less<>> cache;
-  return cache;
-}
-}  // namespace
 
 void FieldKind<std::shared_ptr<AudioClip>>::read(const nlohmann::json& value, std::shared_ptr<AudioClip>& out,
                                                  FieldReader& reader) {
@@ -32,20 +21,14 @@ void FieldKind<std::shared_ptr<AudioClip>>::read(const nlohmann::json& value, st
     return;
   }
   const std::string path = value.get<std::string>();
-  auto& cache = clipsByPath();
-  if (const auto it = cache.find(path); it != cache.end())
-    if (auto alive = it->second.lock()) {
-      out = std::move(alive);
-      return;
-    }
   if (!Resources::find(path, {".wav", ".ogg"})) {
     reader.fail("no sound \"" + path + "\" (.wav or .ogg) in the resource folder");
     return;
   }
-  if (auto clip = AudioClip::loadResource(path)) {
-    cache[path] = clip;
+  // loadResource shares a clip still held (a level change keeps its sounds decoded).
+  if (auto clip = AudioClip::loadResource(path))
     out = std::move(clip);
-  } else
+  else
     reader.fail("the sound \"" + path + "\" cannot be read");
 }
 

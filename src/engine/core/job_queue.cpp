@@ -77,15 +77,11 @@ void JobQueue::workerLoop() {
 
 int JobQueue::applyFinished() {
   // Called every frame: an empty std::deque allocates, so make one only when there is work.
-  {
-    std::lock_guard lock(mutex_);
-    if (finished_.empty()) return 0;
-  }
+  std::unique_lock lock(mutex_);
+  if (finished_.empty()) return 0;
   std::deque<Job> due;
-  {
-    std::lock_guard lock(mutex_);
-    due.swap(finished_);
-  }
+  due.swap(finished_);
+  lock.unlock();
   for (Job& j : due)
     if (j.apply) j.apply();
   return static_cast<int>(due.size());
