@@ -33,6 +33,7 @@ JobQueue* g_decodeQueue = nullptr;
 // What a worker decoded; freed here unless the clip took it (a cancelled decode).
 struct Decoded {
   Mix_Chunk* chunk = nullptr;
+  std::unique_ptr<MusicStream> stream;
   Decoded() = default;
   Decoded(const Decoded&) = delete;
   Decoded& operator=(const Decoded&) = delete;
@@ -167,6 +168,42 @@ void AudioClip::prefetch() {
                                      });
 }
 
+void AudioClip::prefetchStream() {
+  if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || stream_ || streamed_ || chunk_ || chunkFailed_) return;
+  MixerFormat to;
+  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
+  auto result = std::make_shared<Decoded>();
+  const std::string* bytes = &bytes_;  // kept as it is while the job exists (see prefetch)
+  decodeJob_ = g_decodeQueue->submit(
+      [result, bytes, to] {
+        result->stream = MusicStream::open(*bytes, to);
+        // A file the stream cannot read is decoded whole, as before streaming.
+        if (!result->stream) result->chunk = decodeChunk(*bytes, to);
+      },
+      [this, result] {
+        decodeJob_ = 0;
+        streamed_ = true;
+        if (result->stream) {
+          stream_ = std::move(result->stream);
+        } else if (Mix_Chunk* decoded = std::exchange(result->chunk, nullptr)) {
+          takeChunk(decoded, "");
+        } else {
+          chunk();  // the mixer tries too, and says why it cannot
+        }
+      });
+}
+
+std::unique_ptr<MusicStream> AudioClip::takeStream() {
+  if (decodeJob_ && g_decodeQueue) g_decodeQueue->finish(decodeJob_);  // applies: stream_ or the chunk
+  if (!g_deviceOpen) return nullptr;
+  streamed_ = true;
+  if (stream_) return std::move(stream_);
+  if (chunk_ || chunkFailed_) return nullptr;  // decoded whole already, or damaged
+  MixerFormat to;
+  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return nullptr;
+  return MusicStream::open(bytes_, to);
+}
+
 void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {
   chunk_ = decoded;
   if (!chunk_) {
@@ -201,6 +238,8 @@ void AudioClip::releaseDeviceData() {
   if (music_) Mix_FreeMusic(music_);
   chunk_ = nullptr;
   music_ = nullptr;
+  stream_.reset();
+  streamed_ = false;
   chunkFailed_ = musicFailed_ = false;
 }
 

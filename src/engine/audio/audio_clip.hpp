@@ -1,13 +1,14 @@
 // Audio clip: a WAV or OGG file, decoded for the mixer while an audio device is
-// open: on a worker of the decode queue after prefetch() (music does this when it
-// is played; the audio system sets the engine's queue), else on first use. Loaded
-// by file path or from the resource folder.
+// open: effects whole, on a worker of the decode queue after prefetch() (the audio
+// system sets the engine's queue), else on first use; music as a stream, read a
+// block at a time while it plays. Loaded by file path or from the resource folder.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/audio/music_stream.hpp"
 #include "engine/core/job_queue.hpp"
 
 struct Mix_Chunk;
@@ -43,8 +44,18 @@ class AudioClip {
   // Starts decoding the mixer data on a worker of the decode queue (nothing without
   // a queue, a device, or when decoded or decoding already).
   void prefetch();
-  // A worker is decoding the mixer data: chunk() would wait for it.
+  // A worker is decoding the mixer data or opening the stream: chunk() and
+  // takeStream() would wait for it.
   bool decoding() const { return decodeJob_ != 0; }
+  // Music: the clip's first stream opens on a worker of the decode queue (as
+  // prefetch() decodes; nothing when the clip was streamed or decoded already).
+  void prefetchStream();
+  // A stream of the clip's samples for one play: the one prefetchStream() opened,
+  // else one opened now (from the headers: quick). nullptr without a device, or when
+  // the clip cannot be streamed; chunk() then has its samples whole.
+  std::unique_ptr<MusicStream> takeStream();
+  // The samples are decoded whole (tests: streamed music decodes nothing whole).
+  bool hasChunk() const { return chunk_ != nullptr; }
   Mix_Music* music();
 
   // Frees the decoded data of every clip (the audio system calls this before it
@@ -70,6 +81,8 @@ class AudioClip {
   Mix_Music* music_ = nullptr;
   bool chunkFailed_ = false;
   bool musicFailed_ = false;
+  std::unique_ptr<MusicStream> stream_;  // opened by a worker, not taken yet
+  bool streamed_ = false;                // a stream was asked for since the device opened
   JobQueue::JobId decodeJob_ = 0;
 };
 

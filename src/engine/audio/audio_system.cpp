@@ -23,12 +23,22 @@ int sdlVolume(float sourceVolume, float gain) {
   return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(MIX_MAX_VOLUME))));
 }
 
-// The mixer's channel effect of a music voice: its ramp, on the audio thread.
-void SDLCALL rampEffect(int /*channel*/, void* stream, int len, void* ramp) {
-  static_cast<GainRamp*>(ramp)->apply(static_cast<std::int16_t*>(stream), len / (2 * AudioSystem::kChannels),
-                                      AudioSystem::kChannels);
+// What a streaming voice's channel plays: silence, looped, which its effect
+// replaces with the stream's samples (the mixer gives effects a copy to change).
+Mix_Chunk* silentLoop() {
+  static Uint8 silence[4096] = {};  // whole frames of signed 16-bit stereo
+  static Mix_Chunk* chunk = Mix_QuickLoad_RAW(silence, sizeof silence);
+  return chunk;
 }
 }  // namespace
+
+// The mixer's channel effect of a music voice, on the audio thread: the stream's
+// samples, then the ramp.
+void SDLCALL AudioSystem::voiceEffect(int /*channel*/, void* samples, int len, void* voice) {
+  auto* v = static_cast<Voice*>(voice);
+  if (v->stream) v->stream->read(static_cast<std::uint8_t*>(samples), len);
+  v->ramp.apply(static_cast<std::int16_t*>(samples), len / (2 * kChannels), kChannels);
+}
 
 AudioSystem::AudioSystem() {
   std::string failure;
@@ -64,7 +74,10 @@ AudioSystem::~AudioSystem() {
   if (open_) {
     Mix_HaltChannel(-1);
     waiting_ = {};
-    for (Voice& v : voices_) v.clip.reset();
+    for (Voice& v : voices_) {
+      v.stream.reset();
+      v.clip.reset();
+    }
     AudioClip::setDecodeQueue(nullptr);  // takes back the decodes in flight
     AudioClip::releaseAllDeviceData();
     AudioClip::setDeviceOpen(false);
@@ -103,15 +116,18 @@ void AudioSystem::releaseMusic(MusicSource* source) {
 }
 
 bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
-  // A whole track takes long to decode: a worker does it while the frames go on.
-  if (open_ && clip) clip->prefetch();
+  // A clip's first stream opens on a worker while the frames go on.
+  if (open_ && clip) clip->prefetchStream();
   if (open_ && clip && clip->decoding()) {
     waiting_ = WaitingMusic{std::move(clip), loop, false};
     return true;
   }
   waiting_ = {};
-  Mix_Chunk* chunk = clip ? clip->chunk() : nullptr;
-  if (!open_ || !chunk) return false;
+  if (!open_ || !clip) return false;
+  std::unique_ptr<MusicStream> stream = clip->takeStream();
+  Mix_Chunk* chunk = stream ? silentLoop() : clip->chunk();
+  if (!chunk) return false;
+  if (stream) stream->setLoop(loop);
   // The voice playing now fades out; the new clip takes the other one (or, with
   // both busy, the quieter of the two).
   if (currentVoice_ >= 0) {
@@ -127,8 +143,12 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
   Voice& v = voices_[static_cast<std::size_t>(pick)];
   // Silent until the ramp is on the channel: a block mixed in between would click.
   Mix_Volume(pick, 0);
-  if (Mix_PlayChannel(pick, chunk, loop ? -1 : 0) < 0) {
+  // Halted first: the audio thread reads the stream only while the channel plays.
+  if (Mix_Playing(pick)) Mix_HaltChannel(pick);
+  v.stream = std::move(stream);
+  if (Mix_PlayChannel(pick, chunk, loop || v.stream ? -1 : 0) < 0) {
     v.playing = false;
+    v.stream.reset();
     v.clip.reset();
     currentVoice_ = -1;
     return false;
@@ -138,7 +158,7 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
   v.ramp.setFullScaleSeconds(kFollowSeconds);
   v.ramp.setTarget(0.0f);
   // Playing the channel dropped its effects: the ramp goes on again each time.
-  Mix_RegisterEffect(pick, rampEffect, nullptr, &v.ramp);
+  Mix_RegisterEffect(pick, voiceEffect, nullptr, &v);
   Mix_Volume(pick, MIX_MAX_VOLUME);
   v.playing = true;
   v.retiring = false;
@@ -166,7 +186,8 @@ void AudioSystem::resumeMusic() {
 
 bool AudioSystem::musicPlaying() const {
   if (open_ && waiting_.clip) return true;
-  return open_ && currentVoice_ >= 0 && Mix_Playing(currentVoice_);
+  return open_ && currentVoice_ >= 0 && Mix_Playing(currentVoice_) &&
+         !voices_[static_cast<std::size_t>(currentVoice_)].ended();
 }
 
 bool AudioSystem::musicPaused() const {
@@ -197,11 +218,12 @@ void AudioSystem::settleVoices() {
   for (int i = 0; i < kMusicVoices; ++i) {
     Voice& v = voices_[static_cast<std::size_t>(i)];
     if (v.playing && !Mix_Playing(i)) v.playing = false;  // a clip that ended by itself
-    if (v.playing && v.retiring && v.ramp.current() <= 0.0f) {
-      Mix_HaltChannel(i);
+    if (v.playing && (v.ended() || (v.retiring && v.ramp.current() <= 0.0f))) {
+      Mix_HaltChannel(i);  // a stream at its end, or a fade-out that reached silence
       v.playing = false;
       v.retiring = false;
     }
+    if (!v.playing) v.stream.reset();  // halted: the audio thread no longer reads it
     if (!v.playing && i != currentVoice_) v.clip.reset();
   }
 }

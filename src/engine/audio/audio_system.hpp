@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/gain_ramp.hpp"
+#include "engine/audio/music_stream.hpp"
 
 namespace eng {
 
@@ -22,7 +23,9 @@ class EffectsSource;
 // Music plays on two voices of the mixer (its first two channels) through a gain
 // that ramps per sample (GainRamp): volume changes never step, and a clip that
 // replaces another starts from silence while the old one fades out on the other
-// voice over kReplaceFadeSeconds, instead of being cut.
+// voice over kReplaceFadeSeconds, instead of being cut. A voice streams its clip:
+// the channel loops a short silent chunk and the voice's effect fills each block
+// from the clip's MusicStream before the ramp, so no track is ever decoded whole.
 class AudioSystem {
  public:
   static constexpr int kFrequency = 44100;
@@ -78,9 +81,15 @@ class AudioSystem {
     GainRamp ramp{kFrequency, kFollowSeconds};
     bool playing = false;   // started and not halted
     bool retiring = false;  // fading out, halted once silent
-    // Held while the voice plays: freeing a clip's data halts every channel on it.
+    // Held while the voice plays: freeing a clip's data halts every channel on it,
+    // and the stream reads the clip's bytes.
     std::shared_ptr<AudioClip> clip;
+    // Read by the audio thread while the channel plays: changed only while halted.
+    // Empty when the clip plays from its whole chunk (a file the stream cannot read).
+    std::unique_ptr<MusicStream> stream;
+    bool ended() const { return stream && stream->ended(); }
   };
+  static void voiceEffect(int channel, void* samples, int len, void* voice);
   std::array<Voice, kMusicVoices> voices_;
   int currentVoice_ = -1;  // the voice of the music owner; -1: none
   struct WaitingMusic {

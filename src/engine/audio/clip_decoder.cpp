@@ -13,13 +13,8 @@ namespace eng {
 
 namespace {
 
-struct Memory {
-  const std::string* bytes;
-  std::size_t at = 0;
-};
-
 std::size_t readMemory(void* out, std::size_t size, std::size_t count, void* source) {
-  auto* m = static_cast<Memory*>(source);
+  auto* m = static_cast<OggMemory*>(source);
   const std::size_t left = m->bytes->size() - m->at;
   const std::size_t n = size == 0 ? 0 : std::min(count, left / size);
   std::memcpy(out, m->bytes->data() + m->at, n * size);
@@ -28,7 +23,7 @@ std::size_t readMemory(void* out, std::size_t size, std::size_t count, void* sou
 }
 
 int seekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto* m = static_cast<Memory*>(source);
+  auto* m = static_cast<OggMemory*>(source);
   const auto size = static_cast<ogg_int64_t>(m->bytes->size());
   const ogg_int64_t base = whence == SEEK_SET   ? 0
                            : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
@@ -39,7 +34,7 @@ int seekMemory(void* source, ogg_int64_t offset, int whence) {
   return 0;
 }
 
-long tellMemory(void* source) { return static_cast<long>(static_cast<Memory*>(source)->at); }
+long tellMemory(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->at); }
 
 // Converts `pcm` (SDL_malloc'd, `len` bytes of `from`) to the device format and
 // wraps it in a chunk; frees `pcm` on failure.
@@ -88,10 +83,9 @@ Mix_Chunk* decodeWav(const std::string& bytes, const MixerFormat& to) {
 }
 
 Mix_Chunk* decodeOgg(const std::string& bytes, const MixerFormat& to) {
-  Memory memory{&bytes};
+  OggMemory memory{&bytes};
   OggVorbis_File file;
-  const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
-  if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) return nullptr;
+  if (openOgg(memory, file) != 0) return nullptr;
   const vorbis_info* info = ov_info(&file, -1);
   if (!info || info->channels <= 0 || info->channels > 8 || info->rate <= 0) {
     ov_clear(&file);
@@ -126,11 +120,15 @@ Mix_Chunk* decodeOgg(const std::string& bytes, const MixerFormat& to) {
 
 }  // namespace
 
-double oggSeconds(const std::string& bytes) {
-  Memory memory{&bytes};
-  OggVorbis_File file;
+int openOgg(OggMemory& memory, OggVorbis_File& file) {
   const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
-  if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) return -1.0;
+  return ov_open_callbacks(&memory, &file, nullptr, 0, callbacks);
+}
+
+double oggSeconds(const std::string& bytes) {
+  OggMemory memory{&bytes};
+  OggVorbis_File file;
+  if (openOgg(memory, file) != 0) return -1.0;
   const double seconds = ov_time_total(&file, -1);
   ov_clear(&file);
   return seconds == OV_EINVAL ? -1.0 : seconds;

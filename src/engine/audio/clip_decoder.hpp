@@ -7,6 +7,7 @@
 #include <string>
 
 struct Mix_Chunk;
+struct OggVorbis_File;
 
 namespace eng {
 
@@ -21,6 +22,15 @@ struct MixerFormat {
 // when the bytes are not a WAV or OGG file this can decode (the caller then asks
 // the mixer, for its own error text).
 Mix_Chunk* decodeChunk(const std::string& bytes, const MixerFormat& to);
+
+// An OGG file's bytes as libvorbisfile reads them: `at` is its read position.
+struct OggMemory {
+  const std::string* bytes = nullptr;
+  std::size_t at = 0;
+};
+// ov_open_callbacks over `memory` (which must outlive `file`); 0 when opened, and
+// then ov_clear closes it.
+int openOgg(OggMemory& memory, OggVorbis_File& file);
 
 // Seconds of an OGG Vorbis file from its headers (no decoding); negative when it
 // is not one.

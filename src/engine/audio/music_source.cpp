@@ -20,8 +20,8 @@ void MusicSource::play() {
   position_ = 0.0;
   state_ = State::Playing;
   if (sys.hasDevice()) {
-    // Decoded whole: the music voices ramp their gain per sample, which a streamed
-    // music track of the mixer cannot.
+    // On a music voice, not the mixer's own music track: the voices ramp their gain
+    // per sample and cross-fade, which that one track cannot.
     if (!sys.startMusic(clip, loop)) {
       state_ = State::Stopped;  // a damaged clip plays nothing (logged by the clip)
       return;

@@ -103,16 +103,19 @@ FileRead readFile(const fs::path& p, std::uint64_t maxBytes, Links links) {
   r.bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
   for (;;) {
-    if (have == r.bytes.size()) {
-      // The file may have grown since fstat: read on, up to the cap.
-      if (r.bytes.size() > maxBytes) return tooLarge();
-      r.bytes.resize(std::min<std::uint64_t>(maxBytes + 1, r.bytes.size() + 65536));
-    }
-    const ssize_t n = ::read(d.fd, r.bytes.data() + have, r.bytes.size() - have);
+    // Read whole, the file may still have grown since fstat: read on, up to the cap,
+    // through a probe, so the usual file keeps a string of its own size (growing the
+    // string to look would double its capacity, kept as long as the bytes are).
+    char probe[4096];
+    const bool full = have == r.bytes.size();
+    const ssize_t n =
+        full ? ::read(d.fd, probe, sizeof probe) : ::read(d.fd, r.bytes.data() + have, r.bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed(ReadFailure::IoError, quoted(p) + " could not be read: " + std::strerror(errno));
     if (n == 0) break;
+    if (full) r.bytes.append(probe, static_cast<std::size_t>(n));
     have += static_cast<std::size_t>(n);
+    if (have > maxBytes) return tooLarge();
   }
   if (have > maxBytes) return tooLarge();
   r.bytes.resize(have);

@@ -5,11 +5,16 @@
 #include <SDL_ttf.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fcntl.h>
 #include <hb-ft.h>
 #include <hb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "engine/core/log.hpp"
 
@@ -55,6 +60,28 @@ FT_Library freetype() {
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
   }
   return lib;
+}
+
+// A font file mapped read-only once for the run: the shaping faces of every size
+// read the same pages (FreeType would map the file again for each size it opens).
+struct FontFile {
+  const FT_Byte* data = nullptr;
+  FT_Long size = 0;
+};
+
+const FontFile* mappedFont(const std::string& path) {
+  static std::map<std::string, FontFile> files;
+  if (auto it = files.find(path); it != files.end()) return it->second.data ? &it->second : nullptr;
+  FontFile f;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) f = {static_cast<const FT_Byte*>(p), static_cast<FT_Long>(st.st_size)};
+  }
+  if (fd >= 0) ::close(fd);
+  const FontFile& kept = files.emplace(path, f).first->second;  // a failure is remembered too
+  return kept.data ? &kept : nullptr;
 }
 
 const FontFace::Metrics& metricsOf(FontFace& f, unsigned index) {
@@ -110,7 +137,8 @@ FontFace* GlyphAtlas::face(const std::string& path, int pixelSize, const char* f
   f->ttf = TTF_OpenFont(path.c_str(), pixelSize);
   if (!f->ttf) {
     log::error("Text: cannot open the font " + path + " (" + TTF_GetError() + "); " + fix);
-  } else if (!freetype() || FT_New_Face(freetype(), path.c_str(), 0, &f->ft) != 0 ||
+  } else if (const FontFile* file = mappedFont(path);
+             !freetype() || !file || FT_New_Memory_Face(freetype(), file->data, file->size, 0, &f->ft) != 0 ||
              FT_Set_Char_Size(f->ft, 0, static_cast<FT_F26Dot6>(pixelSize) * 64, 0, 0) != 0) {
     log::error("Text: cannot shape with the font " + path + "; " + fix);
     TTF_CloseFont(f->ttf);

@@ -160,3 +160,114 @@ TEST(MusicRamp, AClipReplacingAnotherFadesAcrossWithoutAClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tone whose pitch rises across the clip, so any stretch of it shows where in
+// the clip it is from.
+void writeChirp(const fs::path& path, double seconds) {
+  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate);
+  const std::uint32_t dataBytes = frames * 4;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(rate);
+  u32(rate * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(dataBytes);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const auto s =
+        static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * (200.0 + 400.0 * t / seconds) * t));
+    u16(static_cast<std::uint16_t>(s));
+    u16(static_cast<std::uint16_t>(-s));
+  }
+}
+
+TEST(MusicStream, AStreamedClipPlaysItsSamplesExactlyLoopsWithoutAGapAndEnds) {
+  eng::log::setEcho(false);
+  testing_support::TempDir dir;
+  writeChirp(dir / "chirp.wav", 0.25);
+  std::vector<fs::path> files = {dir / "chirp.wav"};
+  if (std::system(
+          ("sox '" + (dir / "chirp.wav").string() + "' '" + (dir / "chirp.ogg").string() + "' 2>/dev/null")
+              .c_str()) == 0)
+    files.push_back(dir / "chirp.ogg");
+  for (const fs::path& file : files)
+    for (bool loop : {true, false}) {
+      SCOPED_TRACE(file.filename().string() + (loop ? " looping" : " once"));
+      const fs::path out = dir / "mix.raw";
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+      std::vector<std::int16_t> reference;  // left channel, as the mixer decodes the file whole
+      bool endedAsMusic = false;
+      {
+        eng::Engine engine;
+        ASSERT_TRUE(eng::AudioSystem::of(engine).hasDevice());
+        Mix_Chunk* whole = Mix_LoadWAV(file.c_str());
+        ASSERT_NE(whole, nullptr) << Mix_GetError();
+        const auto* samples = reinterpret_cast<const std::int16_t*>(whole->abuf);
+        for (Uint32 i = 0; i < whole->alen / 2; i += 2) reference.push_back(samples[i]);
+        Mix_FreeChunk(whole);
+        auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+        music->clip = eng::AudioClip::load(file);
+        music->loop = loop;
+        music->play();
+        for (int i = 0; i < 90; ++i) {
+          engine.frame(0.01);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (!loop && !music->isPlaying()) endedAsMusic = true;
+        }
+        EXPECT_EQ(music->isPlaying(), loop);
+        EXPECT_FALSE(music->clip->hasChunk()) << "music is read a block at a time, never decoded whole";
+      }
+      unsetenv("SDL_DISKAUDIOFILE");
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      EXPECT_EQ(endedAsMusic, !loop);
+
+      std::ifstream in(out, std::ios::binary);
+      std::vector<std::int16_t> left;
+      std::int16_t frame[2];
+      while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+      const std::size_t len = reference.size();
+      ASSERT_GT(len, 10000u);
+      // Past the fade-in (the voice ramps up from silence over 20 ms), the mix is the
+      // clip sample for sample, across every loop point.
+      std::size_t start = 0;
+      while (start < left.size() && left[start] == 0) ++start;
+      const std::size_t base = start + 2048;
+      ASSERT_LT(base + 64, left.size());
+      std::size_t offset = len;
+      for (std::size_t k = 0; k < len && offset == len; ++k) {
+        bool same = true;
+        for (std::size_t j = 0; j < 64 && same; ++j) same = left[base + j] == reference[(k + j) % len];
+        if (same) offset = k;
+      }
+      ASSERT_LT(offset, len) << "the recorded music is not the clip's samples";
+      const std::size_t clipEnd = base + (len - offset);  // where the first pass ends
+      const std::size_t check = left.size() - 4096;       // the last block may be cut by the close
+      if (loop) {
+        ASSERT_GT(check, clipEnd + 2 * len) << "at least two loop points recorded";
+        std::size_t differ = 0;
+        for (std::size_t i = base; i < check; ++i) differ += left[i] != reference[(offset + i - base) % len];
+        EXPECT_EQ(differ, 0u);
+      } else {
+        ASSERT_GT(check, clipEnd);
+        std::size_t differ = 0, afterEnd = 0;
+        for (std::size_t i = base; i < clipEnd; ++i) differ += left[i] != reference[offset + i - base];
+        for (std::size_t i = clipEnd; i < check; ++i) afterEnd += left[i] != 0;
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(afterEnd, 0u) << "silence after the end of a clip that does not loop";
+      }
+    }
+}
+
+}  // namespace

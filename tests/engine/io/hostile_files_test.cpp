@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -129,6 +131,26 @@ TEST(AppendFile, AWriteThatFailsPartWayIsCutBack) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(files::readText(file), "kept\n");
+}
+
+TEST(ReadFile, KeepsNoSpareCapacityAndReadsOnPastTheSizeItWasToldAt) {
+  testing_support::TempDir dir;
+  // Sounds and other files are kept as read: their strings are their size, not twice it.
+  for (std::size_t size : {100u, 70000u, 300000u}) {
+    SCOPED_TRACE(size);
+    const fs::path file = dir / "clip.bin";
+    ASSERT_TRUE(files::writeAtomic(file, std::string(size, 'a')));
+    const auto read = files::readFile(file, 1 << 20);
+    ASSERT_TRUE(read.ok()) << read.problem;
+    EXPECT_EQ(read.bytes, std::string(size, 'a'));
+    EXPECT_LT(read.bytes.capacity(), size + size / 16 + 16);
+  }
+  // A file longer than its size said (procfs gives 0) is read to its end, under the cap.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(files::readFile("/proc/self/cmdline", 1 << 20).bytes, expected);
+  EXPECT_EQ(files::readFile("/proc/self/cmdline", expected.size() - 1).failure, ReadFailure::TooLarge);
 }
 
 TEST(ReadFile, ReadsARegularFileUpToItsCapAndRefusesLinksWhenAsked) {

@@ -2,6 +2,7 @@
 // (stored references), each glyph rasterised once per face and size, pages added
 // and the atlas started over when full, and many texts drawn in one batch with
 // the draw order kept around other UI elements.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +118,25 @@ TEST_F(AtlasFixture, AGlyphIsRasterisedOncePerFaceAndSize) {
   third->text = "ev";  // laid out again: now in the display font
   drawn();
   EXPECT_EQ(atlas.rasterisedCount(), first + 6);
+}
+
+TEST_F(AtlasFixture, EverySizeOfAFontShapesFromOneMappingOfItsFile) {
+  auto& atlas = eng::GlyphAtlas::instance();
+  const std::string path = fonts() + "Comfortaa-Bold.ttf";
+  const std::string line = "Level 12: Wave & Tea";
+  for (int size : {12, 20, 31, 47, 64}) {
+    SCOPED_TRACE(size);
+    eng::FontFace* face = atlas.face(path, size, "test");
+    ASSERT_NE(face, nullptr);
+    // The shared bytes shape as SDL2_ttf's own face of that size measures.
+    int width = 0, height = 0;
+    ASSERT_EQ(TTF_SizeUTF8(eng::GlyphAtlas::ttfOf(*face), line.c_str(), &width, &height), 0);
+    EXPECT_EQ(atlas.measure(*face, line), width);
+  }
+  std::ifstream maps("/proc/self/maps");
+  int mappings = 0;
+  for (std::string l; std::getline(maps, l);) mappings += l.find(path) != std::string::npos;
+  EXPECT_EQ(mappings, 1) << "one mapping of the file for every size";
 }
 
 TEST_F(AtlasFixture, FullPagesAddPagesThenTheAtlasStartsOverAndTextsComeBack) {

@@ -9,6 +9,7 @@
 #include "engine/core/job_queue.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "engine/video/video_decoder.hpp"
 #include "game/kit/flow/fade_system.hpp"
@@ -67,8 +68,10 @@ eng::Routine OVL_SplashScreen::SplashRoutine() {
     engine().loadScene(next);
   }
   // FFmpeg's libraries open on a worker during the fade, so the menu's first video
-  // does not wait for them (and neither does the splash).
-  engine().jobs().submit([] { eng::VideoDecoder::loadLibraries(); }, {});
+  // does not wait for them (and neither does the splash). Runs that draw nothing
+  // open them with their first video instead: mapped, they are about 14 MB.
+  const eng::Renderer* renderer = engine().service<eng::Renderer>();
+  if (renderer && renderer->hasGpu()) engine().jobs().submit([] { eng::VideoDecoder::loadLibraries(); }, {});
 }
 
 void OVL_SplashScreen::FitLogo(int width, int height) {

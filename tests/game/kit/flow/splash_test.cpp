@@ -2,6 +2,7 @@
 // through the fader (after the background loading is in), the brand logo (or none),
 // the frame rate and the splash sound.
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "engine/core/job_queue.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
+#include "engine/render/renderer.hpp"
 #include "game/kit/flow/fade_system.hpp"
 #include "game/kit/flow/ovl_splash_screen.hpp"
 #include "game/kit/flow/shell_world.hpp"
@@ -57,6 +59,43 @@ TEST(SplashScreen, RequestsGamePlayThroughTheFaderOnceWaitTimeAfterTheStart) {
   w.frames(400);
   EXPECT_EQ(w.builds["GamePlay"], 1);
   EXPECT_EQ(w.engine->activeSceneName(), "GamePlay");
+}
+
+bool ffmpegLoaded() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name && std::string(info->dlpi_name).find("libavcodec") != std::string::npos)
+          *static_cast<bool*>(out) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
+// Stands in for the GL renderer: a run that draws.
+struct DrawingRenderer : eng::Renderer {
+  bool hasGpu() const override { return true; }
+  void render(eng::Engine&) override {}
+};
+
+TEST(SplashScreen, OpensFFmpegAheadOfTheFirstVideoOnlyInRunsThatDraw) {
+  ASSERT_FALSE(ffmpegLoaded());
+  for (bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "drawing" : "headless");
+    ShellWorld w;
+    if (draws)
+      eng::Renderer::install(*w.engine, std::make_unique<DrawingRenderer>());
+    else
+      eng::Renderer::install(*w.engine, std::make_unique<eng::NullRenderer>());
+    ASSERT_TRUE(w.engine->loadSceneNow("SplashScreen"));
+    w.find<OVL_SplashScreen>()->WaitTime = 0.2f;
+    ASSERT_TRUE(w.runUntil(gamePlayRequested, 100));
+    w.engine->jobs().finishAll();
+    // Mapped, FFmpeg and the codecs it links are about 14 MB: a headless run opens
+    // them with its first video, if one ever plays.
+    EXPECT_EQ(ffmpegLoaded(), draws);
+  }
 }
 
 TEST(SplashScreen, HandsOverOnlyOnceTheBackgroundLoadingIsIn) {
