@@ -1,18 +1,19 @@
 // Form encoding through libcurl's escaping, which leaves only A-Z a-z 0-9 - . _ ~ as is.
 #include "engine/net/form.hpp"
 
-#include <curl/curl.h>
+#include "engine/net/curl_library.hpp"
 
 namespace eng {
 
 namespace {
 std::string escape(const std::string& text) {
-  if (text.empty()) return {};
+  const CurlLibrary& curl = curlLibrary();
+  if (text.empty() || !curl.ok()) return {};
   // A null handle is accepted by curl_easy_escape since 7.82; no transfer needed.
-  char* out = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  char* out = curl.easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
   if (!out) return {};
   std::string result(out);
-  curl_free(out);
+  curl.free(out);
   return result;
 }
 }  // namespace

@@ -1,8 +1,7 @@
 // Transfers on libcurl's multi handle; completion, status text, size caps, the
 // per-poll share of body bytes and downloads streamed to disk.
 #include "engine/net/http_client.hpp"
-
-#include <curl/curl.h>
+#include "engine/net/curl_library.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +11,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 #include "engine/core/engine.hpp"
 #include "engine/io/files.hpp"
@@ -21,11 +19,6 @@
 namespace eng {
 
 namespace {
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -176,7 +169,7 @@ struct HttpClientAccess {
   static void startBody(HttpRequest& r) {
     r.bodyStarted_ = true;
     long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &status);
+    curlLibrary().easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &status);
     const bool download = !r.target_.empty();
     const bool toFile = download && status < 400;
     // A download's error body is held in memory, like a JSON reply.
@@ -187,7 +180,7 @@ struct HttpClientAccess {
     }
     // One allocation when the length is known, instead of copies as the body grows.
     curl_off_t length = -1;
-    curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curlLibrary().easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0 && static_cast<std::uint64_t>(length) <= r.bodyLimit_)
       r.body_.reserve(static_cast<std::size_t>(length));
   }
@@ -209,8 +202,9 @@ struct HttpClientAccess {
 };
 
 HttpClient::HttpClient() {
-  initCurlOnce();
-  multi_ = curl_multi_init();
+  // libcurl opens here, with the first client (after the first frame of a run).
+  const CurlLibrary& curl = curlLibrary();
+  multi_ = curl.ok() ? curl.multi_init() : nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -222,7 +216,7 @@ HttpClient::~HttpClient() {
   for (HttpRequest* r : writing_) r->sink_->wait();
   checkWrites();
   closing_.clear();  // each waits for its temporary to go
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curlLibrary().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::size_t HttpClient::activeCount() const {
@@ -295,7 +289,7 @@ curl_socket_t openLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* addr
 // (a redirect's included) names a loopback host: even the lookup stays on the machine.
 int startLoopbackResolve(void*, void*, void* easy) {
   char* url = nullptr;
-  curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_EFFECTIVE_URL, &url);
+  curlLibrary().easy_getinfo(static_cast<CURL*>(easy), CURLINFO_EFFECTIVE_URL, &url);
   return url && isLoopbackHost(hostOf(url)) ? 0 : 1;
 }
 
@@ -323,50 +317,53 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
               "Refused " + url + ": this run reaches loopback addresses only (PERFECT_SPOT_LOOPBACK_ONLY)");
     return r;
   }
-  CURL* easy = multi_ ? curl_easy_init() : nullptr;
+  CURL* easy = multi_ ? curlLibrary().easy_init() : nullptr;
   if (!easy) {
     r->client_ = nullptr;
-    r->finish(HttpOutcome::ConnectionError, 0, "Could not set up an HTTP transfer (libcurl)");
+    const std::string& problem = curlLibrary().problem;
+    r->finish(
+        HttpOutcome::ConnectionError, 0,
+        "Could not set up an HTTP transfer (" + (problem.empty() ? std::string("libcurl") : problem) + ")");
     return r;
   }
   r->easy_ = easy;
   r->errorBuffer_.assign(CURL_ERROR_SIZE, '\0');
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer_.data());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curlLibrary().easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curlLibrary().easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+  curlLibrary().easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer_.data());
+  curlLibrary().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // Redirects stay on http/https too.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curlLibrary().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curlLibrary().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curlLibrary().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   if (loopbackOnly()) {
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
-    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &startLoopbackResolve);
-    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, easy);
+    curlLibrary().easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
+    curlLibrary().easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &startLoopbackResolve);
+    curlLibrary().easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, easy);
   }
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(std::max(0.001, options.connectTimeoutSeconds) * 1000.0));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                   static_cast<long>(std::max(0.001, options.timeoutSeconds) * 1000.0));
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, PS_PRODUCT_NAME "/" PS_VERSION);
+  curlLibrary().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  curlLibrary().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curlLibrary().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curlLibrary().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                            static_cast<long>(std::max(0.001, options.connectTimeoutSeconds) * 1000.0));
+  curlLibrary().easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                            static_cast<long>(std::max(0.001, options.timeoutSeconds) * 1000.0));
+  curlLibrary().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curlLibrary().easy_setopt(easy, CURLOPT_USERAGENT, PS_PRODUCT_NAME "/" PS_VERSION);
   // A Content-Length over the cap is refused before any body; the body callback
   // holds replies without one, or whose decoded body outgrows it, to the cap too.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->cap_));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, HttpClientAccess::onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HttpClientAccess::onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
+  curlLibrary().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->cap_));
+  curlLibrary().easy_setopt(easy, CURLOPT_WRITEFUNCTION, HttpClientAccess::onBody);
+  curlLibrary().easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
+  curlLibrary().easy_setopt(easy, CURLOPT_HEADERFUNCTION, HttpClientAccess::onHeader);
+  curlLibrary().easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
   if (method == HttpRequest::Method::Post) {
     // COPYPOSTFIELDS: curl keeps its own copy, so the body needs no owner here.
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody.size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, postBody.c_str());
+    curlLibrary().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody.size()));
+    curlLibrary().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, postBody.c_str());
   }
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  if (curlLibrary().multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+    curlLibrary().easy_cleanup(easy);
     r->easy_ = nullptr;
     r->client_ = nullptr;
     r->finish(HttpOutcome::ConnectionError, 0, "Could not start an HTTP transfer (libcurl)");
@@ -379,8 +376,8 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
 void HttpClient::release(HttpRequest& r) {
   if (r.easy_) {
     auto* easy = static_cast<CURL*>(r.easy_);
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-    curl_easy_cleanup(easy);
+    curlLibrary().multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+    curlLibrary().easy_cleanup(easy);
     r.easy_ = nullptr;
   }
   std::erase(active_, &r);
@@ -401,12 +398,12 @@ void HttpClient::poll() {
   if (multi_ && !active_.empty()) {
     resumePaused();
     int running = 0;
-    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+    curlLibrary().multi_perform(static_cast<CURLM*>(multi_), &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &queued)) {
+    while (CURLMsg* msg = curlLibrary().multi_info_read(static_cast<CURLM*>(multi_), &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       HttpRequest* r = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+      curlLibrary().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
       if (r) complete(*r, msg->data.result);
     }
   }
@@ -423,7 +420,7 @@ void HttpClient::resumePaused() {
     HttpRequest& r = *order[(resumeFrom_ + i) % order.size()];
     if (!r.paused_ || (r.sink_ && r.sink_->full())) continue;
     r.paused_ = false;
-    const CURLcode code = curl_easy_pause(static_cast<CURL*>(r.easy_), CURLPAUSE_CONT);
+    const CURLcode code = curlLibrary().easy_pause(static_cast<CURL*>(r.easy_), CURLPAUSE_CONT);
     // The held data may have met a failed file: the transfer ends here, since curl
     // does not end it on its own then.
     if (code != CURLE_OK) complete(r, code);
@@ -434,13 +431,13 @@ void HttpClient::resumePaused() {
 void HttpClient::complete(HttpRequest& r, int curlCode) {
   const auto code = static_cast<CURLcode>(curlCode);
   long status = 0;
-  curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &status);
+  curlLibrary().easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &status);
   std::string curlMessage = r.errorBuffer_.c_str();
-  if (curlMessage.empty()) curlMessage = curl_easy_strerror(code);
+  if (curlMessage.empty()) curlMessage = curlLibrary().easy_strerror(code);
   // The handle goes now; the request keeps only its results.
   auto* easy = static_cast<CURL*>(r.easy_);
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-  curl_easy_cleanup(easy);
+  curlLibrary().multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+  curlLibrary().easy_cleanup(easy);
   r.easy_ = nullptr;
   std::erase(active_, &r);
 

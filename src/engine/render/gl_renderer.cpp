@@ -130,7 +130,8 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   createOverlayBuffers();
-  screenBuffer_.resize(screenSize_, samples_);
+  // The multisampled screen buffer is made by render(): a first frame that draws no
+  // camera to the screen (the splash) goes out without waiting for its memory.
   return true;
 }
 
@@ -405,10 +406,16 @@ void GlRenderer::render(Engine& engine) {
   currentMaterial_ = nullptr;
   glActiveTexture(GL_TEXTURE0);
 
-  screenBuffer_.resize(screenSize_, samples_);
   // The water's two swells repeat together every 20 pi seconds (kLitVertex).
   time_ = static_cast<float>(std::fmod(engine.time().time, 20.0 * 3.14159265358979));
   gather(engine);
+  // Made (or remade at a new size) once a camera draws to the screen, and otherwise
+  // on the frame after the first: a screen-space first frame is on the screen
+  // sooner, and the next scene's first camera frame does not pay for the buffer.
+  if (framesRendered_ > 0 ||
+      std::any_of(cameras_.begin(), cameras_.end(), [](const Camera* c) { return !c->targetTexture; }))
+    screenBuffer_.resize(screenSize_, samples_);
+  ++framesRendered_;
   shadowPass(engine);
   shadowMap_.bindForSampling(1);
 

@@ -69,6 +69,8 @@ class GlRenderer : public Renderer {
   // The screen as last rendered, RGBA, top row first (read it before the swap).
   std::vector<std::uint8_t> readScreen() const;
   int msaaSamples() const { return samples_; }
+  // The multisampled screen buffer exists (made by the first frame that needs it).
+  bool screenBufferMade() const { return screenBuffer_.size().x > 0; }
   int shadowMapSize() const { return shadowSize_; }  // texels a side
 
  public:
@@ -139,6 +141,7 @@ class GlRenderer : public Renderer {
   UiUniforms uiU_;
 
   ScreenBuffer screenBuffer_;
+  std::int64_t framesRendered_ = 0;
   ShadowMap shadowMap_;
   bool shadowMapTried_ = false;  // made once, on first need; a failure is not retried
   unsigned whiteTex_ = 0;

@@ -119,6 +119,32 @@ TEST_F(PassesTest, UiBatchesBlendInOrderAndRespectTheirClip) {
   EXPECT_EQ(outside.brightness(), 0);
 }
 
+// A screen-space first frame (a splash) goes out without the multisampled screen
+// buffer; the next frame makes it, and every camera frame draws through it.
+TEST_F(PassesTest, ScreenBufferWaitsForTheSecondFrameWhenTheFirstHasNoCamera) {
+  ASSERT_FALSE(renderer->screenBufferMade()) << "nothing made before the first frame";
+  eng::UiDrawList::of(engine).setBuilder([](eng::UiDrawList& l) {
+    l.addRect({0, 0, 40, 30}, {255, 0, 0, 255});
+  });
+  frame();
+  EXPECT_FALSE(renderer->screenBufferMade());
+  EXPECT_EQ(at(5, 5).r, 255) << "the UI is on the first frame";
+  EXPECT_EQ(at(100, 100).brightness(), 0) << "no camera: black";
+  frame();
+  EXPECT_TRUE(renderer->screenBufferMade()) << "ready before a later scene's first camera frame";
+  addCamera({0, 0, -5}, {0, 0, 0}, {0, 1, 0, 1});
+  frame();
+  EXPECT_EQ(at(100, 100).g, 255) << "a camera added later draws through the buffer";
+  EXPECT_EQ(at(5, 5).r, 255);
+}
+
+TEST_F(PassesTest, ScreenBufferIsMadeByAFirstFrameThatDrawsACamera) {
+  addCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
+  frame();
+  EXPECT_TRUE(renderer->screenBufferMade());
+  EXPECT_EQ(at(100, 100).b, 255) << "the camera's background on the first frame";
+}
+
 TEST_F(PassesTest, ParticleBurstDrawsSpritesInOneCallAndFadesOut) {
   addCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
   auto* o = engine.createObject("Burst");
