@@ -398,6 +398,7 @@ void GlRenderer::render(Engine& engine) {
   nextInstanceBuffer_ = 0;
   measureFps(engine.time().unscaledDeltaTime);
   UiDrawList& ui = UiDrawList::of(engine);
+  ui.setImageAtlasOn(uiImageAtlas_);
   ui.rebuild();
   currentProgram_ = 0;
   currentTexture0_ = ~0u;

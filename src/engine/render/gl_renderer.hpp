@@ -70,6 +70,9 @@ class GlRenderer : public Renderer {
   std::vector<std::uint8_t> readScreen() const;
   int msaaSamples() const { return samples_; }
   int shadowMapSize() const { return shadowSize_; }  // texels a side
+  // The UI's small images and plain colour from one shared page (UiImageAtlas),
+  // so they share batches; on by default (off: each image its own texture).
+  void setUiImageAtlas(bool on) { uiImageAtlas_ = on; }
 
  public:
   // One mesh draw of a frame, as gathered from the scenes.
@@ -140,6 +143,7 @@ class GlRenderer : public Renderer {
 
   ScreenBuffer screenBuffer_;
   ShadowMap shadowMap_;
+  bool uiImageAtlas_ = true;
   bool shadowMapTried_ = false;  // made once, on first need; a failure is not retried
   unsigned whiteTex_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
