@@ -36,10 +36,10 @@ Material& defaultMaterial() {
   return m;
 }
 
-// Equal looks share the lit shader's material uniforms (colour is per instance).
+// Equal looks share the lit shader's material uniforms (colour, gloss and
+// specular are per instance).
 bool sameLook(const Material& a, const Material& b) {
-  return a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss && a.specular == b.specular &&
-         a.waves == b.waves;
+  return a.texture == b.texture && a.unlit == b.unlit && a.waves == b.waves;
 }
 
 bool flat(const Mesh& m) {
@@ -378,7 +378,8 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   std::sort(shadowOrder_.begin(), shadowOrder_.end(),
             [&](std::uint32_t a, std::uint32_t b) { return items_[a].mesh < items_[b].mesh; });
   instances_.clear();
-  for (std::uint32_t i : shadowOrder_) instances_.push_back({items_[i].model, items_[i].normalMatrix, {}});
+  for (std::uint32_t i : shadowOrder_)
+    instances_.push_back({items_[i].model, items_[i].normalMatrix, {}, {}});
   uploadInstances();
   for (std::size_t i = 0; i < shadowOrder_.size();) {
     Mesh* mesh = items_[shadowOrder_[i]].mesh;
@@ -586,7 +587,8 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
     const DrawItem& d = items_[i];
-    instances_.push_back({d.model, d.normalMatrix, d.material->colour});
+    instances_.push_back(
+        {d.model, d.normalMatrix, d.material->colour, {d.material->gloss, d.material->specular}});
   }
   uploadInstances();
 
@@ -626,8 +628,6 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       bindTexture0(tex);
       glUniform1f(L.hasTexture, tex ? 1.0f : 0.0f);
       glUniform1f(L.unlit, m.unlit ? 1.0f : 0.0f);
-      glUniform1f(L.gloss, m.gloss);
-      glUniform1f(L.specular, m.specular);
       glUniform1f(L.waves, m.waves);
       currentMaterial_ = &m;
       ++stats_.materialChanges;

@@ -94,11 +94,13 @@ class GlRenderer : public Renderer {
 
  private:
   // One copy of an instanced draw, as the lit and depth shaders read it
-  // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
+  // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour, 12 gloss
+  // and specular).
   struct InstanceData {
     glm::mat4 model;
     glm::mat3 normalMatrix;
     glm::vec4 colour;
+    glm::vec2 highlight;
   };
 
   GlRenderer() = default;
