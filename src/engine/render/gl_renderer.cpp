@@ -203,9 +203,18 @@ void GlRenderer::gather(Engine& engine) {
   // that equal draws sit side by side and become one instanced call. Opaque
   // shadow casters go before what casts none (floors, ground, backdrops): those
   // are mostly behind the casters, so their hidden pixels fail the depth test
-  // before they are shaded, which a CPU rasterizer feels. Silhouette-only
-  // draws come last, so whatever stands in front of them hides their mark.
-  const auto opaqueRank = [](const DrawItem& d) { return !d.visible ? 2 : castsShadow(d) ? 0 : 1; };
+  // before they are shaded, which a CPU rasterizer feels. What casts none but
+  // shares its mesh with a caster (small scenery) goes with the casters, so it
+  // joins their instanced call. Silhouette-only draws come last, so whatever
+  // stands in front of them hides their mark.
+  casterMeshes_.clear();
+  for (const DrawItem& d : items_)
+    if (d.visible && castsShadow(d)) casterMeshes_.push_back(d.litMesh);
+  std::sort(casterMeshes_.begin(), casterMeshes_.end());
+  const auto withCasters = [&](const DrawItem& d) {
+    return castsShadow(d) || std::binary_search(casterMeshes_.begin(), casterMeshes_.end(), d.litMesh);
+  };
+  const auto opaqueRank = [&](const DrawItem& d) { return !d.visible ? 2 : withCasters(d) ? 0 : 1; };
   std::sort(items_.begin(), items_.end(), [&](const DrawItem& a, const DrawItem& b) {
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;

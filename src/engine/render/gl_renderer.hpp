@@ -167,6 +167,7 @@ class GlRenderer : public Renderer {
   std::vector<DrawItem> items_;
   std::vector<std::uint32_t> passOrder_;  // this pass's draws, in drawing order
   std::vector<std::uint32_t> shadowOrder_;
+  std::vector<const Mesh*> casterMeshes_;  // the lit meshes of this frame's shadow casters, sorted
   std::vector<InstanceData> instances_;
   std::vector<Camera*> cameras_;
   std::vector<Frustum> cameraViews_;  // the cameras' frusta, for culling shadow casters
