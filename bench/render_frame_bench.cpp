@@ -56,11 +56,12 @@ struct BareDraw {
   glm::mat3 normal;
   bool castShadows, transparent;
 };
-// Per instance, as the lit and depth shaders read it (locations 4-11).
+// Per instance, as the lit and depth shaders read it (locations 4-12).
 struct BareInstance {
   glm::mat4 model;
   glm::mat3 normal;
   glm::vec4 colour;
+  glm::vec2 highlight;  // gloss, specular
 };
 static_assert(sizeof(BareInstance) == eng::shaders::kInstanceFloats * sizeof(float));
 // One instanced call: `count` instances from `first` of the pass's instances.
@@ -84,8 +85,8 @@ struct BareCamera {
 
 bool sameRun(const BareDraw& a, const BareDraw& b, bool depthOnly) {
   if (depthOnly) return a.mesh == b.mesh;
-  return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss &&
-         a.specular == b.specular && a.receive == b.receive && a.transparent == b.transparent;
+  return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit && a.receive == b.receive &&
+         a.transparent == b.transparent;
 }
 
 // Groups draws (already in drawing order) into runs of equal mesh and look.
@@ -95,7 +96,7 @@ BarePass makePass(const std::vector<BareDraw>& draws, bool depthOnly) {
     if (p.runs.empty() || !sameRun(p.runs.back().look, d, depthOnly))
       p.runs.push_back({d, static_cast<std::uint32_t>(p.instances.size()), 0});
     ++p.runs.back().count;
-    p.instances.push_back({d.model, d.normal, d.colour});
+    p.instances.push_back({d.model, d.normal, d.colour, {d.gloss, d.specular}});
   }
   return p;
 }
@@ -212,8 +213,8 @@ class BareLoop {
       std::stable_sort(draws.begin(), draws.end(), [](const BareDraw& a, const BareDraw& b) {
         if (a.transparent != b.transparent) return b.transparent;
         if (a.transparent) return false;
-        return std::tie(a.texture, a.unlit, a.gloss, a.specular, a.mesh, a.receive) <
-               std::tie(b.texture, b.unlit, b.gloss, b.specular, b.mesh, b.receive);
+        return std::tie(a.texture, a.unlit, a.mesh, a.receive) <
+               std::tie(b.texture, b.unlit, b.mesh, b.receive);
       });
       c.pass = makePass(draws, /*depthOnly=*/false);
       cameras_.push_back(std::move(c));
@@ -258,7 +259,6 @@ class BareLoop {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glUseProgram(lit_.id());
     const int uHasTex = lit_.uniform("uHasTexture"), uUnlit = lit_.uniform("uUnlit"),
-              uGloss = lit_.uniform("uGloss"), uSpec = lit_.uniform("uSpecular"),
               uShadowOn = lit_.uniform("uShadowOn");
     glUniform3fv(lit_.uniform("uToLight"), 1, glm::value_ptr(toLight_));
     glUniform3fv(lit_.uniform("uLightColour"), 1, glm::value_ptr(lightColour_));
@@ -293,8 +293,6 @@ class BareLoop {
         glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture : white_);
         glUniform1f(uHasTex, d.texture ? 1.0f : 0.0f);
         glUniform1f(uUnlit, d.unlit);
-        glUniform1f(uGloss, d.gloss);
-        glUniform1f(uSpec, d.specular);
         glUniform1f(uShadowOn, d.receive);
         drawRun(r);
       }

@@ -16,8 +16,6 @@ struct BatchKey {
   // before outlined, drawn before silhouette-only, shadow receivers first.
   const Texture* texture;
   bool unlit;
-  float gloss;
-  float specular;
   float waves;
   const Mesh* mesh;
   bool outlined;        // marks the stencil for its outline hull
@@ -25,8 +23,7 @@ struct BatchKey {
   bool unshadowed;      // receives no shadows
 
   static BatchKey of(const Material& m, const Mesh* mesh, bool outlined, bool visible, bool receiveShadows) {
-    return {m.texture.get(), m.unlit,  m.gloss,        m.specular, m.waves, mesh,
-            outlined,        !visible, !receiveShadows};
+    return {m.texture.get(), m.unlit, m.waves, mesh, outlined, !visible, !receiveShadows};
   }
 
   friend bool operator==(const BatchKey&, const BatchKey&) = default;

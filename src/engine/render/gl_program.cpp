@@ -98,6 +98,7 @@ void bindInstanceAttributes(unsigned buffer, std::size_t firstInstance) {
   for (GLuint c = 0; c < 4; ++c) attribute(4 + c, 4, c * 4);
   for (GLuint c = 0; c < 3; ++c) attribute(8 + c, 3, 16 + c * 3);
   attribute(11, 4, 16 + 9);
+  attribute(12, 2, 16 + 9 + 4);
 }
 
 }  // namespace shaders

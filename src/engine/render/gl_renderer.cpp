@@ -36,10 +36,10 @@ Material& defaultMaterial() {
   return m;
 }
 
-// Equal looks share the lit shader's material uniforms (colour is per instance).
+// Equal looks share the lit shader's material uniforms (colour, gloss and
+// specular are per instance).
 bool sameLook(const Material& a, const Material& b) {
-  return a.texture == b.texture && a.unlit == b.unlit && a.gloss == b.gloss && a.specular == b.specular &&
-         a.waves == b.waves;
+  return a.texture == b.texture && a.unlit == b.unlit && a.waves == b.waves;
 }
 
 bool flat(const Mesh& m) {
@@ -204,9 +204,18 @@ void GlRenderer::gather(Engine& engine) {
   // that equal draws sit side by side and become one instanced call. Opaque
   // shadow casters go before what casts none (floors, ground, backdrops): those
   // are mostly behind the casters, so their hidden pixels fail the depth test
-  // before they are shaded, which a CPU rasterizer feels. Silhouette-only
-  // draws come last, so whatever stands in front of them hides their mark.
-  const auto opaqueRank = [](const DrawItem& d) { return !d.visible ? 2 : castsShadow(d) ? 0 : 1; };
+  // before they are shaded, which a CPU rasterizer feels. What casts none but
+  // shares its mesh with a caster (small scenery) goes with the casters, so it
+  // joins their instanced call. Silhouette-only draws come last, so whatever
+  // stands in front of them hides their mark.
+  casterMeshes_.clear();
+  for (const DrawItem& d : items_)
+    if (d.visible && castsShadow(d)) casterMeshes_.push_back(d.litMesh);
+  std::sort(casterMeshes_.begin(), casterMeshes_.end());
+  const auto withCasters = [&](const DrawItem& d) {
+    return castsShadow(d) || std::binary_search(casterMeshes_.begin(), casterMeshes_.end(), d.litMesh);
+  };
+  const auto opaqueRank = [&](const DrawItem& d) { return !d.visible ? 2 : withCasters(d) ? 0 : 1; };
   std::sort(items_.begin(), items_.end(), [&](const DrawItem& a, const DrawItem& b) {
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
@@ -379,7 +388,8 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   std::sort(shadowOrder_.begin(), shadowOrder_.end(),
             [&](std::uint32_t a, std::uint32_t b) { return items_[a].mesh < items_[b].mesh; });
   instances_.clear();
-  for (std::uint32_t i : shadowOrder_) instances_.push_back({items_[i].model, items_[i].normalMatrix, {}});
+  for (std::uint32_t i : shadowOrder_)
+    instances_.push_back({items_[i].model, items_[i].normalMatrix, {}, {}});
   uploadInstances();
   for (std::size_t i = 0; i < shadowOrder_.size();) {
     Mesh* mesh = items_[shadowOrder_[i]].mesh;
@@ -399,6 +409,7 @@ void GlRenderer::render(Engine& engine) {
   nextInstanceBuffer_ = 0;
   measureFps(engine.time().unscaledDeltaTime);
   UiDrawList& ui = UiDrawList::of(engine);
+  ui.setImageAtlasOn(uiImageAtlas_);
   ui.rebuild();
   currentProgram_ = 0;
   currentTexture0_ = ~0u;
@@ -592,7 +603,8 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
     const DrawItem& d = items_[i];
-    instances_.push_back({d.model, d.normalMatrix, d.material->colour});
+    instances_.push_back(
+        {d.model, d.normalMatrix, d.material->colour, {d.material->gloss, d.material->specular}});
   }
   uploadInstances();
 
@@ -632,8 +644,6 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       bindTexture0(tex);
       glUniform1f(L.hasTexture, tex ? 1.0f : 0.0f);
       glUniform1f(L.unlit, m.unlit ? 1.0f : 0.0f);
-      glUniform1f(L.gloss, m.gloss);
-      glUniform1f(L.specular, m.specular);
       glUniform1f(L.waves, m.waves);
       currentMaterial_ = &m;
       ++stats_.materialChanges;

@@ -72,6 +72,9 @@ class GlRenderer : public Renderer {
   // The multisampled screen buffer exists (made by the first frame that needs it).
   bool screenBufferMade() const { return screenBuffer_.size().x > 0; }
   int shadowMapSize() const { return shadowSize_; }  // texels a side
+  // The UI's small images and plain colour from one shared page (UiImageAtlas),
+  // so they share batches; on by default (off: each image its own texture).
+  void setUiImageAtlas(bool on) { uiImageAtlas_ = on; }
 
  public:
   // One mesh draw of a frame, as gathered from the scenes.
@@ -93,11 +96,13 @@ class GlRenderer : public Renderer {
 
  private:
   // One copy of an instanced draw, as the lit and depth shaders read it
-  // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour).
+  // (attribute locations 4-7 model, 8-10 normal matrix, 11 colour, 12 gloss
+  // and specular).
   struct InstanceData {
     glm::mat4 model;
     glm::mat3 normalMatrix;
     glm::vec4 colour;
+    glm::vec2 highlight;
   };
 
   GlRenderer() = default;
@@ -143,6 +148,7 @@ class GlRenderer : public Renderer {
   ScreenBuffer screenBuffer_;
   std::int64_t framesRendered_ = 0;
   ShadowMap shadowMap_;
+  bool uiImageAtlas_ = true;
   bool shadowMapTried_ = false;  // made once, on first need; a failure is not retried
   unsigned whiteTex_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
@@ -164,6 +170,7 @@ class GlRenderer : public Renderer {
   std::vector<DrawItem> items_;
   std::vector<std::uint32_t> passOrder_;  // this pass's draws, in drawing order
   std::vector<std::uint32_t> shadowOrder_;
+  std::vector<const Mesh*> casterMeshes_;  // the lit meshes of this frame's shadow casters, sorted
   std::vector<InstanceData> instances_;
   std::vector<Camera*> cameras_;
   std::vector<Frustum> cameraViews_;  // the cameras' frusta, for culling shadow casters

@@ -10,8 +10,6 @@ LitUniforms LitUniforms::lookUp(const GlProgram& p) {
   u.texture = p.uniform("uTexture");
   u.hasTexture = p.uniform("uHasTexture");
   u.unlit = p.uniform("uUnlit");
-  u.gloss = p.uniform("uGloss");
-  u.specular = p.uniform("uSpecular");
   u.toLight = p.uniform("uToLight");
   u.lightColour = p.uniform("uLightColour");
   u.ambient = p.uniform("uAmbient");

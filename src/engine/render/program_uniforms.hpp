@@ -10,7 +10,7 @@ namespace eng {
 
 struct LitUniforms {
   int viewProjection = -1, lightViewProjection = -1;
-  int texture = -1, hasTexture = -1, unlit = -1, gloss = -1, specular = -1;  // the look
+  int texture = -1, hasTexture = -1, unlit = -1;  // the look (gloss and specular are per instance)
   int toLight = -1, lightColour = -1, ambient = -1, eye = -1;
   int shadowMap = -1, shadowOn = -1, shadowStrength = -1, shadowTexel = -1, normalOffset = -1,
       shadowRadius = -1;

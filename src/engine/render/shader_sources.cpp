@@ -8,8 +8,10 @@ namespace eng::shaders {
 
 // The lit program is built twice: as it is, and with WATER defined (after the
 // version line) for materials with waves, so only water pays for their motion.
-// Per-instance attributes (locations 4..11) carry what differs between the
-// copies of one instanced draw: where each is and its colour. See
+// Per-instance attributes (locations 4..12) carry what differs between the
+// copies of one instanced draw: where each is, its colour and its highlight
+// (gloss, specular), so objects of one mesh in different colours and shines
+// share a call. See
 // kInstanceFloats (shader_sources.hpp) for the layout.
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -18,6 +20,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 layout(location = 11) in vec4 aColour;
+layout(location = 12) in vec2 aHighlight;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
@@ -28,6 +31,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
 out vec4 vColour;
+flat out vec2 vHighlight;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vec3 n = normalize(aNormalMatrix * aNormal);
@@ -50,6 +54,7 @@ void main() {
   // its own depth in the map (no acne), and contact shadows stay attached.
   vShadow = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
   vColour = aColour;
+  vHighlight = aHighlight;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -62,11 +67,10 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
 in vec4 vColour;
+flat in vec2 vHighlight;  // gloss, specular
 uniform sampler2D uTexture;
 uniform float uHasTexture;
 uniform float uUnlit;
-uniform float uGloss;
-uniform float uSpecular;
 uniform float uTime;
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
@@ -127,8 +131,8 @@ void main() {
   float lit = 1.0;
   if (uShadowOn > 0.5 && ndotl > 0.0) lit = mix(1.0 - uShadowStrength, 1.0, shadowFactor(ndotl));
   vec3 h = normalize(uToLight + toEye);
-  float shininess = mix(4.0, 256.0, clamp(uGloss, 0.0, 1.0));
-  float spec = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * uSpecular : 0.0;
+  float shininess = mix(4.0, 256.0, clamp(vHighlight.x, 0.0, 1.0));
+  float spec = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * vHighlight.y : 0.0;
   vec3 diffuse = uAmbient + uLightColour * ndotl * lit;
   vec3 highlight = uLightColour * spec * lit;
   // The bound is the uniform itself, not 8 with an early break: a CPU rasterizer
@@ -143,7 +147,7 @@ void main() {
     vec3 l = d / max(dist, 1e-4);
     float nl = max(dot(n, l), 0.0);
     diffuse += uPointColour[i] * nl * k;
-    if (nl > 0.0) highlight += uPointColour[i] * pow(max(dot(n, normalize(l + toEye)), 0.0), shininess) * uSpecular * k;
+    if (nl > 0.0) highlight += uPointColour[i] * pow(max(dot(n, normalize(l + toEye)), 0.0), shininess) * vHighlight.y * k;
   }
   vec3 colour = base.rgb * diffuse + highlight;
   fragColour = vec4(mix(colour, uFogColour, fog), base.a);

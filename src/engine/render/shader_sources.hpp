@@ -21,7 +21,8 @@ extern const char* const kUiFragment;
 
 // The per-instance attributes of the lit and depth shaders: a tightly packed
 // record of the model matrix (16 floats, locations 4-7), the normal matrix (9,
-// locations 8-10) and the colour (4, location 11).
-inline constexpr std::size_t kInstanceFloats = 16 + 9 + 4;
+// locations 8-10), the colour (4, location 11) and the highlight: gloss and
+// specular (2, location 12).
+inline constexpr std::size_t kInstanceFloats = 16 + 9 + 4 + 2;
 
 }  // namespace eng::shaders

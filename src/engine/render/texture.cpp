@@ -128,6 +128,7 @@ bool Texture::update(int width, int height, const std::uint8_t* rgba) {
   pixels_.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
   dirty_ = true;
   released_ = false;
+  ++contentVersion_;
   return true;
 }
 
@@ -140,6 +141,7 @@ bool Texture::updateRegion(int x, int y, int width, int height, const std::uint8
   for (int r = 0; r < height; ++r)
     std::copy_n(rgba + r * row, row, pixels_.data() + (static_cast<std::size_t>(y + r) * width_ + x) * 4);
   dirty_ = true;
+  ++contentVersion_;
   return true;
 }
 
@@ -156,6 +158,7 @@ void Texture::release() {
   pixels_.shrink_to_fit();
   dirty_ = false;
   released_ = true;
+  ++contentVersion_;
 }
 
 void Texture::deleteGpu() {

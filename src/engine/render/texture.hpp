@@ -60,6 +60,9 @@ class Texture {
   // Frees the GPU copy and the pixels; the texture then draws as transparent.
   void release();
   bool released() const { return released_; }
+  // Changes whenever the image's pixels do (update, updateRegion, release), so a
+  // copy of them (the UI image atlas) knows when to copy again.
+  std::uint32_t contentVersion() const { return contentVersion_; }
 
   // The image, RGBA top row first (empty for render textures and after release).
   const std::vector<std::uint8_t>& pendingPixels() const { return pixels_; }
@@ -79,6 +82,7 @@ class Texture {
   std::vector<std::uint8_t> pixels_;
   bool dirty_ = false;
   bool released_ = false;
+  std::uint32_t contentVersion_ = 0;
   unsigned name_ = 0;
   unsigned generation_ = 0;  // GL context generation the name belongs to
   TextureWrap uploadedWrap_ = TextureWrap::Clamp;

@@ -38,10 +38,35 @@ UiDrawList& UiDrawList::of(Engine& engine) {
 void UiDrawList::clear() {
   vertices_.clear();  // keeps capacity: no allocation per frame in steady state
   batches_.clear();
+  if (atlas_) atlas_->beginFrame();  // nothing of the page is referenced now
+}
+
+void UiDrawList::setImageAtlasOn(bool on) {
+  if (on && !atlas_) atlas_ = std::make_unique<UiImageAtlas>();
+  if (!on) atlas_.reset();
 }
 
 void UiDrawList::addTriangles(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture,
                               std::optional<UiRect> clip) {
+  if (!atlas_ || (texture && !UiImageAtlas::fits(*texture)))
+    return addBatched(vertices, std::move(texture), clip);
+  glm::vec2 origin{0.0f}, extent{0.0f};
+  if (texture) {
+    // uvs outside the image would clamp to its edge; in the page they would not.
+    const bool inside = std::all_of(vertices.begin(), vertices.end(), [](const UiVertex& v) {
+      return v.uv.x >= 0.0f && v.uv.y >= 0.0f && v.uv.x <= 1.0f && v.uv.y <= 1.0f;
+    });
+    if (!inside || !atlas_->locate(texture, origin, extent))
+      return addBatched(vertices, std::move(texture), clip);
+  }
+  remapped_.assign(vertices.begin(), vertices.end());
+  const glm::vec2 white = atlas_->whiteUv();
+  for (UiVertex& v : remapped_) v.uv = texture ? origin + v.uv * extent : white;
+  addBatched(remapped_, atlas_->page(), clip);
+}
+
+void UiDrawList::addBatched(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture,
+                            std::optional<UiRect> clip) {
   std::size_t n = vertices.size() - vertices.size() % 3;
   if (n == 0) return;
   glm::vec2 lo = vertices[0].position, hi = lo;

@@ -19,6 +19,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/texture.hpp"
+#include "engine/render/ui_image_atlas.hpp"
 
 namespace eng {
 
@@ -68,6 +69,12 @@ class UiDrawList {
   void setJoinAcross(bool on) { joinAcross_ = on; }
   bool joinAcross() const { return joinAcross_; }
 
+  // With the image atlas on (a GPU renderer turns it on), small images and plain
+  // colour are drawn from one shared page (UiImageAtlas): their uvs are moved
+  // into it as they are added, so they share batches. Off by default.
+  void setImageAtlasOn(bool on);
+  UiImageAtlas* imageAtlas() { return atlas_.get(); }
+
   // Called by the renderer each frame: clears the list and runs the builder, if set.
   void setBuilder(std::function<void(UiDrawList&)> builder) { builder_ = std::move(builder); }
   void rebuild();
@@ -77,6 +84,10 @@ class UiDrawList {
   std::vector<Batch> batches_;
   std::function<void(UiDrawList&)> builder_;
   bool joinAcross_ = false;
+  std::unique_ptr<UiImageAtlas> atlas_;
+  std::vector<UiVertex> remapped_;  // vertices moved into the atlas, reused
+  void addBatched(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture,
+                  std::optional<UiRect> clip);
 };
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 // Draw-call counting and batching: draws of one mesh and look are one instanced
-// call (each copy keeps its own place and colour), state changes happen once per
+// call (each copy keeps its own place, colour, gloss and specular), state changes happen once per
 // group, meshes go to the GPU once, and steady frames allocate nothing in the
 // renderer.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -89,14 +90,43 @@ TEST_F(BatchingTest, CopiesInOneDrawKeepTheirOwnPlaceAndColour) {
   }
 }
 
+TEST_F(BatchingTest, CopiesInOneDrawKeepTheirOwnGlossAndSpecular) {
+  // Two spheres side by side under a light from the camera's side: one shiny, one
+  // dull. They share one call, and only the shiny one shows a highlight.
+  auto* light = addLight({20, 0, 0}, /*shadows=*/false);
+  light->ambientColour = glm::vec3(0.1f);
+  auto* shiny = addShape(eng::PrimitiveShape::Sphere, {-0.9f, 0, 0}, glm::vec3(1.5f), {0.3f, 0.3f, 0.8f, 1});
+  auto* dull = addShape(eng::PrimitiveShape::Sphere, {0.9f, 0, 0}, glm::vec3(1.5f), {0.3f, 0.3f, 0.8f, 1});
+  auto& shinyLook = *shiny->getComponent<eng::MeshRenderer>()->material;
+  shinyLook.gloss = 0.8f;
+  shinyLook.specular = 1.0f;
+  dull->getComponent<eng::MeshRenderer>()->material->specular = 0.0f;
+  auto* cam = addCamera({0, 0, -6}, {0, 0, 0});
+  frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1);
+  // The brightest red (the highlight is white; the surface has little red) on each half.
+  auto brightestRed = [&](int x0, int x1) {
+    int best = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = x0; x < x1; ++x) best = std::max(best, at(x, y).r);
+    return best;
+  };
+  const int middle = static_cast<int>(cam->worldToScreenPoint({0, 0, 0}).x);
+  EXPECT_GT(brightestRed(0, middle), 200) << "the shiny sphere's highlight";
+  EXPECT_LT(brightestRed(middle, kWidth), 120) << "the dull sphere shows none";
+}
+
 TEST_F(BatchingTest, WhatChangesShadingOrMaskingSplitsARun) {
   struct Case {
     const char* name;
     void (*change)(eng::SceneObject& second);
   };
   const Case cases[] = {
-      {"another gloss",
-       [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->gloss = 0.9f; }},
+      {"a texture",
+       [](eng::SceneObject& o) {
+         const std::uint8_t px[4] = {255, 255, 255, 255};
+         o.getComponent<eng::MeshRenderer>()->material->texture = eng::Texture::fromRgba(1, 1, px);
+       }},
       {"unlit", [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->material->unlit = true; }},
       {"no shadows received",
        [](eng::SceneObject& o) { o.getComponent<eng::MeshRenderer>()->receiveShadows = false; }},
