@@ -27,7 +27,7 @@ struct FontFace {
   struct Metrics {
     int left = 0, top = 0, width = 0, rows = 0;
   };
-  std::unordered_map<unsigned, Metrics> metrics;
+  GlyphTable<Metrics> metrics;
 };
 
 namespace {
@@ -58,7 +58,7 @@ FT_Library freetype() {
 }
 
 const FontFace::Metrics& metricsOf(FontFace& f, unsigned index) {
-  if (auto it = f.metrics.find(index); it != f.metrics.end()) return it->second;
+  if (const FontFace::Metrics* known = f.metrics.find(index)) return *known;
   FontFace::Metrics m;
   // The same load and render SDL2_ttf does for a glyph (normal hinting, 8-bit coverage).
   if (FT_Load_Glyph(f.ft, index, FT_LOAD_DEFAULT) == 0 &&
@@ -66,7 +66,7 @@ const FontFace::Metrics& metricsOf(FontFace& f, unsigned index) {
     const FT_GlyphSlot s = f.ft->glyph;
     m = {s->bitmap_left, s->bitmap_top, static_cast<int>(s->bitmap.width), static_cast<int>(s->bitmap.rows)};
   }
-  return f.metrics.emplace(index, m).first->second;
+  return f.metrics.insert(index, m);
 }
 
 hb_buffer_t* shapingBuffer() {
@@ -92,7 +92,11 @@ GlyphAtlas& GlyphAtlas::instance() {
   return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() { glyphs_.reserve(1024); }
+// Room made once for a screenful of texts: laying out a new text grows nothing.
+GlyphAtlas::GlyphAtlas() : glyphs_(1024) {
+  measureScratch_.glyphs.reserve(256);
+  runScratch_.glyphs.reserve(256);
+}
 
 // Fonts stay open for the run (as SDL2_ttf's own shutdown may already have run at exit).
 GlyphAtlas::~GlyphAtlas() = default;
@@ -121,7 +125,7 @@ FontFace* GlyphAtlas::face(const std::string& path, int pixelSize, const char* f
     hb_ft_font_set_load_flags(f->hb, FT_LOAD_DEFAULT);
     f->ascent = TTF_FontAscent(f->ttf);
     f->height = TTF_FontHeight(f->ttf);
-    f->metrics.reserve(256);
+    f->metrics = GlyphTable<FontFace::Metrics>(256);
   }
   faces_.push_back(std::move(f));  // a failure is remembered too, so it is logged once per size
   return faces_.back()->ttf ? faces_.back().get() : nullptr;
@@ -179,10 +183,8 @@ int GlyphAtlas::measure(FontFace& f, std::string_view text) {
 
 GlyphAtlas::Glyph GlyphAtlas::glyph(FontFace& f, const Placed& g, std::string_view run) {
   const std::uint64_t key = (static_cast<std::uint64_t>(f.id) << 32) | g.index;
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  const Glyph out = rasterise(f, g, run);
-  glyphs_.emplace(key, out);
-  return out;
+  if (const Glyph* known = glyphs_.find(key)) return *known;
+  return glyphs_.insert(key, rasterise(f, g, run));
 }
 
 GlyphAtlas::Glyph GlyphAtlas::rasterise(FontFace& f, const Placed& g, std::string_view run) {
