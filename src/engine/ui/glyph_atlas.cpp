@@ -94,6 +94,8 @@ GlyphAtlas& GlyphAtlas::instance() {
 
 // Room made once for a screenful of texts: laying out a new text grows nothing.
 GlyphAtlas::GlyphAtlas() : glyphs_(1024) {
+  faces_.reserve(32);
+  pages_.reserve(kMaxPages);
   measureScratch_.glyphs.reserve(256);
   runScratch_.glyphs.reserve(256);
 }

@@ -221,4 +221,57 @@ TEST_F(AtlasFixture, TextsInPlayAllocateNothingOnceTheirGlyphsAreInTheAtlas) {
 #endif
 }
 
+// A text shown in play for the first time (a level's panel, a placement's label),
+// in glyphs the atlas has never seen, lays out into storage made before play: the
+// atlas's tables and run scratch, and the text's own room from its creation.
+TEST_F(AtlasFixture, ANewTextInNewGlyphsLaysOutWithoutAllocatingOnceItsFontIsOpen) {
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#else
+  auto* canvas = makeCanvas();
+  // Opens the face at this size; drawn long once so the draw list has room for
+  // both texts' quads (the list is the fixture's, not under test).
+  eng::Text* level = addText(canvas, {0, 0}, "Level 1 Level 1 Level 1 Level 1");
+  eng::Text* panel = addText(canvas, {0, 200}, "");  // made with the scene, empty until play
+  drawn();
+  level->text = "Level 1";
+  drawn();
+  const int glyphsBefore = eng::GlyphAtlas::instance().glyphCount();
+  const long before = gAllocations.load();
+  panel->text = "Wqxz! Jumpy";  // none of these glyphs drawn yet but the space
+  drawn();
+  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_GT(eng::GlyphAtlas::instance().glyphCount(), glyphsBefore + 8);
+  EXPECT_EQ(panel->lines().size(), 1u);
+  EXPECT_GT(panel->glyphs().size(), 8u);
+#endif
+}
+
+// The glyph tables find every entry through their growth and forget all on clear.
+TEST(GlyphTable, FindsEveryKeyAfterGrowingAndNothingAfterClear) {
+  eng::GlyphTable<int> table(16);
+  const auto keyOf = [](int i) {
+    return (static_cast<std::uint64_t>(i % 7) << 32) | static_cast<unsigned>(i * 31);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(table.find(keyOf(i)), nullptr);
+    EXPECT_EQ(table.insert(keyOf(i), i), i);
+  }
+  EXPECT_EQ(table.size(), 3000u);
+  for (int i = 0; i < 3000; ++i) {
+    const int* v = table.find(keyOf(i));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, i);
+  }
+  table.clear();
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.find(keyOf(5)), nullptr);
+  table.insert(keyOf(5), 55);
+  EXPECT_EQ(*table.find(keyOf(5)), 55);
+  eng::GlyphTable<int> empty;
+  EXPECT_EQ(empty.find(0), nullptr);
+  empty.insert(0, 1);
+  EXPECT_EQ(*empty.find(0), 1);
+}
+
 }  // namespace
