@@ -151,6 +151,18 @@ class KeptSaveText {
   // Serialize(record).
   std::string_view fileText(const SaveData& record) { return print(fileDoc_, record); }
   std::string& hex() { return hex_; }
+  // GetSavePath(), built again only when the data folder changes.
+  const fs::path& savePath() {
+    if (folder_.empty() || !eng::DataFolder::gives(folder_)) {
+      folder_ = eng::DataFolder::path();
+      path_ = folder_ / OVL_SaveSystem::kSaveFileName;
+    }
+    return path_;
+  }
+  // writeAtomic through the kept writer: the same temporary, flush and rename.
+  bool write(const fs::path& path, std::string_view text) {
+    return writer_.open(path) && writer_.append(text) && writer_.commit();
+  }
 
  private:
   struct Kept {
@@ -215,6 +227,8 @@ class KeptSaveText {
 
   SaveData copy_;
   Kept digestDoc_, fileDoc_;
+  fs::path folder_, path_;
+  eng::files::AtomicWriter writer_;
   std::string text_, hex_;
   nlohmann::detail::serializer<nlohmann::ordered_json> printer_{
       std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(text_), ' ',
@@ -287,17 +301,17 @@ bool OVL_SaveSystem::SaveProgress() {
     eng::log::error("Save skipped: there is no live save record (create SaveData::Instance first)");
     return false;
   }
-  const fs::path path = GetSavePath();
+  KeptSaveText& kept = keptSaveText();
+  const fs::path& path = kept.savePath();
   if (untouchedFiles().count(path)) {
     eng::log::error("Save skipped: " + path.string() +
                     " could not be read or moved aside at start-up and is left untouched for this run; "
                     "the progress is kept in memory only");
     return false;
   }
-  KeptSaveText& kept = keptSaveText();
   HashInto(kept.digestText(*live), kept.hex());
   live->hashOfSaveData.assign(kept.hex());
-  if (!eng::files::writeAtomic(path, kept.fileText(*live))) {
+  if (!kept.write(path, kept.fileText(*live))) {
     eng::log::error("Could not write the save file " + path.string() +
                     "; check that the data folder exists and is writable");
     return false;
