@@ -27,7 +27,7 @@ struct FontFace {
   struct Metrics {
     int left = 0, top = 0, width = 0, rows = 0;
   };
-  GlyphTable<Metrics> metrics;
+  GlyphTable<Metrics> metrics{256};
 };
 
 namespace {
@@ -96,6 +96,8 @@ GlyphAtlas& GlyphAtlas::instance() {
 GlyphAtlas::GlyphAtlas() : glyphs_(1024) {
   faces_.reserve(32);
   pages_.reserve(kMaxPages);
+  spareFaces_.reserve(kSpareFaces);
+  keepSpareFaces();
   measureScratch_.glyphs.reserve(256);
   runScratch_.glyphs.reserve(256);
 }
@@ -103,14 +105,27 @@ GlyphAtlas::GlyphAtlas() : glyphs_(1024) {
 // Fonts stay open for the run (as SDL2_ttf's own shutdown may already have run at exit).
 GlyphAtlas::~GlyphAtlas() = default;
 
+void GlyphAtlas::keepSpareFaces() {
+  while (spareFaces_.size() < static_cast<std::size_t>(kSpareFaces)) {
+    spareFaces_.push_back(std::make_unique<FontFace>());
+    spareFaces_.back()->path.reserve(256);
+  }
+}
+
 _TTF_Font* GlyphAtlas::ttfOf(const FontFace& f) { return f.ttf; }
 
 FontFace* GlyphAtlas::face(const std::string& path, int pixelSize, const char* fix) {
   if (!ttfReady()) return nullptr;
   for (const auto& f : faces_)
     if (f->pixelSize == pixelSize && f->path == path) return f->ttf ? f.get() : nullptr;
-  auto f = std::make_unique<FontFace>();
-  f->path = path;
+  std::unique_ptr<FontFace> f;
+  if (!spareFaces_.empty()) {
+    f = std::move(spareFaces_.back());
+    spareFaces_.pop_back();
+  } else {
+    f = std::make_unique<FontFace>();
+  }
+  f->path.assign(path);
   f->pixelSize = pixelSize;
   f->id = static_cast<std::uint32_t>(faces_.size());
   f->ttf = TTF_OpenFont(path.c_str(), pixelSize);
@@ -127,7 +142,6 @@ FontFace* GlyphAtlas::face(const std::string& path, int pixelSize, const char* f
     hb_ft_font_set_load_flags(f->hb, FT_LOAD_DEFAULT);
     f->ascent = TTF_FontAscent(f->ttf);
     f->height = TTF_FontHeight(f->ttf);
-    f->metrics = GlyphTable<FontFace::Metrics>(256);
   }
   faces_.push_back(std::move(f));  // a failure is remembered too, so it is logged once per size
   return faces_.back()->ttf ? faces_.back().get() : nullptr;

@@ -118,6 +118,10 @@ class GlyphAtlas {
   // run; nullptr (logged once per file and size, with `fix`) when it cannot open.
   FontFace* face(const std::string& path, int pixelSize, const char* fix);
   static _TTF_Font* ttfOf(const FontFace& f);
+  // A text at a size not drawn before opens its faces in play: face() takes them
+  // from a few made ahead, with room for the path and glyphs. Texts top them up
+  // when they are created (with their scene).
+  void keepSpareFaces();
 
   // Shapes `text` (one line, one face) into `out`, reusing its storage.
   void shape(FontFace& f, std::string_view text, Shaped& out);
@@ -160,7 +164,9 @@ class GlyphAtlas {
   bool placeIn(Page& p, int width, int height, int& x, int& y);
   Glyph rasterise(FontFace& f, const Placed& g, std::string_view run);
 
+  static constexpr int kSpareFaces = 8;
   std::vector<std::unique_ptr<FontFace>> faces_;
+  std::vector<std::unique_ptr<FontFace>> spareFaces_;  // made up front, taken by face()
   std::vector<Page> pages_;
   GlyphTable<Glyph> glyphs_;
   std::vector<std::uint8_t> scratch_;  // one glyph's RGBA, reused

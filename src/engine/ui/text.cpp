@@ -90,6 +90,7 @@ void Text::onCreated() {
   quads_.reserve(text.size() + 16);
   lineWidths_.reserve(4);
   lines_.reserve(4);
+  GlyphAtlas::instance().keepSpareFaces();
 }
 
 void Text::render() {

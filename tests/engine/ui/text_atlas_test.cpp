@@ -222,9 +222,10 @@ TEST_F(AtlasFixture, TextsInPlayAllocateNothingOnceTheirGlyphsAreInTheAtlas) {
 }
 
 // A text shown in play for the first time (a level's panel, a placement's label),
-// in glyphs the atlas has never seen, lays out into storage made before play: the
-// atlas's tables and run scratch, and the text's own room from its creation.
-TEST_F(AtlasFixture, ANewTextInNewGlyphsLaysOutWithoutAllocatingOnceItsFontIsOpen) {
+// in glyphs the atlas has never seen or at a size not drawn before, lays out into
+// storage made before play: the atlas's tables, run scratch and spare faces, and
+// the text's own room from its creation.
+TEST_F(AtlasFixture, ANewTextInNewGlyphsOrAtANewSizeLaysOutWithoutAllocating) {
 #if !PS_COUNT_ALLOCATIONS
   GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
 #else
@@ -232,18 +233,21 @@ TEST_F(AtlasFixture, ANewTextInNewGlyphsLaysOutWithoutAllocatingOnceItsFontIsOpe
   // Opens the face at this size; drawn long once so the draw list has room for
   // both texts' quads (the list is the fixture's, not under test).
   eng::Text* level = addText(canvas, {0, 0}, "Level 1 Level 1 Level 1 Level 1");
-  eng::Text* panel = addText(canvas, {0, 200}, "");  // made with the scene, empty until play
+  eng::Text* panel = addText(canvas, {0, 200}, "");      // made with the scene, empty until play
+  eng::Text* best = addText(canvas, {0, -200}, "", 44);  // a size nothing has drawn yet
   drawn();
   level->text = "Level 1";
   drawn();
   const int glyphsBefore = eng::GlyphAtlas::instance().glyphCount();
   const long before = gAllocations.load();
   panel->text = "Wqxz! Jumpy";  // none of these glyphs drawn yet but the space
+  best->text = "Best";          // opens the face at its size
   drawn();
   EXPECT_EQ(gAllocations.load() - before, 0);
   EXPECT_GT(eng::GlyphAtlas::instance().glyphCount(), glyphsBefore + 8);
   EXPECT_EQ(panel->lines().size(), 1u);
   EXPECT_GT(panel->glyphs().size(), 8u);
+  EXPECT_EQ(best->glyphs().size(), 4u);
 #endif
 }
 
