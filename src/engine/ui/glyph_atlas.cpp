@@ -110,6 +110,15 @@ void GlyphAtlas::keepSpareFaces() {
     spareFaces_.push_back(std::make_unique<FontFace>());
     spareFaces_.back()->path.reserve(256);
   }
+  // The next page too, once the last one is past half full.
+  if (!sparePage_.texture && !pages_.empty() && pages_.back().bottom > kPageSize / 2) makeSparePage();
+}
+
+void GlyphAtlas::makeSparePage() {
+  scratch_.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
+  sparePage_.texture = Texture::fromRgba(kPageSize, kPageSize, scratch_.data());
+  sparePage_.shelves.reserve(64);
+  sparePage_.bottom = 0;
 }
 
 _TTF_Font* GlyphAtlas::ttfOf(const FontFace& f) { return f.ttf; }
@@ -295,16 +304,15 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
     // quads keep the old pages alive until the draw list drops them.
     reset();
   }
-  Page p;
-  scratch_.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
-  p.texture = Texture::fromRgba(kPageSize, kPageSize, scratch_.data());
-  p.shelves.reserve(64);
-  pages_.push_back(std::move(p));
+  if (!sparePage_.texture) makeSparePage();
+  pages_.push_back(std::move(sparePage_));
+  sparePage_ = Page{};
   page = static_cast<int>(pages_.size()) - 1;
   return placeIn(pages_.back(), width, height, x, y);
 }
 
 void GlyphAtlas::reset() {
+  // A spare page stays blank and ready; so would a new one.
   glyphs_.clear();
   pages_.clear();
   ++generation_;

@@ -120,7 +120,8 @@ class GlyphAtlas {
   static _TTF_Font* ttfOf(const FontFace& f);
   // A text at a size not drawn before opens its faces in play: face() takes them
   // from a few made ahead, with room for the path and glyphs. Texts top them up
-  // when they are created (with their scene).
+  // when they are created (with their scene), and with them the next page once
+  // the last one is past half full, so a page filling in play adds none.
   void keepSpareFaces();
 
   // Shapes `text` (one line, one face) into `out`, reusing its storage.
@@ -161,6 +162,7 @@ class GlyphAtlas {
     int bottom = 0;  // first row below the last shelf
   };
   bool place(int width, int height, int& page, int& x, int& y);
+  void makeSparePage();
   bool placeIn(Page& p, int width, int height, int& x, int& y);
   Glyph rasterise(FontFace& f, const Placed& g, std::string_view run);
 
@@ -168,6 +170,7 @@ class GlyphAtlas {
   std::vector<std::unique_ptr<FontFace>> faces_;
   std::vector<std::unique_ptr<FontFace>> spareFaces_;  // made up front, taken by face()
   std::vector<Page> pages_;
+  Page sparePage_;  // blank, made ahead (texture null: none)
   GlyphTable<Glyph> glyphs_;
   std::vector<std::uint8_t> scratch_;  // one glyph's RGBA, reused
   Shaped measureScratch_;

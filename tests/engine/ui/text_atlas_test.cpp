@@ -251,6 +251,47 @@ TEST_F(AtlasFixture, ANewTextInNewGlyphsOrAtANewSizeLaysOutWithoutAllocating) {
 #endif
 }
 
+// A page filling in play takes the blank one made ahead when texts were created
+// (its last page past half full), instead of making one in that frame.
+TEST_F(AtlasFixture, APageFillingInPlayTakesTheOneMadeAheadWithoutAllocating) {
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#else
+  auto& atlas = eng::GlyphAtlas::instance();
+  auto* canvas = makeCanvas();
+  // Texts between images make several batches once, so the fixture's draw list
+  // has room for a text spread over two pages.
+  std::vector<eng::SceneObject*> warm;
+  for (int i = 0; i < 4; ++i) {
+    warm.push_back(&addText(canvas, {0, -300.0f + 100.0f * i}, "Early")->object());
+    warm.push_back(
+        box(&canvas->object(), {.5f, .5f}, {.5f, .5f}, {400, -300.0f + 100.0f * i}, {20, 20}, "image"));
+    warm.back()->addComponent<eng::Image>();
+  }
+  eng::Text* big = addText(canvas, {0, 100}, "", 100);
+  big->wrap = false;
+  drawn();
+  for (eng::SceneObject* o : warm) o->setActive(false);
+  drawn();
+  const char* rows[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm", "nopqrstuvwxyz", "0123456789&@#"};
+  int addedAt = -1;
+  for (int i = 0; i < 5 && addedAt < 0; ++i) {
+    atlas.keepSpareFaces();  // as a text made with the next scene does
+    const int pages = atlas.pageCount();
+    big->text = rows[i];
+    const long before = gAllocations.load();
+    drawn();
+    if (atlas.pageCount() > pages) {
+      addedAt = i;
+      EXPECT_EQ(gAllocations.load() - before, 0);
+    }
+  }
+  ASSERT_GT(addedAt, 0) << "the first page never filled";
+  EXPECT_EQ(big->glyphs().size(), 13u);
+  for (const auto& q : big->glyphs()) EXPECT_TRUE(q.page);
+#endif
+}
+
 // The glyph tables find every entry through their growth and forget all on clear.
 TEST(GlyphTable, FindsEveryKeyAfterGrowingAndNothingAfterClear) {
   eng::GlyphTable<int> table(16);
