@@ -221,7 +221,8 @@ bool AtomicWriter::append(std::string_view bytes) {
 
 bool AtomicWriter::flush() {
   if (!isOpen()) return false;
-  if (::fsync(fd_) != 0) return fail(quoted(fs::path(temporary_)) + " could not be flushed: " + std::strerror(errno));
+  if (::fsync(fd_) != 0)
+    return fail(quoted(fs::path(temporary_)) + " could not be flushed: " + std::strerror(errno));
   return true;
 }
 
@@ -229,7 +230,8 @@ bool AtomicWriter::commit() {
   if (!flush()) return false;
   const int closed = ::close(fd_);
   fd_ = -1;
-  if (closed != 0) return fail(quoted(fs::path(temporary_)) + " could not be closed: " + std::strerror(errno));
+  if (closed != 0)
+    return fail(quoted(fs::path(temporary_)) + " could not be closed: " + std::strerror(errno));
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
     return fail(quoted(target_) + " cannot be replaced: " + std::strerror(errno));
   temporary_.clear();
