@@ -20,10 +20,17 @@ class AnimatorSystem {
     AnimatorSystem& s = engine.setService(std::make_unique<AnimatorSystem>());
     AnimatorSystem* raw = &s;
     Engine* e = &engine;
+    // Room for a level's animators in both lists: one enabled in play and the
+    // frame's copy of the list grow nothing.
+    s.animators_.reserve(64);
+    s.stepping_.reserve(64);
     engine.hook(FramePhase::AfterFrame, [raw, e] { raw->step(e->time()); });
     return s;
   }
-  void add(Animator* a) { animators_.emplace_back(a); }
+  void add(Animator* a) {
+    animators_.emplace_back(a);
+    if (stepping_.capacity() < animators_.capacity()) stepping_.reserve(animators_.capacity());
+  }
   void remove(Animator* a) {
     std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
   }

@@ -11,7 +11,16 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent", true)) { g_current = this; }
+Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent", true)) {
+  g_current = this;
+  // Room for a level's routines, delayed calls, starts and destroy requests, so
+  // making one in play allocates nothing.
+  routines_.reserve(64);
+  calls_.reserve(64);
+  toStart_.reserve(256);
+  for (auto* list : {&destroyComponents_, &flushComponents_}) list->reserve(64);
+  for (auto* list : {&destroyObjects_, &flushObjects_}) list->reserve(64);
+}
 
 Engine::~Engine() {
   // Scenes first (their components may use services in onDestroyed), then the

@@ -93,6 +93,7 @@ class Event {
   // A handler may destroy the event's owner (a button whose click unloads its
   // scene): the raise then stops without touching the event again.
   void raise(Args... args) {
+    if (entries_.empty()) return;
     if (!alive_) alive_ = std::make_shared<bool>(true);
     const std::shared_ptr<bool> alive = alive_;
     ++depth_;
@@ -136,6 +137,7 @@ class Event {
   }
 
   Id push(Handler fn, const void* object, Key key) {
+    if (!alive_) alive_ = std::make_shared<bool>(true);  // here, so a raise allocates nothing
     entries_.push_back({std::move(fn), object, key, ++nextId_, false});
     return nextId_;
   }
@@ -155,7 +157,7 @@ class Event {
   std::deque<Entry> entries_;
   Id nextId_ = 0;
   int depth_ = 0;
-  std::shared_ptr<bool> alive_;  // made on the first raise; false once destroyed
+  std::shared_ptr<bool> alive_;  // made on the first add (or raise of a copy); false once destroyed
 };
 
 }  // namespace eng

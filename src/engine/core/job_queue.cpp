@@ -79,12 +79,23 @@ int JobQueue::applyFinished() {
   // Called every frame: an empty std::deque allocates, so make one only when there is work.
   std::unique_lock lock(mutex_);
   if (finished_.empty()) return 0;
-  std::deque<Job> due;
-  due.swap(finished_);
+  if (inApply_) {  // an apply that applies again (rare): a batch of its own
+    std::deque<Job> due;
+    due.swap(finished_);
+    lock.unlock();
+    for (Job& j : due)
+      if (j.apply) j.apply();
+    return static_cast<int>(due.size());
+  }
+  applying_.swap(finished_);
+  inApply_ = true;
   lock.unlock();
-  for (Job& j : due)
+  for (Job& j : applying_)
     if (j.apply) j.apply();
-  return static_cast<int>(due.size());
+  const int n = static_cast<int>(applying_.size());
+  applying_.clear();  // keeps one block for the next batch
+  inApply_ = false;
+  return n;
 }
 
 void JobQueue::waitNotRunning(std::unique_lock<std::mutex>& lock, JobId id) {

@@ -72,6 +72,10 @@ class JobQueue {
   std::vector<JobId> running_;
   std::vector<JobId> abandoned_;  // cancelled while running: the result is dropped
   std::deque<Job> finished_;      // work done, apply due
+  // The batch being applied, kept between frames: swapping with finished_ trades
+  // storage instead of making a new deque (which allocates) each time work is done.
+  std::deque<Job> applying_;
+  bool inApply_ = false;
   std::vector<std::thread> workers_;
   JobId nextId_ = 1;
   bool stopping_ = false;

@@ -25,6 +25,10 @@ bool isActive(const Touch& t) { return t.phase != TouchPhase::Ended && t.phase !
 Input& Input::install(Engine& engine) {
   if (Input* existing = engine.service<Input>()) return *existing;
   Input& input = engine.setService(std::make_unique<Input>());
+  // A frame's events and fingers fit without growing, so feeding one in play allocates nothing.
+  input.queue_.reserve(64);
+  input.applying_.reserve(64);
+  input.touches_.reserve(10);
   engine.hook(FramePhase::BeginFrame, [&input] { input.beginFrame(); });
   return input;
 }

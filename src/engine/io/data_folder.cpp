@@ -23,6 +23,27 @@ std::filesystem::path DataFolder::defaultPath() {
   return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / kProductFolder;
 }
 
+bool DataFolder::gives(const std::filesystem::path& folder) {
+  if (!overridePath().empty()) return overridePath().native() == folder.native();
+  if (const char* env = std::getenv(kEnvVar); env && *env) return folder.native() == env;
+  // "<base>/<rest>" as operator/ joins them (no second separator after a trailing one).
+  const auto joined = [&folder](std::string_view base, std::string_view middle) {
+    std::string_view f = folder.native();
+    if (f.substr(0, base.size()) != base) return false;
+    f.remove_prefix(base.size());
+    if (!base.empty() && base.back() != '/') {
+      if (f.empty() || f.front() != '/') return false;
+      f.remove_prefix(1);
+    }
+    if (f.substr(0, middle.size()) != middle) return false;
+    f.remove_prefix(middle.size());
+    return f == kProductFolder;
+  };
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return joined(xdg, "");
+  const char* home = std::getenv("HOME");
+  return joined(home && *home ? home : "/tmp", ".local/share/");
+}
+
 std::filesystem::path DataFolder::path() {
   std::filesystem::path p = overridePath().empty() ? defaultPath() : overridePath();
   files::createFolders(p);

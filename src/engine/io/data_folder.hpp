@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -16,6 +17,9 @@ class DataFolder {
 
   // The folder in use; created on first call if missing.
   static std::filesystem::path path();
+  // Whether path() would now give `folder` (no folder made, nothing allocated): a
+  // caller may keep paths built from it while this holds.
+  static bool gives(const std::filesystem::path& folder);
   // Overrides the folder for the rest of the run (empty: back to the default rules).
   static void setOverride(const std::filesystem::path& folder);
   // The folder the rules give without any override (for tests of the rules).

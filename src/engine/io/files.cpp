@@ -186,17 +186,25 @@ bool AtomicWriter::open(const fs::path& p) {
   if (isOpen()) return false;
   problem_.clear();
   size_ = 0;
-  if (p.has_parent_path() && !createFolders(p.parent_path()))
+  if (target_.native() != p.native()) {
+    target_ = p;
+    folder_ = p.has_parent_path() ? p.parent_path() : fs::path();
+  }
+  if (!folder_.empty() && !createFolders(folder_))
     return fail("The folder of " + quoted(p) +
                 " cannot be created; check that its parents are writable folders");
-  target_ = p;
   // O_EXCL | O_NOFOLLOW: never write through a link someone left at the name. A
   // name already taken (a link, a file of a crashed run with our reused pid) is
   // left alone and the next one tried, so it can neither redirect nor stop a save.
   constexpr int kNamesTried = 64;
   int error = 0;
   for (int attempt = 0; attempt < kNamesTried; ++attempt) {
-    temporary_ = temporaryPathFor(p, static_cast<long>(::getpid()), writeSequence++);
+    // temporaryPathFor's name, built in the kept string.
+    char tail[48];
+    const int n =
+        std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(::getpid()), writeSequence++);
+    temporary_.assign(p.native());
+    temporary_.append(tail, static_cast<std::size_t>(n));
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ >= 0) return true;
     error = errno;
@@ -209,14 +217,15 @@ bool AtomicWriter::open(const fs::path& p) {
 bool AtomicWriter::append(std::string_view bytes) {
   if (!isOpen()) return false;
   if (!writeAll(fd_, bytes.data(), bytes.size()))
-    return fail(quoted(temporary_) + " could not be written: " + std::strerror(errno));
+    return fail(quoted(fs::path(temporary_)) + " could not be written: " + std::strerror(errno));
   size_ += bytes.size();
   return true;
 }
 
 bool AtomicWriter::flush() {
   if (!isOpen()) return false;
-  if (::fsync(fd_) != 0) return fail(quoted(temporary_) + " could not be flushed: " + std::strerror(errno));
+  if (::fsync(fd_) != 0)
+    return fail(quoted(fs::path(temporary_)) + " could not be flushed: " + std::strerror(errno));
   return true;
 }
 
@@ -224,14 +233,15 @@ bool AtomicWriter::commit() {
   if (!flush()) return false;
   const int closed = ::close(fd_);
   fd_ = -1;
-  if (closed != 0) return fail(quoted(temporary_) + " could not be closed: " + std::strerror(errno));
+  if (closed != 0)
+    return fail(quoted(fs::path(temporary_)) + " could not be closed: " + std::strerror(errno));
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
     return fail(quoted(target_) + " cannot be replaced: " + std::strerror(errno));
   temporary_.clear();
   // The rename itself lives in the folder: flush it too, so a power cut after
   // returning cannot bring back the old content.
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  const char* folder = folder_.empty() ? "." : folder_.c_str();
+  if (const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }

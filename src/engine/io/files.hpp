@@ -105,6 +105,7 @@ FileAppend appendFile(const fs::path& p, std::string_view content, std::uint64_t
 // creates the exclusive temporary, append() adds to it, commit() flushes it and
 // renames it over `p`. Nothing at `p` changes before commit(); abort(), a failed
 // step or destruction without commit() removes the temporary. One thread at a time.
+// One writer may write the same file again and again (a save at each level's end).
 class AtomicWriter {
  public:
   AtomicWriter() = default;
@@ -125,15 +126,17 @@ class AtomicWriter {
 
   bool isOpen() const { return fd_ >= 0; }
   std::uint64_t size() const { return size_; }  // bytes appended so far
-  const fs::path& temporaryPath() const { return temporary_; }
+  fs::path temporaryPath() const { return temporary_; }
   // After a failed step: one line naming the file and what failed.
   const std::string& problem() const { return problem_; }
 
  private:
   bool fail(std::string problem);  // records it, removes the temporary, returns false
 
+  // A writer reused for the same file keeps these, so its next write allocates nothing.
   fs::path target_;
-  fs::path temporary_;
+  fs::path folder_;        // target_'s folder (empty: the working folder)
+  std::string temporary_;  // the temporary's name (empty: none of ours)
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string problem_;

@@ -32,7 +32,7 @@ struct FontFace {
   struct Metrics {
     int left = 0, top = 0, width = 0, rows = 0;
   };
-  std::unordered_map<unsigned, Metrics> metrics;
+  GlyphTable<Metrics> metrics{256};
 };
 
 namespace {
@@ -85,7 +85,7 @@ const FontFile* mappedFont(const std::string& path) {
 }
 
 const FontFace::Metrics& metricsOf(FontFace& f, unsigned index) {
-  if (auto it = f.metrics.find(index); it != f.metrics.end()) return it->second;
+  if (const FontFace::Metrics* known = f.metrics.find(index)) return *known;
   FontFace::Metrics m;
   // The same load and render SDL2_ttf does for a glyph (normal hinting, 8-bit coverage).
   if (FT_Load_Glyph(f.ft, index, FT_LOAD_DEFAULT) == 0 &&
@@ -93,7 +93,7 @@ const FontFace::Metrics& metricsOf(FontFace& f, unsigned index) {
     const FT_GlyphSlot s = f.ft->glyph;
     m = {s->bitmap_left, s->bitmap_top, static_cast<int>(s->bitmap.width), static_cast<int>(s->bitmap.rows)};
   }
-  return f.metrics.emplace(index, m).first->second;
+  return f.metrics.insert(index, m);
 }
 
 hb_buffer_t* shapingBuffer() {
@@ -119,10 +119,34 @@ GlyphAtlas& GlyphAtlas::instance() {
   return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() { glyphs_.reserve(1024); }
+// Room made once for a screenful of texts: laying out a new text grows nothing.
+GlyphAtlas::GlyphAtlas() : glyphs_(1024) {
+  faces_.reserve(32);
+  pages_.reserve(kMaxPages);
+  spareFaces_.reserve(kSpareFaces);
+  keepSpareFaces();
+  measureScratch_.glyphs.reserve(256);
+  runScratch_.glyphs.reserve(256);
+}
 
 // Fonts stay open for the run (as SDL2_ttf's own shutdown may already have run at exit).
 GlyphAtlas::~GlyphAtlas() = default;
+
+void GlyphAtlas::keepSpareFaces() {
+  while (spareFaces_.size() < static_cast<std::size_t>(kSpareFaces)) {
+    spareFaces_.push_back(std::make_unique<FontFace>());
+    spareFaces_.back()->path.reserve(256);
+  }
+  // The next page too, once the last one is past half full.
+  if (!sparePage_.texture && !pages_.empty() && pages_.back().bottom > kPageSize / 2) makeSparePage();
+}
+
+void GlyphAtlas::makeSparePage() {
+  scratch_.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
+  sparePage_.texture = Texture::fromRgba(kPageSize, kPageSize, scratch_.data());
+  sparePage_.shelves.reserve(64);
+  sparePage_.bottom = 0;
+}
 
 _TTF_Font* GlyphAtlas::ttfOf(const FontFace& f) { return f.ttf; }
 
@@ -130,8 +154,14 @@ FontFace* GlyphAtlas::face(const std::string& path, int pixelSize, const char* f
   if (!ttfReady()) return nullptr;
   for (const auto& f : faces_)
     if (f->pixelSize == pixelSize && f->path == path) return f->ttf ? f.get() : nullptr;
-  auto f = std::make_unique<FontFace>();
-  f->path = path;
+  std::unique_ptr<FontFace> f;
+  if (!spareFaces_.empty()) {
+    f = std::move(spareFaces_.back());
+    spareFaces_.pop_back();
+  } else {
+    f = std::make_unique<FontFace>();
+  }
+  f->path.assign(path);
   f->pixelSize = pixelSize;
   f->id = static_cast<std::uint32_t>(faces_.size());
   f->ttf = TTF_OpenFont(path.c_str(), pixelSize);
@@ -149,7 +179,6 @@ FontFace* GlyphAtlas::face(const std::string& path, int pixelSize, const char* f
     hb_ft_font_set_load_flags(f->hb, FT_LOAD_DEFAULT);
     f->ascent = TTF_FontAscent(f->ttf);
     f->height = TTF_FontHeight(f->ttf);
-    f->metrics.reserve(256);
   }
   faces_.push_back(std::move(f));  // a failure is remembered too, so it is logged once per size
   return faces_.back()->ttf ? faces_.back().get() : nullptr;
@@ -207,10 +236,8 @@ int GlyphAtlas::measure(FontFace& f, std::string_view text) {
 
 GlyphAtlas::Glyph GlyphAtlas::glyph(FontFace& f, const Placed& g, std::string_view run) {
   const std::uint64_t key = (static_cast<std::uint64_t>(f.id) << 32) | g.index;
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  const Glyph out = rasterise(f, g, run);
-  glyphs_.emplace(key, out);
-  return out;
+  if (const Glyph* known = glyphs_.find(key)) return *known;
+  return glyphs_.insert(key, rasterise(f, g, run));
 }
 
 GlyphAtlas::Glyph GlyphAtlas::rasterise(FontFace& f, const Placed& g, std::string_view run) {
@@ -305,16 +332,15 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
     // quads keep the old pages alive until the draw list drops them.
     reset();
   }
-  Page p;
-  scratch_.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
-  p.texture = Texture::fromRgba(kPageSize, kPageSize, scratch_.data());
-  p.shelves.reserve(64);
-  pages_.push_back(std::move(p));
+  if (!sparePage_.texture) makeSparePage();
+  pages_.push_back(std::move(sparePage_));
+  sparePage_ = Page{};
   page = static_cast<int>(pages_.size()) - 1;
   return placeIn(pages_.back(), width, height, x, y);
 }
 
 void GlyphAtlas::reset() {
+  // A spare page stays blank and ready; so would a new one.
   glyphs_.clear();
   pages_.clear();
   ++generation_;

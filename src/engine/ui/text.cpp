@@ -83,6 +83,16 @@ void Text::setDisplayFonts(std::string regular, std::string bold) {
   displayFonts() = {std::move(regular), std::move(bold)};
 }
 
+void Text::onCreated() {
+  Graphic::onCreated();
+  // Storage for the authored text's layout, made with the scene: its first draw in
+  // play (and a text no longer than it later) fills what is already there.
+  quads_.reserve(text.size() + 16);
+  lineWidths_.reserve(4);
+  lines_.reserve(4);
+  GlyphAtlas::instance().keepSpareFaces();
+}
+
 void Text::render() {
   // The buffers keep their storage between layouts, so a text that changes in
   // play (a counter, a label) mostly lays out into storage it already has.
@@ -119,13 +129,14 @@ void Text::render() {
     const int free = width - lineWidths_[i];
     int x0 = key.align == TextAlignH::Left ? 0 : key.align == TextAlignH::Right ? free : free / 2;
     forEachRun(f, lines_[i], [&](FontFace& face, std::string_view run) {
-      atlas.shape(face, run, shaped_);
+      GlyphAtlas::Shaped& shaped = atlas.runScratch();
+      atlas.shape(face, run, shaped);
       // Runs of another font share the main font's baseline.
       const int y0 = skip * static_cast<int>(i) + ascent - TTF_FontAscent(GlyphAtlas::ttfOf(face));
-      for (const GlyphAtlas::Placed& g : shaped_.glyphs) {
+      for (const GlyphAtlas::Placed& g : shaped.glyphs) {
         const GlyphAtlas::Glyph glyph = atlas.glyph(face, g, run);
         if (glyph.page < 0) continue;
-        const int gx = x0 + shaped_.startX + g.x + glyph.left, gy = y0 + shaped_.startY + g.y - glyph.top;
+        const int gx = x0 + shaped.startX + g.x + glyph.left, gy = y0 + shaped.startY + g.y - glyph.top;
         const int cx0 = std::max(gx, 0), cy0 = std::max(gy, 0);
         const int cx1 = std::min(gx + glyph.width, width), cy1 = std::min(gy + glyph.height, height);
         if (cx1 <= cx0 || cy1 <= cy0) continue;
@@ -137,7 +148,7 @@ void Text::render() {
         q.page = atlas.page(glyph.page);
         quads_.push_back(std::move(q));
       }
-      x0 += shaped_.width;
+      x0 += shaped.width;
     });
   }
 }

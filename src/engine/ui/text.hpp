@@ -56,6 +56,9 @@ class Text : public Graphic {
   glm::ivec2 size() const { return size_; }
   const std::vector<GlyphQuad>& glyphs() const { return quads_; }
 
+ protected:
+  void onCreated() override;
+
  private:
   struct Key {
     std::string text;
@@ -73,7 +76,6 @@ class Text : public Graphic {
   int atlasGeneration_ = -1;
   glm::ivec2 size_{0};
   std::vector<GlyphQuad> quads_;
-  GlyphAtlas::Shaped shaped_;  // one run's glyphs, reused
   std::vector<std::string> lines_;
   std::vector<int> lineWidths_;
   int renderCount_ = 0;

@@ -39,7 +39,11 @@ class UiBurst : public Graphic {
   void draw(UiDrawList& out, const UiRect& rect, glm::vec4 colour, const UiDrawContext& ctx) override;
 
  protected:
-  void onCreated() override { raycastTarget = false; }
+  // Room for two plays at once, made with the scene so a play allocates nothing.
+  void onCreated() override {
+    raycastTarget = false;
+    pieces_.reserve(static_cast<std::size_t>(std::max(0, count)) * 2);
+  }
   void onEnabled() override;
   void onFrame() override;
 

@@ -15,6 +15,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/job_queue.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 
 #include "support/counting_allocator.hpp"
 
@@ -162,4 +163,52 @@ TEST(JobQueueFrames, AFrameWithNoFinishedJobAllocatesNothing) {
 #if PS_COUNT_ALLOCATIONS
   EXPECT_EQ(gAllocations.load() - before, 0);
 #endif
+}
+
+namespace {
+class Placer : public eng::Component {};
+}  // namespace
+
+// A placement's first frames on a fresh engine (no warm-up round): a delayed
+// call, an event raised with and without handlers, pointer events fed by the bot,
+// and a finished job applied: storage made with the engine and its services.
+TEST(PlacementFrames, TheFirstDelayedCallsEventsInputAndAppliedJobsOfPlayAllocateNothing) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  eng::Input& input = eng::Input::install(engine);
+  engine.registerScene("S", [](eng::Engine&, eng::Scene&) { return true; });
+  ASSERT_TRUE(engine.loadSceneNow("S"));
+  auto* placer = engine.createObject("placer")->addComponent<Placer>();
+  eng::Event<> counted, unheard;
+  int raised = 0, called = 0;
+  counted.add([&raised] { ++raised; });
+  std::atomic<int> worked{0};
+  // Once, so the queue's workers have started and met their first job.
+  engine.jobs().submit([&worked] { ++worked; }, [] {});
+  while (engine.jobs().applyFinished() == 0) std::this_thread::yield();
+  std::atomic<bool> workDone{false};
+  int applied = 0;
+  engine.jobs().submit([&workDone] { workDone = true; }, [&applied] { ++applied; });
+  while (!workDone) std::this_thread::yield();
+#if PS_COUNT_ALLOCATIONS
+  const long before = gAllocations.load();
+#endif
+  for (int frame = 0; frame < 12; ++frame) {
+    placer->callLater("correctCase", 0.0, [&called] { ++called; });
+    counted.raise();
+    unheard.raise();
+    input.feed(eng::InputEvent::pointerMove({10.0f * frame, 5.0f}));
+    input.feed(eng::InputEvent::pointerDown({10.0f * frame, 5.0f}));
+    input.feed(eng::InputEvent::pointerUp({10.0f * frame, 5.0f}));
+    engine.frame(1.0 / 60.0);
+  }
+  while (applied == 0) engine.jobs().applyFinished();
+#if PS_COUNT_ALLOCATIONS
+  EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
+  EXPECT_EQ(raised, 12);
+  EXPECT_EQ(called, 12);  // due at once: each runs in the frame it was asked before
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(worked.load(), 1);
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(110.0f, 5.0f));
 }

@@ -241,4 +241,102 @@ TEST_F(AtlasFixture, TextsInPlayAllocateNothingOnceTheirGlyphsAreInTheAtlas) {
 #endif
 }
 
+// A text shown in play for the first time (a level's panel, a placement's label),
+// in glyphs the atlas has never seen or at a size not drawn before, lays out into
+// storage made before play: the atlas's tables, run scratch and spare faces, and
+// the text's own room from its creation.
+TEST_F(AtlasFixture, ANewTextInNewGlyphsOrAtANewSizeLaysOutWithoutAllocating) {
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#else
+  auto* canvas = makeCanvas();
+  // Opens the face at this size; drawn long once so the draw list has room for
+  // both texts' quads (the list is the fixture's, not under test).
+  eng::Text* level = addText(canvas, {0, 0}, "Level 1 Level 1 Level 1 Level 1");
+  eng::Text* panel = addText(canvas, {0, 200}, "");      // made with the scene, empty until play
+  eng::Text* best = addText(canvas, {0, -200}, "", 44);  // a size nothing has drawn yet
+  drawn();
+  level->text = "Level 1";
+  drawn();
+  const int glyphsBefore = eng::GlyphAtlas::instance().glyphCount();
+  const long before = gAllocations.load();
+  panel->text = "Wqxz! Jumpy";  // none of these glyphs drawn yet but the space
+  best->text = "Best";          // opens the face at its size
+  drawn();
+  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_GT(eng::GlyphAtlas::instance().glyphCount(), glyphsBefore + 8);
+  EXPECT_EQ(panel->lines().size(), 1u);
+  EXPECT_GT(panel->glyphs().size(), 8u);
+  EXPECT_EQ(best->glyphs().size(), 4u);
+#endif
+}
+
+// A page filling in play takes the blank one made ahead when texts were created
+// (its last page past half full), instead of making one in that frame.
+TEST_F(AtlasFixture, APageFillingInPlayTakesTheOneMadeAheadWithoutAllocating) {
+#if !PS_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#else
+  auto& atlas = eng::GlyphAtlas::instance();
+  auto* canvas = makeCanvas();
+  // Texts between images make several batches once, so the fixture's draw list
+  // has room for a text spread over two pages.
+  std::vector<eng::SceneObject*> warm;
+  for (int i = 0; i < 4; ++i) {
+    warm.push_back(&addText(canvas, {0, -300.0f + 100.0f * i}, "Early")->object());
+    warm.push_back(
+        box(&canvas->object(), {.5f, .5f}, {.5f, .5f}, {400, -300.0f + 100.0f * i}, {20, 20}, "image"));
+    warm.back()->addComponent<eng::Image>();
+  }
+  eng::Text* big = addText(canvas, {0, 100}, "", 100);
+  big->wrap = false;
+  drawn();
+  for (eng::SceneObject* o : warm) o->setActive(false);
+  drawn();
+  const char* rows[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm", "nopqrstuvwxyz", "0123456789&@#"};
+  int addedAt = -1;
+  for (int i = 0; i < 5 && addedAt < 0; ++i) {
+    atlas.keepSpareFaces();  // as a text made with the next scene does
+    const int pages = atlas.pageCount();
+    big->text = rows[i];
+    const long before = gAllocations.load();
+    drawn();
+    if (atlas.pageCount() > pages) {
+      addedAt = i;
+      EXPECT_EQ(gAllocations.load() - before, 0);
+    }
+  }
+  ASSERT_GT(addedAt, 0) << "the first page never filled";
+  EXPECT_EQ(big->glyphs().size(), 13u);
+  for (const auto& q : big->glyphs()) EXPECT_TRUE(q.page);
+#endif
+}
+
+// The glyph tables find every entry through their growth and forget all on clear.
+TEST(GlyphTable, FindsEveryKeyAfterGrowingAndNothingAfterClear) {
+  eng::GlyphTable<int> table(16);
+  const auto keyOf = [](int i) {
+    return (static_cast<std::uint64_t>(i % 7) << 32) | static_cast<unsigned>(i * 31);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(table.find(keyOf(i)), nullptr);
+    EXPECT_EQ(table.insert(keyOf(i), i), i);
+  }
+  EXPECT_EQ(table.size(), 3000u);
+  for (int i = 0; i < 3000; ++i) {
+    const int* v = table.find(keyOf(i));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, i);
+  }
+  table.clear();
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.find(keyOf(5)), nullptr);
+  table.insert(keyOf(5), 55);
+  EXPECT_EQ(*table.find(keyOf(5)), 55);
+  eng::GlyphTable<int> empty;
+  EXPECT_EQ(empty.find(0), nullptr);
+  empty.insert(0, 1);
+  EXPECT_EQ(*empty.find(0), 1);
+}
+
 }  // namespace

@@ -130,6 +130,116 @@ std::optional<fs::path> resetKeeping(const fs::path& path, const char* suffix, s
   return kept;
 }
 
+// The save at a level's end reuses its storage: the digest copy of the record,
+// one kept document per text (the digest copy's and the file's) whose values are
+// overwritten in place, the text both are printed into (with nlohmann's own
+// printer, as dump(4), so the bytes are the same), and the digest's hex.
+class KeptSaveText {
+ public:
+  // Serialize(record.SaveObjectCreator()).
+  std::string_view digestText(const SaveData& record) {
+    copy_.Level = record.Level;
+    copy_.LevelDisplay = record.LevelDisplay;
+    copy_.SubLevel = record.SubLevel;
+    copy_.Coins = record.Coins;
+    copy_.Gems = record.Gems;
+    copy_.PlayersData = record.PlayersData;  // into the copy's own storage
+    copy_.VoskAdsCounter = record.VoskAdsCounter;
+    copy_.VoskAdsConditionalCounter = record.VoskAdsConditionalCounter;
+    return print(digestDoc_, copy_);
+  }
+  // Serialize(record).
+  std::string_view fileText(const SaveData& record) { return print(fileDoc_, record); }
+  std::string& hex() { return hex_; }
+  // GetSavePath(), built again only when the data folder changes.
+  const fs::path& savePath() {
+    if (folder_.empty() || !eng::DataFolder::gives(folder_)) {
+      folder_ = eng::DataFolder::path();
+      path_ = folder_ / OVL_SaveSystem::kSaveFileName;
+    }
+    return path_;
+  }
+  // writeAtomic through the kept writer: the same temporary, flush and rename.
+  bool write(const fs::path& path, std::string_view text) {
+    return writer_.open(path) && writer_.append(text) && writer_.commit();
+  }
+
+ private:
+  struct Kept {
+    nlohmann::ordered_json doc;
+    std::size_t players = 0;
+    bool hashed = false, made = false;
+  };
+  std::string_view print(Kept& k, const SaveData& record) {
+    // A record of another shape (players added, the digest present or not) is
+    // written whole once; then values are overwritten.
+    if (!k.made || k.players != record.PlayersData.size() || k.hashed != !record.hashOfSaveData.empty() ||
+        !overwrite(k.doc, record)) {
+      k.doc = record.ToJson();
+      k.players = record.PlayersData.size();
+      k.hashed = !record.hashOfSaveData.empty();
+      k.made = true;
+    }
+    text_.clear();
+    printer_.dump(k.doc, true, false, 4);
+    return text_;
+  }
+  // The record's values into a document of its shape (members in file order, as
+  // ToJson makes them); false at a member it does not know.
+  static bool overwrite(nlohmann::ordered_json& doc, const SaveData& r) {
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+      const std::string& key = it.key();
+      nlohmann::ordered_json& v = it.value();
+      if (key == "MusicVolume")
+        v = r.MusicVolume;
+      else if (key == "SFXVolume")
+        v = r.SFXVolume;
+      else if (key == "Level")
+        v = r.Level;
+      else if (key == "LevelDisplay")
+        v = r.LevelDisplay;
+      else if (key == "SubLevel")
+        v = r.SubLevel;
+      else if (key == "Coins")
+        v = r.Coins;
+      else if (key == "Gems")
+        v = r.Gems;
+      else if (key == "RateCounter")
+        v = r.RateCounter;
+      else if (key == "VoskAdsCounter")
+        v = r.VoskAdsCounter;
+      else if (key == "VoskAdsConditionalCounter")
+        v = r.VoskAdsConditionalCounter;
+      else if (key == "hashOfSaveData" && v.is_string())
+        v.get_ref<std::string&>().assign(r.hashOfSaveData);
+      else if (key == "PlayersData" && v.is_array() && v.size() == r.PlayersData.size()) {
+        for (std::size_t i = 0; i < r.PlayersData.size(); ++i) {
+          nlohmann::ordered_json& player = v[i];
+          if (!player.is_object() || player.size() != 1 || player.begin().key() != "isUnlocked") return false;
+          player.begin().value() = r.PlayersData[i].isUnlocked;
+        }
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  SaveData copy_;
+  Kept digestDoc_, fileDoc_;
+  fs::path folder_, path_;
+  eng::files::AtomicWriter writer_;
+  std::string text_, hex_;
+  nlohmann::detail::serializer<nlohmann::ordered_json> printer_{
+      std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(text_), ' ',
+      nlohmann::json::error_handler_t::strict};
+};
+
+KeptSaveText& keptSaveText() {
+  static KeptSaveText kept;
+  return kept;
+}
+
 std::string untouchedNotice(const fs::path& path, const std::string& why) {
   return "It could not be moved aside (" + why +
          "), so it is left untouched: this run plays on a fresh record without saving over " + path.string() +
@@ -145,6 +255,13 @@ fs::path OVL_SaveSystem::KeptCopyPath(const fs::path& save, const char* suffix, 
 }
 
 std::string OVL_SaveSystem::HashGenerator(std::string_view saveContent) {
+  std::string hex;
+  HashInto(saveContent, hex);
+  return hex;
+}
+
+bool OVL_SaveSystem::HashInto(std::string_view saveContent, std::string& hex) {
+  hex.clear();
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -155,16 +272,16 @@ std::string OVL_SaveSystem::HashGenerator(std::string_view saveContent) {
   if (!ok) {
     // An empty digest never matches, so a broken crypto library cannot pass a file.
     eng::log::error("SHA-256 digest failed (OpenSSL); the save file cannot be verified");
-    return {};
+    return false;
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
+  char text[EVP_MAX_MD_SIZE * 2];
   for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0x0f]);
+    text[2 * i] = kHex[digest[i] >> 4];
+    text[2 * i + 1] = kHex[digest[i] & 0x0f];
   }
-  return hex;
+  hex.assign(text, length * 2);  // into the string's own storage when it has room
+  return true;
 }
 
 std::string OVL_SaveSystem::Serialize(const SaveData& data) { return data.ToJson().dump(4); }
@@ -184,15 +301,17 @@ bool OVL_SaveSystem::SaveProgress() {
     eng::log::error("Save skipped: there is no live save record (create SaveData::Instance first)");
     return false;
   }
-  const fs::path path = GetSavePath();
+  KeptSaveText& kept = keptSaveText();
+  const fs::path& path = kept.savePath();
   if (untouchedFiles().count(path)) {
     eng::log::error("Save skipped: " + path.string() +
                     " could not be read or moved aside at start-up and is left untouched for this run; "
                     "the progress is kept in memory only");
     return false;
   }
-  live->hashOfSaveData = HashGenerator(SaveObjectJSON());
-  if (!eng::files::writeAtomic(path, Serialize(*live))) {
+  HashInto(kept.digestText(*live), kept.hex());
+  live->hashOfSaveData.assign(kept.hex());
+  if (!kept.write(path, kept.fileText(*live))) {
     eng::log::error("Could not write the save file " + path.string() +
                     "; check that the data folder exists and is writable");
     return false;

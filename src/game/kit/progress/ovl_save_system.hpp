@@ -43,6 +43,9 @@ class OVL_SaveSystem {
   static std::string SaveObjectJSON();
   // Lowercase hex SHA-256 of the UTF-8 bytes (64 characters).
   static std::string HashGenerator(std::string_view saveContent);
+  // The same into `hex`, reusing its storage; false (and `hex` empty) when the
+  // digest failed.
+  static bool HashInto(std::string_view saveContent, std::string& hex);
 
   // The one text layout used for writing and for verifying.
   static std::string Serialize(const SaveData& data);

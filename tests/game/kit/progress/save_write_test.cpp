@@ -1,0 +1,133 @@
+// The save written at a level's end: the same bytes a freshly built document
+// prints (so older files and their digests still match), loaded back as saved,
+// following the data folder when it changes or goes away, and allocating nothing
+// once the record's shape is known.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/io/data_folder.hpp"
+#include "engine/io/files.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
+#include "game/shared/shared_utils.hpp"
+#include "support/counting_allocator.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using Quorlin::Ovalon::OVL_SaveSystem;
+using Quorlin::Ovalon::PlayerData;
+using Quorlin::Ovalon::SaveData;
+
+struct SaveWrite : ::testing::Test {
+  void SetUp() override {
+    eng::log::setEcho(false);
+    Quorlin::Shared::SharedUtils::ResetToDefaults();
+    eng::DataFolder::setOverride(dir.path());
+    SaveData::Instance = std::make_shared<SaveData>();
+  }
+  void TearDown() override {
+    SaveData::Instance.reset();
+    eng::DataFolder::setOverride({});
+    Quorlin::Shared::SharedUtils::ResetToDefaults();
+  }
+  static std::string textAt(const std::filesystem::path& folder) {
+    return eng::files::readText(folder / OVL_SaveSystem::kSaveFileName).value_or("<none>");
+  }
+  // What the save wrote before it kept its documents: the record's digest copy
+  // and the record itself, each built and printed whole.
+  static void expectWrittenAsAFreshDocument(const std::filesystem::path& folder) {
+    const SaveData& live = *SaveData::Instance;
+    EXPECT_EQ(live.hashOfSaveData,
+              OVL_SaveSystem::HashGenerator(OVL_SaveSystem::Serialize(live.SaveObjectCreator())));
+    EXPECT_EQ(textAt(folder), OVL_SaveSystem::Serialize(live));
+  }
+  testing_support::TempDir dir;
+};
+
+SaveData record(float music, float sfx, std::int32_t level, std::int32_t coins, std::int32_t rate,
+                std::vector<PlayerData> players) {
+  SaveData r(level, level + 1, 2, coins, -coins / 3, std::move(players), 9, 11);
+  r.MusicVolume = music;
+  r.SFXVolume = sfx;
+  r.RateCounter = rate;
+  return r;
+}
+
+// In order: values overwritten in a kept document of the same shape, and shapes
+// that change (players added and removed, none at all).
+TEST_F(SaveWrite, EachSaveWritesTheBytesAFreshDocumentPrintsAndLoadsBack) {
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  const std::vector<SaveData> records = {
+      SaveData(),
+      record(0.25f, 0.5f, 3, 120, 5, {PlayerData(true), PlayerData(false)}),
+      record(0.1f, 0.7f, 4, 121, 6, {PlayerData(false), PlayerData(true)}),
+      record(0.0f, 1e-7f, kMax, kMin, kMax, {PlayerData(true), PlayerData(true)}),
+      record(-0.0f, 3.4e38f, -1, kMax, kMin, {PlayerData(true), PlayerData(false), PlayerData(true)}),
+      record(1.0f, 0.3333333f, 0, 0, 0, {}),
+      record(0.9f, 0.8f, 12, 7, 1, {PlayerData(false)}),
+  };
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    *SaveData::Instance = records[i];
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+    expectWrittenAsAFreshDocument(dir.path());
+    const SaveData saved = *SaveData::Instance;
+    *SaveData::Instance = SaveData();
+    OVL_SaveSystem::LoadProgress();
+    const SaveData& loaded = *SaveData::Instance;
+    EXPECT_EQ(loaded.Level, saved.Level);
+    EXPECT_EQ(loaded.Coins, saved.Coins);
+    EXPECT_EQ(loaded.Gems, saved.Gems);
+    EXPECT_EQ(loaded.RateCounter, saved.RateCounter);
+    EXPECT_EQ(loaded.MusicVolume, saved.MusicVolume);
+    EXPECT_EQ(loaded.SFXVolume, saved.SFXVolume);
+    EXPECT_EQ(loaded.PlayersData, saved.PlayersData);
+    EXPECT_EQ(loaded.hashOfSaveData, saved.hashOfSaveData);  // accepted, not reset
+    EXPECT_EQ(textAt(dir.path()), OVL_SaveSystem::Serialize(saved));
+  }
+}
+
+TEST_F(SaveWrite, SavesFollowTheDataFolderWhenItChangesOrIsRemoved) {
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  testing_support::TempDir other;
+  eng::DataFolder::setOverride(other.path());
+  SaveData::Instance->Coins = 40;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  expectWrittenAsAFreshDocument(other.path());
+  EXPECT_NE(textAt(dir.path()), textAt(other.path()));
+  std::filesystem::remove_all(other.path());
+  SaveData::Instance->Coins = 41;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  expectWrittenAsAFreshDocument(other.path());
+  EXPECT_EQ(eng::files::listTemporaries(other.path() / OVL_SaveSystem::kSaveFileName).size(), 0u);
+}
+
+TEST_F(SaveWrite, ALevelEndSaveAllocatesNothingOnceTheRecordHasBeenSaved) {
+  *SaveData::Instance = record(0.6f, 0.4f, 8, 300, 2, {PlayerData(true), PlayerData(false)});
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());  // the start-up save
+#if PS_COUNT_ALLOCATIONS
+  const long before = gAllocations.load();
+#endif
+  for (int level = 0; level < 4; ++level) {
+    SaveData& r = *SaveData::Instance;
+    ++r.Level;
+    ++r.LevelDisplay;
+    r.Coins += 25;
+    r.PlayersData[1].isUnlocked = level % 2 == 0;
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+  }
+#if PS_COUNT_ALLOCATIONS
+  EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
+  expectWrittenAsAFreshDocument(dir.path());
+  EXPECT_EQ(SaveData::Instance->Level, 12);
+}
+
+}  // namespace
