@@ -34,6 +34,7 @@ JobQueue* g_decodeQueue = nullptr;
 struct Decoded {
   Mix_Chunk* chunk = nullptr;
   std::unique_ptr<MusicStream> stream;
+  std::unique_ptr<MusicStream> second;  // keepStreams(2)
   Decoded() = default;
   Decoded(const Decoded&) = delete;
   Decoded& operator=(const Decoded&) = delete;
@@ -169,14 +170,27 @@ void AudioClip::prefetch() {
 }
 
 void AudioClip::prefetchStream() {
-  if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || stream_ || streamed_ || chunk_ || chunkFailed_) return;
+  if (streamed_ || holdsStream()) return;
+  openStreams(1);
+}
+
+void AudioClip::keepStreams(int count) {
+  count = std::min(count, kKeptStreams);
+  int kept = 0;
+  for (const auto& s : streams_) kept += s != nullptr;
+  if (kept < count) openStreams(count - kept);
+}
+
+void AudioClip::openStreams(int count) {
+  if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
   MixerFormat to;
   if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
   auto result = std::make_shared<Decoded>();
   const std::string* bytes = &bytes_;  // kept as it is while the job exists (see prefetch)
   decodeJob_ = g_decodeQueue->submit(
-      [result, bytes, to] {
+      [result, bytes, to, count] {
         result->stream = MusicStream::open(*bytes, to);
+        if (result->stream && count > 1) result->second = MusicStream::open(*bytes, to);
         // A file the stream cannot read is decoded whole, as before streaming.
         if (!result->stream) result->chunk = decodeChunk(*bytes, to);
       },
@@ -184,7 +198,8 @@ void AudioClip::prefetchStream() {
         decodeJob_ = 0;
         streamed_ = true;
         if (result->stream) {
-          stream_ = std::move(result->stream);
+          keep(std::move(result->stream));
+          keep(std::move(result->second));
         } else if (Mix_Chunk* decoded = std::exchange(result->chunk, nullptr)) {
           takeChunk(decoded, "");
         } else {
@@ -193,15 +208,35 @@ void AudioClip::prefetchStream() {
       });
 }
 
+bool AudioClip::holdsStream() const {
+  for (const auto& s : streams_)
+    if (s) return true;
+  return false;
+}
+
+void AudioClip::keep(std::unique_ptr<MusicStream> stream) {
+  for (auto& s : streams_)
+    if (!s) {
+      s = std::move(stream);
+      return;
+    }
+}
+
 std::unique_ptr<MusicStream> AudioClip::takeStream() {
-  if (decodeJob_ && g_decodeQueue) g_decodeQueue->finish(decodeJob_);  // applies: stream_ or the chunk
+  if (decodeJob_ && g_decodeQueue) g_decodeQueue->finish(decodeJob_);  // applies: the streams or the chunk
   if (!g_deviceOpen) return nullptr;
   streamed_ = true;
-  if (stream_) return std::move(stream_);
+  for (auto& s : streams_)
+    if (s) return std::move(s);
   if (chunk_ || chunkFailed_) return nullptr;  // decoded whole already, or damaged
   MixerFormat to;
   if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return nullptr;
   return MusicStream::open(bytes_, to);
+}
+
+void AudioClip::giveBack(std::unique_ptr<MusicStream> stream) {
+  if (!stream || !g_deviceOpen || decodeJob_) return;
+  if (stream->restart()) keep(std::move(stream));  // dropped when both places are taken
 }
 
 void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {
@@ -238,7 +273,7 @@ void AudioClip::releaseDeviceData() {
   if (music_) Mix_FreeMusic(music_);
   chunk_ = nullptr;
   music_ = nullptr;
-  stream_.reset();
+  for (auto& s : streams_) s.reset();
   streamed_ = false;
   chunkFailed_ = musicFailed_ = false;
 }

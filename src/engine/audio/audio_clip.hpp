@@ -4,6 +4,7 @@
 // block at a time while it plays. Loaded by file path or from the resource folder.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,10 +51,22 @@ class AudioClip {
   // Music: the clip's first stream opens on a worker of the decode queue (as
   // prefetch() decodes; nothing when the clip was streamed or decoded already).
   void prefetchStream();
+  // Opens streams on a worker until the clip keeps `count` (at most kKeptStreams)
+  // ready for its next plays: a track that replaces itself (one voice fading out
+  // while the other starts it over) then opens nothing in the frame it switches.
+  void keepStreams(int count);
+  static constexpr int kKeptStreams = 2;  // one per music voice
   // A stream of the clip's samples for one play: the one prefetchStream() opened,
   // else one opened now (from the headers: quick). nullptr without a device, or when
   // the clip cannot be streamed; chunk() then has its samples whole.
   std::unique_ptr<MusicStream> takeStream();
+  // A stream taken from this clip whose play is over (no thread reads it any more):
+  // kept, rewound, for the next takeStream(), so playing a track again opens and
+  // allocates nothing. Dropped when the clip keeps kKeptStreams already or the
+  // device closed.
+  void giveBack(std::unique_ptr<MusicStream> stream);
+  // A stream is ready for the next play (tests).
+  bool holdsStream() const;
   // The samples are decoded whole (tests: streamed music decodes nothing whole).
   bool hasChunk() const { return chunk_ != nullptr; }
   Mix_Music* music();
@@ -71,6 +84,8 @@ class AudioClip {
   void releaseDeviceData();
   // Keeps the decoded data (or logs why there is none), as the first chunk() does.
   void takeChunk(Mix_Chunk* decoded, const std::string& error);
+  void openStreams(int count);  // on a worker; apply keeps them
+  void keep(std::unique_ptr<MusicStream> stream);
 
   std::string name_;
   std::filesystem::path path_;
@@ -81,8 +96,8 @@ class AudioClip {
   Mix_Music* music_ = nullptr;
   bool chunkFailed_ = false;
   bool musicFailed_ = false;
-  std::unique_ptr<MusicStream> stream_;  // opened by a worker, not taken yet
-  bool streamed_ = false;                // a stream was asked for since the device opened
+  std::array<std::unique_ptr<MusicStream>, kKeptStreams> streams_;  // opened by a worker or given back
+  bool streamed_ = false;  // a stream was asked for since the device opened
   JobQueue::JobId decodeJob_ = 0;
 };
 

@@ -145,6 +145,7 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
   Mix_Volume(pick, 0);
   // Halted first: the audio thread reads the stream only while the channel plays.
   if (Mix_Playing(pick)) Mix_HaltChannel(pick);
+  if (v.stream && v.clip) v.clip->giveBack(std::move(v.stream));
   v.stream = std::move(stream);
   if (Mix_PlayChannel(pick, chunk, loop || v.stream ? -1 : 0) < 0) {
     v.playing = false;
@@ -223,7 +224,10 @@ void AudioSystem::settleVoices() {
       v.playing = false;
       v.retiring = false;
     }
-    if (!v.playing) v.stream.reset();  // halted: the audio thread no longer reads it
+    // Halted: the audio thread no longer reads the stream; its clip keeps it for
+    // the next play.
+    if (!v.playing && v.stream && v.clip) v.clip->giveBack(std::move(v.stream));
+    if (!v.playing) v.stream.reset();
     if (!v.playing && i != currentVoice_) v.clip.reset();
   }
 }

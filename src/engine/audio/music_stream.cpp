@@ -96,6 +96,15 @@ std::unique_ptr<MusicStream> MusicStream::open(const std::string& bytes, const M
   return stream;
 }
 
+bool MusicStream::restart() {
+  if (!source_->rewind()) return false;
+  SDL_AudioStreamClear(convert_);
+  loop_ = false;
+  sourceDone_ = false;
+  ended_.store(false, std::memory_order_release);
+  return true;
+}
+
 MusicStream::~MusicStream() {
   if (convert_) SDL_FreeAudioStream(convert_);
 }

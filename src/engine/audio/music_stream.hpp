@@ -27,6 +27,9 @@ class MusicStream {
 
   // Before the stream plays.
   void setLoop(bool loop) { loop_ = loop; }
+  // Back to the clip's first sample, for another play (only while no thread reads
+  // it); false when the source cannot seek back, and the stream is then of no use.
+  bool restart();
 
   // Audio thread (or one thread at a time): fills `out` with `len` bytes of
   // device-format frames.

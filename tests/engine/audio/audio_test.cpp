@@ -553,3 +553,66 @@ TEST_F(AudioFixture, MusicWaitingForItsDataCountsAsPlayingAndStartsOnceDecoded) 
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> readBlock(eng::MusicStream& stream, int bytes) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(bytes));
+  stream.read(out.data(), bytes);
+  return out;
+}
+
+// A track played again takes the stream its last play gave back, from its first
+// sample: a replay opens nothing (no allocation in the frame that switches music).
+TEST_F(AudioFixture, AStreamGivenBackPlaysAgainFromItsFirstSample) {
+  eng::Engine engine;
+  auto& audio = eng::AudioSystem::of(engine);
+  ASSERT_TRUE(audio.hasDevice());
+  auto clip = eng::AudioClip::load(dir / "blip.wav");  // 50 ms: read to its end below
+  std::unique_ptr<eng::MusicStream> first = clip->takeStream();
+  ASSERT_NE(first, nullptr);
+  const std::vector<std::uint8_t> opening = readBlock(*first, 4096);
+  while (!first->ended()) readBlock(*first, 4096);  // a clip that does not loop, played out
+  const eng::MusicStream* kept = first.get();
+  clip->giveBack(std::move(first));
+  ASSERT_TRUE(clip->holdsStream());
+  std::unique_ptr<eng::MusicStream> again = clip->takeStream();
+  ASSERT_EQ(again.get(), kept) << "the same stream, not a newly opened one";
+  EXPECT_FALSE(again->ended());
+  EXPECT_EQ(readBlock(*again, 4096), opening) << "the given-back stream starts over";
+  EXPECT_FALSE(clip->holdsStream());
+
+  // Kept ahead for a track that replaces itself: two ready plays, and no more than
+  // two kept however many come back.
+  clip->keepStreams(3);
+  EXPECT_TRUE(runUntil(engine, [&] { return !clip->decoding(); }));
+  std::unique_ptr<eng::MusicStream> a = clip->takeStream(), b = clip->takeStream();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_FALSE(clip->holdsStream()) << "both kept streams taken, the first one included";
+  const eng::MusicStream* keptA = a.get();
+  const eng::MusicStream* keptB = b.get();
+  clip->giveBack(std::move(a));
+  clip->giveBack(std::move(b));
+  clip->giveBack(std::move(again));  // a third: dropped
+  std::unique_ptr<eng::MusicStream> c = clip->takeStream(), d = clip->takeStream();
+  EXPECT_TRUE((c.get() == keptA && d.get() == keptB) || (c.get() == keptB && d.get() == keptA));
+  EXPECT_FALSE(clip->holdsStream());
+
+  // Through a source: a stopped track's voice hands its stream to the clip once
+  // the channel is halted, and the next play takes it.
+  auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
+  music->clip = eng::AudioClip::load(dir / "long.wav");
+  music->play();
+  engine.frame(kStep);
+  EXPECT_FALSE(music->clip->holdsStream()) << "the playing voice has it";
+  music->stop();
+  EXPECT_TRUE(runUntil(engine, [&] { return music->clip->holdsStream(); }))
+      << "given back after the fade-out";
+  music->play();
+  engine.frame(kStep);
+  EXPECT_TRUE(audio.musicPlaying());
+  EXPECT_FALSE(music->clip->holdsStream()) << "taken again by the new play";
+}
+
+}  // namespace

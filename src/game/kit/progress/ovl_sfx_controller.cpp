@@ -25,6 +25,9 @@ void OVL_SFXController::onCreated() {
 }
 
 void OVL_SFXController::onStarted() {
+  // The play music's streams open on a worker now, not in the frames of play that
+  // switch to it (each level starts it over while the last play fades out).
+  if (GamePlayMusic) GamePlayMusic->keepStreams(eng::AudioClip::kKeptStreams);
   // The save file must be loaded before its volumes can be applied.
   KitSession& gm = KitSession::Instance();
   gm.OnGameInitialized.add(this, &OVL_SFXController::OnGameInitialized);
