@@ -154,6 +154,7 @@ void Engine::destroyNow(SceneObject* object) {
     }
   if (object->parent_) std::erase(object->parent_->children_, object);
   object->parent_ = nullptr;
+  object->refreshActiveInHierarchy();  // as a root now, for what still reads it this frame
   for (SceneObject* o : subtree) {
     o->lifetime_.end();
     o->dead_ = true;

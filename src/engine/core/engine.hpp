@@ -172,6 +172,11 @@ class Engine {
     return out;
   }
   SceneObject* findObject(std::string_view name) const;  // first active object of that name
+  // Goes up whenever a lookup's answer could change: objects created, destroyed,
+  // activated, reparented or moved, components made live or not, scenes loaded (not
+  // renames). A caller that keeps an answer asks again when this differs; it starts
+  // above zero.
+  std::uint64_t changeCount() const { return changes_; }
   SceneObject* findObjectWithTag(std::string_view tag) const;
 
   // ---- services and systems ------------------------------------------------
