@@ -282,8 +282,27 @@ class Engine {
   void moveToScene(SceneObject* object, Scene* scene);  // with its subtree
   void openBatch() { ++batchDepth_; }
   void closeBatch();
+  // The frame passes (onFrame, onLateFrame): every live, started component not
+  // waiting for destruction, on an object active in the hierarchy and not waiting
+  // for destruction, scenes in order, objects in order, components in order. The
+  // components a pass calls are kept with where it found them, and used again while
+  // the change counter stands still (most frames); after a call that changed
+  // something the pass goes on as a scan from that point.
   template <typename F>
   void forEachLiveComponent(F&& f);
+  // Where a pass stands: the scene (0: the persistent one, k + 1: scenes_[k]), the
+  // object and the component next to look at, and the counts it took on reaching them.
+  struct PassPoint {
+    std::size_t scene = 0;
+    Scene* sceneAt = nullptr;  // null: the scene's visit has not begun
+    std::size_t object = 0, objects = 0;
+    SceneObject* objectAt = nullptr;  // null: between objects
+    std::size_t component = 0, components = 0;
+  };
+  template <typename V>
+  void scanLiveComponents(V&& visit, PassPoint from);
+  void rebuildLivePass();
+  void reserveLivePass();
 
   std::unique_ptr<JobQueue> jobs_;  // first: destroyed after the services
   Time time_;
@@ -310,6 +329,13 @@ class Engine {
   std::vector<SceneObject*> flushObjects_;
   std::vector<SceneObject*> subtree_;  // destroyNow's, kept for its storage
   int destroyDepth_ = 0;
+
+  struct LiveEntry {
+    Component* component;
+    PassPoint at;  // where the pass found it (objectAt: its object)
+  };
+  std::vector<LiveEntry> livePass_;
+  std::uint64_t livePassChanges_ = 0;  // the change count it was built at; 0: stale
 
   std::vector<RoutineEntry> routines_;
   std::vector<RoutineEntry> newRoutines_;  // started during the routine phase
