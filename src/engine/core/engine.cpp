@@ -24,11 +24,25 @@ Engine::~Engine() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   calls_.clear();
-  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+    // Absent to lookups from its own destructor on, as when it leaves the map.
+    for (ServiceSlot& s : serviceSlots_)
+      if (s.type == *it) s.service = nullptr;
+    services_.erase(*it);
+  }
   if (g_current == this) g_current = nullptr;
 }
 
 Engine* Engine::current() { return g_current; }
+
+void Engine::noteService(const void* key, std::type_index type, void* service) {
+  for (ServiceSlot& s : serviceSlots_)
+    if (s.key == key) {
+      s.service = service;
+      return;
+    }
+  serviceSlots_.push_back({key, type, service});
+}
 
 JobQueue& Engine::jobs() {
   if (!jobs_) jobs_ = std::make_unique<JobQueue>();

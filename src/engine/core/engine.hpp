@@ -181,14 +181,21 @@ class Engine {
 
   // ---- services and systems ------------------------------------------------
   // One instance per type, owned by the engine (input, physics world, renderer ...).
+  //
+  // Looked up many times a frame: a short list keyed by a per-type address, where
+  // a map of type_index compares type names.
   template <typename T>
   T* service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const void* key = &detail::kLookupKey<std::remove_cv_t<T>>;
+    for (const ServiceSlot& s : serviceSlots_)
+      if (s.key == key) return static_cast<T*>(s.service);
+    return nullptr;
   }
   template <typename T>
   T& setService(std::unique_ptr<T> s) {
     T& ref = *s;
+    // The list first: a service replaced here already finds its successor while it goes.
+    noteService(&detail::kLookupKey<std::remove_cv_t<T>>, std::type_index(typeid(T)), &ref);
     services_[std::type_index(typeid(T))] =
         std::shared_ptr<void>(s.release(), [](void* p) { delete static_cast<T*>(p); });
     serviceOrder_.push_back(std::type_index(typeid(T)));
@@ -345,8 +352,15 @@ class Engine {
   std::vector<DelayedCall> newCalls_;
   bool inCallPhase_ = false;
 
-  std::map<std::type_index, std::shared_ptr<void>> services_;
+  std::map<std::type_index, std::shared_ptr<void>> services_;  // owns them
   std::vector<std::type_index> serviceOrder_;
+  struct ServiceSlot {
+    const void* key;
+    std::type_index type;
+    void* service;  // the T* itself; null once it is destroyed
+  };
+  std::vector<ServiceSlot> serviceSlots_;
+  void noteService(const void* key, std::type_index type, void* service);
   std::vector<std::function<void()>> hooks_[4];
   bool quit_ = false;
   int exitCode_ = 0;
