@@ -4,6 +4,8 @@
 // from a level's first frame to the one that ends it (placements and endings
 // included). Prints name=value lines (logic_frame_median_us, logic_frame_p99_us,
 // logic_allocs_per_frame, logic_allocs_per_steady_frame).
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the timed frames
+// are counted, so the profile divided by their number is the cost of one frame.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,13 @@
 #include "engine/io/data_folder.hpp"
 #include "engine/render/renderer.hpp"
 #include "game_run.hpp"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PS_PROFILE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PS_PROFILE_TOGGLE() ((void)0)
+#endif
 
 namespace {
 
@@ -61,9 +70,11 @@ int main() {
     const bool timed = playing && driver->playFrames() >= kWarmupFrames;
     const long long before = allocationCount();
     gTimedFrame = timed;
+    if (timed) PS_PROFILE_TOGGLE();
     const auto start = std::chrono::steady_clock::now();
     runner.step();
     const double took = microsSince(start);
+    if (timed) PS_PROFILE_TOGGLE();
     gTimedFrame = false;
     const long long made = allocationCount() - before;
     // Only frames that were in play from start to end count (not a level's last).

@@ -33,11 +33,25 @@ Engine::~Engine() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   calls_.clear();
-  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+    // Absent to lookups from its own destructor on, as when it leaves the map.
+    for (ServiceSlot& s : serviceSlots_)
+      if (s.type == *it) s.service = nullptr;
+    services_.erase(*it);
+  }
   if (g_current == this) g_current = nullptr;
 }
 
 Engine* Engine::current() { return g_current; }
+
+void Engine::noteService(const void* key, std::type_index type, void* service) {
+  for (ServiceSlot& s : serviceSlots_)
+    if (s.key == key) {
+      s.service = service;
+      return;
+    }
+  serviceSlots_.push_back({key, type, service});
+}
 
 JobQueue& Engine::jobs() {
   if (!jobs_) jobs_ = std::make_unique<JobQueue>();
@@ -163,6 +177,7 @@ void Engine::destroyNow(SceneObject* object) {
     }
   if (object->parent_) std::erase(object->parent_->children_, object);
   object->parent_ = nullptr;
+  object->refreshActiveInHierarchy();  // as a root now, for what still reads it this frame
   for (SceneObject* o : subtree) {
     o->lifetime_.end();
     o->dead_ = true;
@@ -286,6 +301,7 @@ bool Engine::loadSceneNow(const std::string& name) {
   noteChange();
   // Objects created by the builder before active_ was set went where it put them.
   closeBatch();
+  reserveLivePass();
   activeSceneChanged.raise(previous, name);
   return ok;
 }
@@ -328,22 +344,79 @@ void Engine::runHooks(FramePhase phase) {
   for (std::size_t i = 0; i < list.size(); ++i) list[i]();
 }
 
+template <typename V>
+void Engine::scanLiveComponents(V&& visit, PassPoint p) {
+  // Counts are taken on arrival and the live sizes asked again at each step, so that
+  // objects and components added by a hook wait for the next frame.
+  const auto visitComponents = [&] {
+    SceneObject* o = p.objectAt;
+    for (; p.component < p.components && p.component < o->components_.size(); ++p.component) {
+      Component* c = o->components_[p.component].get();
+      if (c->live_ && c->started_ && !c->destroyRequested_) visit(*c, p);
+    }
+    p.objectAt = nullptr;
+    ++p.object;
+  };
+  if (p.objectAt) visitComponents();
+  for (;; ++p.scene, p.sceneAt = nullptr) {
+    if (!p.sceneAt) {
+      if (p.scene == 0)
+        p.sceneAt = persistent_.get();
+      else if (p.scene - 1 < scenes_.size())
+        p.sceneAt = scenes_[p.scene - 1].get();
+      else
+        return;
+      p.object = 0;
+      p.objects = p.sceneAt->objects_.size();
+    }
+    const auto& objects = p.sceneAt->objects_;
+    while (p.object < p.objects && p.object < objects.size()) {
+      SceneObject* o = objects[p.object].get();
+      if (o->destroyRequested_ || o->dead_ || !o->activeInHierarchy_) {
+        ++p.object;
+        continue;
+      }
+      p.objectAt = o;
+      p.component = 0;
+      p.components = o->components_.size();
+      visitComponents();
+    }
+  }
+}
+
+void Engine::rebuildLivePass() {
+  livePass_.clear();
+  scanLiveComponents([this](Component& c, const PassPoint& at) { livePass_.push_back({&c, at}); }, {});
+  livePassChanges_ = changes_;
+}
+
+void Engine::reserveLivePass() {
+  // Room for every component loaded now, so that a panel shown during play does not
+  // grow the list in that frame.
+  std::size_t components = 0;
+  forEachLoadedScene([&](const Scene& s) {
+    for (auto& o : s.objects_) components += o->components_.size();
+  });
+  livePass_.reserve(components);
+}
+
 template <typename F>
 void Engine::forEachLiveComponent(F&& f) {
-  auto visit = [&](Scene& s) {
-    const std::size_t n = s.objects_.size();  // objects created now wait for the next frame
-    for (std::size_t i = 0; i < n && i < s.objects_.size(); ++i) {
-      SceneObject* o = s.objects_[i].get();
-      if (o->destroyRequested_ || o->dead_ || !o->activeInHierarchy()) continue;
-      const std::size_t m = o->components_.size();
-      for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
-        Component* c = o->components_[j].get();
-        if (c->live_ && c->started_ && !c->destroyRequested_) f(*c);
-      }
+  // Every flag the pass reads changes with a change note, except a component's start
+  // (runStartPhase marks the list stale).
+  if (livePassChanges_ != changes_) rebuildLivePass();
+  const std::uint64_t built = changes_;
+  for (std::size_t e = 0; e < livePass_.size(); ++e) {
+    const LiveEntry entry = livePass_[e];
+    f(*entry.component);
+    if (changes_ != built) {
+      // From here on, as a scan would go: the rest of this object, then the others.
+      PassPoint next = entry.at;
+      ++next.component;
+      scanLiveComponents([&](Component& c, const PassPoint&) { f(c); }, next);
+      return;
     }
-  };
-  visit(*persistent_);
-  for (std::size_t k = 0; k < scenes_.size(); ++k) visit(*scenes_[k]);
+  }
 }
 
 void Engine::runStartPhase() {
@@ -354,6 +427,7 @@ void Engine::runStartPhase() {
     c->queuedForStart_ = false;
     if (!c->live_ || c->started_ || c->destroyRequested_) continue;
     c->started_ = true;
+    livePassChanges_ = 0;  // the frame passes take it from now on
     c->onStarted();
   }
   toStart_.clear();

@@ -172,18 +172,30 @@ class Engine {
     return out;
   }
   SceneObject* findObject(std::string_view name) const;  // first active object of that name
+  // Goes up whenever a lookup's answer could change: objects created, destroyed,
+  // activated, reparented or moved, components made live or not, scenes loaded (not
+  // renames). A caller that keeps an answer asks again when this differs; it starts
+  // above zero.
+  std::uint64_t changeCount() const { return changes_; }
   SceneObject* findObjectWithTag(std::string_view tag) const;
 
   // ---- services and systems ------------------------------------------------
   // One instance per type, owned by the engine (input, physics world, renderer ...).
+  //
+  // Looked up many times a frame: a short list keyed by a per-type address, where
+  // a map of type_index compares type names.
   template <typename T>
   T* service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const void* key = &detail::kLookupKey<std::remove_cv_t<T>>;
+    for (const ServiceSlot& s : serviceSlots_)
+      if (s.key == key) return static_cast<T*>(s.service);
+    return nullptr;
   }
   template <typename T>
   T& setService(std::unique_ptr<T> s) {
     T& ref = *s;
+    // The list first: a service replaced here already finds its successor while it goes.
+    noteService(&detail::kLookupKey<std::remove_cv_t<T>>, std::type_index(typeid(T)), &ref);
     services_[std::type_index(typeid(T))] =
         std::shared_ptr<void>(s.release(), [](void* p) { delete static_cast<T*>(p); });
     serviceOrder_.push_back(std::type_index(typeid(T)));
@@ -277,8 +289,27 @@ class Engine {
   void moveToScene(SceneObject* object, Scene* scene);  // with its subtree
   void openBatch() { ++batchDepth_; }
   void closeBatch();
+  // The frame passes (onFrame, onLateFrame): every live, started component not
+  // waiting for destruction, on an object active in the hierarchy and not waiting
+  // for destruction, scenes in order, objects in order, components in order. The
+  // components a pass calls are kept with where it found them, and used again while
+  // the change counter stands still (most frames); after a call that changed
+  // something the pass goes on as a scan from that point.
   template <typename F>
   void forEachLiveComponent(F&& f);
+  // Where a pass stands: the scene (0: the persistent one, k + 1: scenes_[k]), the
+  // object and the component next to look at, and the counts it took on reaching them.
+  struct PassPoint {
+    std::size_t scene = 0;
+    Scene* sceneAt = nullptr;  // null: the scene's visit has not begun
+    std::size_t object = 0, objects = 0;
+    SceneObject* objectAt = nullptr;  // null: between objects
+    std::size_t component = 0, components = 0;
+  };
+  template <typename V>
+  void scanLiveComponents(V&& visit, PassPoint from);
+  void rebuildLivePass();
+  void reserveLivePass();
 
   std::unique_ptr<JobQueue> jobs_;  // first: destroyed after the services
   Time time_;
@@ -306,6 +337,13 @@ class Engine {
   std::vector<SceneObject*> subtree_;  // destroyNow's, kept for its storage
   int destroyDepth_ = 0;
 
+  struct LiveEntry {
+    Component* component;
+    PassPoint at;  // where the pass found it (objectAt: its object)
+  };
+  std::vector<LiveEntry> livePass_;
+  std::uint64_t livePassChanges_ = 0;  // the change count it was built at; 0: stale
+
   std::vector<RoutineEntry> routines_;
   std::vector<RoutineEntry> newRoutines_;  // started during the routine phase
   bool inRoutinePhase_ = false;
@@ -314,8 +352,15 @@ class Engine {
   std::vector<DelayedCall> newCalls_;
   bool inCallPhase_ = false;
 
-  std::map<std::type_index, std::shared_ptr<void>> services_;
+  std::map<std::type_index, std::shared_ptr<void>> services_;  // owns them
   std::vector<std::type_index> serviceOrder_;
+  struct ServiceSlot {
+    const void* key;
+    std::type_index type;
+    void* service;  // the T* itself; null once it is destroyed
+  };
+  std::vector<ServiceSlot> serviceSlots_;
+  void noteService(const void* key, std::type_index type, void* service);
   std::vector<std::function<void()>> hooks_[4];
   bool quit_ = false;
   int exitCode_ = 0;

@@ -111,15 +111,17 @@ SceneObject::SceneObject(Engine& engine, Scene* scene, std::string n)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void SceneObject::refreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // the subtree below depends on nothing else
+  activeInHierarchy_ = now;
+  for (SceneObject* c : children_) c->refreshActiveInHierarchy();
 }
 
 void SceneObject::setActive(bool on) {
   if (active_ == on) return;
   active_ = on;
+  refreshActiveInHierarchy();
   engine_.noteChange();
   refreshLiveRecursive();
 }
@@ -139,6 +141,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   const glm::vec3 scl = transform_.lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
+  refreshActiveInHierarchy();
   engine_.noteChange();
   if (parent_) {
     parent_->children_.push_back(this);

@@ -88,9 +88,11 @@ class SceneObject {
   Engine& engine() const { return engine_; }
   Scene* scene() const { return scene_; }
 
-  // Own flag / effective flag (own and every ancestor's).
+  // Own flag / effective flag (own and every ancestor's). The effective flag is kept
+  // up to date by setActive and setParent, for this object and its subtree, before
+  // any hook runs: the frame loop and the UI ask it of every object twice a frame.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool on);
 
   SceneObject* parent() const { return parent_; }
@@ -162,6 +164,8 @@ class SceneObject {
     for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
   }
   void refreshLiveRecursive();
+  // Recomputes the effective active flag from the parent's, here and below (no hooks).
+  void refreshActiveInHierarchy();
   void remember(const void* key, void* found) const {
     if (lookupCount_ < lookups_.size()) {
       lookups_[lookupCount_++] = {key, found};
@@ -185,12 +189,14 @@ class SceneObject {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  mutable std::array<Lookup, 12> lookups_{};
-  mutable std::uint8_t lookupCount_ = 0;
-  mutable std::uint8_t lookupNext_ = 0;  // the entry replaced next when all are used
+  // Beside the components: the frame loop reads these and the list of every object.
   bool active_ = true;
+  bool activeInHierarchy_ = true;  // active_ and every ancestor's
   bool destroyRequested_ = false;
   bool dead_ = false;  // hooks done, storage freed at the end of the flush
+  mutable std::uint8_t lookupCount_ = 0;
+  mutable std::uint8_t lookupNext_ = 0;  // the entry replaced next when all are used
+  mutable std::array<Lookup, 12> lookups_{};
 };
 
 }  // namespace eng

@@ -116,13 +116,21 @@ bool closeHouseInterstitial(eng::Engine& engine) {
   return true;
 }
 
+eng::SceneObject* AutoplayBot::findNamed(const char* name, NamedLookup& kept) const {
+  const std::uint64_t now = engine().changeCount();
+  // A kept object is asked its name again: a rename is no change the engine notes.
+  if (kept.changes != now || (kept.found && kept.found->name != name))
+    kept = {now, engine().findObject(name)};
+  return kept.found;
+}
+
 bool AutoplayBot::answerDialogue() {
   if (closeHouseInterstitial(engine())) {
     if (holding_) release(pointer_);
     return true;
   }
-  eng::SceneObject* dialogue = engine().findObject(kDialogueName);
-  if (!dialogue) dialogue = engine().findObject(kTestInterstitialName);
+  eng::SceneObject* dialogue = findNamed(kDialogueName, dialogue_);
+  if (!dialogue) dialogue = findNamed(kTestInterstitialName, testInterstitial_);
   if (!dialogue) return false;
   if (holding_) {
     release(pointer_);

@@ -59,6 +59,13 @@ class AutoplayBot : public eng::Component {
   // The desktop ad SDK's test interstitial, closed like a dialogue.
   static constexpr const char* kTestInterstitialName = "TestInterstitial";
   bool answerDialogue();  // true while a dialogue takes this frame
+  // A search by name visits every object: its answer is kept until the engine
+  // notes a change (see Engine::changeCount).
+  struct NamedLookup {
+    std::uint64_t changes = 0;
+    eng::SceneObject* found = nullptr;
+  };
+  eng::SceneObject* findNamed(const char* name, NamedLookup& kept) const;
   bool wanted(const eng::SceneObject* position) const;
   const eng::SceneObject* predictedAim() const;  // the position the desired orbit pose aims at
   void feedMove(glm::vec2 to);
@@ -82,6 +89,7 @@ class AutoplayBot : public eng::Component {
   std::int32_t sentKind_ = 0, aimedKind_ = 0;
   std::size_t queueBefore_ = 0;
   std::int32_t heartsBefore_ = 0;
+  mutable NamedLookup dialogue_, testInterstitial_;
 };
 
 // Adds the bot to the engine's persistent scene (call before the first scene loads).

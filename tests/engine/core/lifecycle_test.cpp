@@ -1,6 +1,8 @@
-// Component lifecycle order, end-of-frame destruction and weak handles.
+// Component lifecycle order, end-of-frame destruction and weak handles; changes
+// made by a hook in the middle of a frame pass.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,135 @@ TEST_F(EngineWithScene, ObjectsCreatedDuringAFrameStartOnTheNextOne) {
   EXPECT_EQ(journal, (Journal{"s1:created", "s1:enabled"}));
   step();
   EXPECT_EQ(journal, (Journal{"s1:created", "s1:enabled", "s1:started", "s1:frame", "s1:late"}));
+}
+
+// Journals as RecordingComponent does, and runs `act` once from its next onFrame,
+// after journaling it.
+class ActingComponent : public RecordingComponent {
+ public:
+  using RecordingComponent::RecordingComponent;
+  std::function<void()> act;
+
+ protected:
+  void onFrame() override {
+    RecordingComponent::onFrame();
+    if (!act) return;
+    auto run = std::move(act);
+    act = nullptr;
+    run();
+  }
+};
+
+// Objects in order: [a] [b1 b2 b3] [c] [d] [q], q disabled before it ever started.
+// The frames before the one looked at ran without a change, so the pass calls
+// what it kept; b2 changes something in the middle of it.
+struct PassStage {
+  Journal journal;
+  eng::Engine engine;
+  eng::SceneObject *oa, *ob, *oc, *od, *oq;
+  RecordingComponent *a, *b1, *b3, *c, *d, *q;
+  ActingComponent* b2;
+  PassStage() {
+    engine.registerScene("A", [](eng::Engine&, eng::Scene&) { return true; });
+    engine.loadSceneNow("A");
+    oa = engine.createObject("a");
+    ob = engine.createObject("b");
+    oc = engine.createObject("c");
+    od = engine.createObject("d");
+    oq = engine.createObject("q");
+    a = oa->addComponent<RecordingComponent>(journal, "a");
+    b1 = ob->addComponent<RecordingComponent>(journal, "b1");
+    b2 = ob->addComponent<ActingComponent>(journal, "b2");
+    b3 = ob->addComponent<RecordingComponent>(journal, "b3");
+    c = oc->addComponent<RecordingComponent>(journal, "c");
+    d = od->addComponent<RecordingComponent>(journal, "d");
+    q = oq->addComponent<RecordingComponent>(journal, "q");
+    q->setEnabled(false);
+    for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60.0);
+  }
+};
+
+TEST(FramePasses, AChangeMadeByAHookTakesEffectForTheRestOfThePassAsAScanWouldSeeIt) {
+  const Journal all = {"a:frame", "b1:frame", "b2:frame", "b3:frame", "c:frame", "d:frame",
+                       "a:late",  "b1:late",  "b2:late",  "b3:late",  "c:late",  "d:late"};
+  struct Case {
+    const char* what;
+    std::function<void(PassStage&)> before;  // between frames, outside any hook
+    std::function<void(PassStage&)> act;     // from b2's onFrame
+    Journal frame;                           // that frame
+    Journal next;                            // the frame after it
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", nullptr, nullptr, all, all},
+      {"a later component disabled",
+       nullptr,
+       [](PassStage& s) { s.c->setEnabled(false); },
+       {"a:frame", "b1:frame", "b2:frame", "c:disabled", "b3:frame", "d:frame", "a:late", "b1:late",
+        "b2:late", "b3:late", "d:late"},
+       {"a:frame", "b1:frame", "b2:frame", "b3:frame", "d:frame", "a:late", "b1:late", "b2:late", "b3:late",
+        "d:late"}},
+      {"a later object deactivated",
+       nullptr,
+       [](PassStage& s) { s.oc->setActive(false); },
+       {"a:frame", "b1:frame", "b2:frame", "c:disabled", "b3:frame", "d:frame", "a:late", "b1:late",
+        "b2:late", "b3:late", "d:late"},
+       {}},
+      {"an earlier object deactivated",
+       nullptr,
+       [](PassStage& s) { s.oa->setActive(false); },
+       {"a:frame", "b1:frame", "b2:frame", "a:disabled", "b3:frame", "c:frame", "d:frame", "b1:late",
+        "b2:late", "b3:late", "c:late", "d:late"},
+       {}},
+      {"itself disabled: the rest of its object still runs",
+       nullptr,
+       [](PassStage& s) { s.b2->setEnabled(false); },
+       {"a:frame", "b1:frame", "b2:frame", "b2:disabled", "b3:frame", "c:frame", "d:frame", "a:late",
+        "b1:late", "b3:late", "c:late", "d:late"},
+       {}},
+      {"the next component of its object destroyed",
+       nullptr,
+       [](PassStage& s) { s.engine.destroy(s.b3); },
+       {"a:frame", "b1:frame", "b2:frame", "c:frame", "d:frame", "a:late", "b1:late", "b2:late", "c:late",
+        "d:late", "b3:disabled", "b3:destroyed"},
+       {"a:frame", "b1:frame", "b2:frame", "c:frame", "d:frame", "a:late", "b1:late", "b2:late", "c:late",
+        "d:late"}},
+      {"an object created: it waits for the next frame",
+       nullptr,
+       [](PassStage& s) { s.engine.createObject("n")->addComponent<RecordingComponent>(s.journal, "n"); },
+       {"a:frame", "b1:frame", "b2:frame", "n:created", "n:enabled", "b3:frame", "c:frame", "d:frame",
+        "a:late", "b1:late", "b2:late", "b3:late", "c:late", "d:late"},
+       {"n:started", "a:frame", "b1:frame", "b2:frame", "b3:frame", "c:frame", "d:frame", "n:frame", "a:late",
+        "b1:late", "b2:late", "b3:late", "c:late", "d:late", "n:late"}},
+      {"a started component enabled again: it runs in this pass",
+       [](PassStage& s) { s.c->setEnabled(false); },
+       [](PassStage& s) { s.c->setEnabled(true); },
+       {"a:frame", "b1:frame", "b2:frame", "c:enabled", "b3:frame", "c:frame", "d:frame", "a:late", "b1:late",
+        "b2:late", "b3:late", "c:late", "d:late"},
+       all},
+      {"a component never started enabled: it starts and runs from the next frame",
+       nullptr,
+       [](PassStage& s) { s.q->setEnabled(true); },
+       {"a:frame", "b1:frame", "b2:frame", "q:enabled", "b3:frame", "c:frame", "d:frame", "a:late", "b1:late",
+        "b2:late", "b3:late", "c:late", "d:late"},
+       {"q:started", "a:frame", "b1:frame", "b2:frame", "b3:frame", "c:frame", "d:frame", "q:frame", "a:late",
+        "b1:late", "b2:late", "b3:late", "c:late", "d:late", "q:late"}},
+  };
+  for (const Case& k : cases) {
+    PassStage s;
+    if (k.before) {
+      k.before(s);
+      s.engine.frame(1.0 / 60.0);  // a frame with the change, then a steady one
+      s.engine.frame(1.0 / 60.0);
+    }
+    if (k.act) s.b2->act = [&s, &k] { k.act(s); };
+    s.journal.clear();
+    s.engine.frame(1.0 / 60.0);
+    EXPECT_EQ(s.journal, k.frame) << k.what;
+    if (k.next.empty()) continue;
+    s.journal.clear();
+    s.engine.frame(1.0 / 60.0);
+    EXPECT_EQ(s.journal, k.next) << k.what << ", the frame after";
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Scene object hierarchy: reparenting refuses cycles, and a child moves into its
-// new parent's scene. Component lookups by type (cached per object) answer as a
-// scan of the components would after every add and destroy.
+// new parent's scene; the kept active-in-hierarchy flag answers as a walk up the
+// parents would, hooks included. Component lookups by type (cached per object)
+// answer as a scan of the components would after every add and destroy.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
@@ -25,6 +30,116 @@ TEST(SceneObject, ReparentingRefusesCyclesAndMovesIntoTheParentsScene) {
   auto* d = engine.createObject("d");
   d->setParent(c);
   EXPECT_TRUE(d->scene()->isPersistent());
+}
+
+// What activeInHierarchy must answer: the object and every ancestor active.
+bool walkedUp(const eng::SceneObject* o) {
+  for (; o; o = o->parent())
+    if (!o->activeSelf()) return false;
+  return true;
+}
+
+TEST(SceneObject, ActiveInHierarchyAnswersAsAWalkUpTheParentsAfterEveryChange) {
+  eng::Engine engine;
+  // a - b - c - d, and e - f: two trees to move branches between.
+  std::map<std::string, eng::SceneObject*> o;
+  for (const char* n : {"a", "b", "c", "d", "e", "f"}) o[n] = engine.createObject(n);
+  o["b"]->setParent(o["a"]);
+  o["c"]->setParent(o["b"]);
+  o["d"]->setParent(o["c"]);
+  o["f"]->setParent(o["e"]);
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Step> steps = {
+      {"a middle object deactivated", [&] { o["b"]->setActive(false); }},
+      {"a leaf deactivated below it", [&] { o["d"]->setActive(false); }},
+      {"the middle one active again (the leaf stays off)", [&] { o["b"]->setActive(true); }},
+      {"the leaf active again", [&] { o["d"]->setActive(true); }},
+      {"the root deactivated", [&] { o["a"]->setActive(false); }},
+      {"a branch moved out from under it", [&] { o["c"]->setParent(o["e"]); }},
+      {"the other root deactivated", [&] { o["e"]->setActive(false); }},
+      {"a branch moved under an inactive parent, local values kept",
+       [&] { o["b"]->setParent(o["f"], false); }},
+      {"an inactive branch made a root", [&] { o["c"]->setParent(nullptr); }},
+      {"a cycle refused", [&] { o["a"]->setParent(o["b"]); }},
+      {"the last root active again", [&] { o["e"]->setActive(true); }},
+      {"the first root active again", [&] { o["a"]->setActive(true); }},
+      {"the same flag set twice", [&] { o["a"]->setActive(true); }},
+      {"a branch put back", [&] { o["c"]->setParent(o["b"]); }},
+  };
+  std::map<std::string, int> shownAs;  // bit 0: read as active once, bit 1: as inactive
+  for (const Step& step : steps) {
+    step.apply();
+    for (const auto& [name, object] : o) {
+      EXPECT_EQ(object->activeInHierarchy(), walkedUp(object)) << name << " after " << step.what;
+      shownAs[name] |= object->activeInHierarchy() ? 1 : 2;
+    }
+  }
+  for (const auto& [name, seen] : shownAs) EXPECT_EQ(seen, 3) << name << " did not take both answers";
+}
+
+// Records, from its hooks, what a walk up the parents and the kept flag say of
+// every object it is told about.
+struct HierarchyProbe : eng::Component {
+  std::vector<eng::SceneObject*> watched;
+  std::vector<std::string> mismatches;
+  int calls = 0;
+  void look(const char* hook) {
+    ++calls;
+    for (eng::SceneObject* w : watched)
+      if (w->activeInHierarchy() != walkedUp(w)) mismatches.push_back(std::string(hook) + " " + w->name);
+  }
+  void onEnabled() override { look("enabled"); }
+  void onDisabled() override { look("disabled"); }
+};
+
+TEST(SceneObject, HooksOfAnActivationSeeTheWholeSubtreeAlreadyChanged) {
+  eng::Engine engine;
+  auto* root = engine.createObject("root");
+  auto* mid = engine.createObject("mid");
+  auto* leaf = engine.createObject("leaf");
+  auto* other = engine.createObject("other");
+  mid->setParent(root);
+  leaf->setParent(mid);
+  // The root's probe runs first, before the children's hooks: they must already
+  // read as changed. The leaf's probe sees its own object and its ancestors.
+  auto* first = root->addComponent<HierarchyProbe>();
+  auto* last = leaf->addComponent<HierarchyProbe>();
+  first->watched = last->watched = {root, mid, leaf, other};
+  const int before = first->calls + last->calls;
+  root->setActive(false);
+  root->setActive(true);
+  mid->setParent(other);  // live the whole time: no hooks, nothing to see
+  other->setActive(false);
+  leaf->setParent(root);                              // back under an active parent: enabled again
+  EXPECT_EQ(first->calls + last->calls - before, 6);  // 2 + 2 + 1 + 1: every change reached a hook
+  EXPECT_TRUE(first->mismatches.empty()) << first->mismatches.front();
+  EXPECT_TRUE(last->mismatches.empty()) << last->mismatches.front();
+}
+
+TEST(SceneObject, ADestroyedBranchOfAnInactiveParentReadsAsItsOwnRoot) {
+  eng::Engine engine;
+  auto* parent = engine.createObject("parent");
+  auto* child = engine.createObject("child");
+  auto* grandchild = engine.createObject("grandchild");
+  child->setParent(parent);
+  grandchild->setParent(child);
+  parent->setActive(false);
+  // Its onDestroyed hook runs while the branch still hangs under the inactive parent.
+  struct Seen : eng::Component {
+    bool* atDestroy;
+    explicit Seen(bool* at) : atDestroy(at) {}
+    void onDestroyed() override { *atDestroy = object().activeInHierarchy(); }
+  };
+  bool atDestroy = true;
+  grandchild->addComponent<Seen>(&atDestroy);
+  engine.destroy(child);
+  engine.frame(1.0 / 60.0);
+  EXPECT_FALSE(atDestroy);
+  EXPECT_TRUE(parent->children().empty());
+  EXPECT_FALSE(parent->activeInHierarchy());
 }
 
 struct Shape : eng::Component {};
