@@ -271,6 +271,7 @@ void GlRenderer::shadowPass(Engine& engine) {
   // Fit the light's box to what the main camera sees of the receivers, up to the
   // light's shadow distance, so the map's texels go where the player looks.
   ShadowFit fit(dir);
+  fit.keep(shadowSquare_);
   int casters = 0;
   for (const DrawItem& d : items_) {
     const bool lit = d.visible && !d.material->transparent() && !d.material->unlit;
@@ -290,8 +291,10 @@ void GlRenderer::shadowPass(Engine& engine) {
   if (fitted) {
     lightViewProjection_ = fit.viewProjection();
     shadowTexelWorld_ = fit.texelWorld();
+    shadowSquare_ = fit.square();
   } else {
     fitToCasters(dir);
+    shadowSquare_ = {};
   }
   drawShadowCasters(dir);
 }
@@ -322,6 +325,38 @@ void GlRenderer::fitToCasters(glm::vec3 dir) {
 }
 
 void GlRenderer::drawShadowCasters(glm::vec3 dir) {
+  pickShadowCasters(dir);
+  stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
+  shadowActive_ = true;
+  // The map depends on the light's box and on the casters in it (mesh and place).
+  // While those are unchanged and it holds every caster this frame's view needs,
+  // last frame's map is this frame's: a caster drawn then whose shadow now falls
+  // outside the view changes no pixel of it.
+  bool same = shadowMapKept_ && keptLightViewProjection_ == lightViewProjection_ &&
+              keptCasters_.size() == shadowInBox_.size();
+  for (std::size_t k = 0, n = 0; same && k < shadowInBox_.size(); ++k) {
+    const DrawItem& d = items_[shadowInBox_[k]];
+    const KeptCaster& c = keptCasters_[k];
+    const bool needed = n < shadowOrder_.size() && shadowOrder_[n] == shadowInBox_[k];
+    n += needed ? 1 : 0;
+    same =
+        c.mesh == d.mesh && c.stamp == d.mesh->contentStamp() && c.model == d.model && (c.drawn || !needed);
+  }
+  // By mesh for the instanced draws.
+  const auto byMesh = [&](std::uint32_t a, std::uint32_t b) {
+    return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
+  };
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
+  if (same) return;
+  keptLightViewProjection_ = lightViewProjection_;
+  keptCasters_.clear();
+  for (std::uint32_t i : shadowInBox_) {
+    const bool drawn = std::binary_search(shadowOrder_.begin(), shadowOrder_.end(), i, byMesh);
+    keptCasters_.push_back({items_[i].mesh, items_[i].mesh->contentStamp(), items_[i].model, drawn});
+  }
+  shadowMapKept_ = true;
+  ++stats_.shadowMapDraws;
+
   shadowMap_.bindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -343,6 +378,20 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   useProgram(depth_.id());
   glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   // Depth only: casters of one mesh are one draw, whatever they look like.
+  instances_.clear();
+  for (std::uint32_t i : shadowOrder_) instances_.push_back({items_[i].model, items_[i].normalMatrix, {}});
+  uploadInstances();
+  for (std::size_t i = 0; i < shadowOrder_.size();) {
+    Mesh* mesh = items_[shadowOrder_[i]].mesh;
+    std::size_t j = i + 1;
+    while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
+    drawInstances(mesh, i, j - i);
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::pickShadowCasters(glm::vec3 dir) {
   // A caster changes a pixel only where its shadow lands on a receiver in view:
   // its sphere (widened by the filter's reach) swept along the light no deeper
   // than the deepest such receiver. A caster whose sweep stays outside every
@@ -361,10 +410,12 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   // The lookup reads a couple of texels around a point and fades over the softness.
   const float filterReach = 2.0f * shadowTexelWorld_ + std::max(light_->shadowSoftness, 0.0f);
   shadowOrder_.clear();
+  shadowInBox_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& d = items_[i];
     if (!castsShadow(d)) continue;
     if (lightView.excludesSphere(d.centre, d.radius)) continue;
+    shadowInBox_.push_back(i);
     const float r = d.radius + filterReach;
     const float reach = deepest - glm::dot(dir, d.centre) + r;
     if (reach < 0.0f) continue;  // every receiver in view lies before it
@@ -374,21 +425,6 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
     });
     if (seen) shadowOrder_.push_back(i);
   }
-  stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
-  std::sort(shadowOrder_.begin(), shadowOrder_.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return items_[a].mesh < items_[b].mesh; });
-  instances_.clear();
-  for (std::uint32_t i : shadowOrder_) instances_.push_back({items_[i].model, items_[i].normalMatrix, {}});
-  uploadInstances();
-  for (std::size_t i = 0; i < shadowOrder_.size();) {
-    Mesh* mesh = items_[shadowOrder_[i]].mesh;
-    std::size_t j = i + 1;
-    while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
-    drawInstances(mesh, i, j - i);
-    i = j;
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  shadowActive_ = true;
 }
 
 // ---- [cameras] -------------------------------------------------------------------
