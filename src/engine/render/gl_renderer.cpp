@@ -42,6 +42,13 @@ bool sameLook(const Material& a, const Material& b) {
          a.waves == b.waves;
 }
 
+// A variant of a program's source: `name` defined on the line after "#version 300 es".
+std::string withDefine(const char* source, const char* name) {
+  std::string s(source);
+  const std::size_t eol = s.find('\n');
+  return s.insert(eol + 1, std::string("#define ") + name + " 1\n");
+}
+
 bool flat(const Mesh& m) {
   glm::vec3 e = m.boundsMax() - m.boundsMin();
   return std::min({e.x, e.y, e.z}) < 1e-4f;
@@ -80,13 +87,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(glm::ivec2 screen, Options option
 
 bool GlRenderer::init(glm::ivec2 screen, Options o) {
   setScreenSize(screen);
-  // The water variant: WATER defined on the line after "#version 300 es".
-  auto water = [](const char* source) {
-    std::string s(source);
-    const std::size_t eol = s.find('\n');
-    return s.insert(eol + 1, "#define WATER 1\n");
-  };
-  const std::string waterVertex = water(shaders::kLitVertex), waterFragment = water(shaders::kLitFragment);
+  const std::string waterVertex = withDefine(shaders::kLitVertex, "WATER"),
+                    waterFragment = withDefine(shaders::kLitFragment, "WATER");
   if (!lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
       !litWater_.build("lit water", waterVertex.c_str(), waterFragment.c_str()) ||
       !depth_.build("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) ||
@@ -613,9 +615,25 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     std::sort(passOrder_.begin(), passOrder_.end(),
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
 
-  useProgram(lit_.id());
+  // Without lamps or fog the plain program skips both (made on first need, so
+  // a start-up screen does not wait for it; the full one stands in if it fails).
+  const bool plain = pointLightCount_ == 0 && !(skyGradient_ && skyGradient_->fogEnd > 0);
+  if (plain && !litPlainTried_) {
+    litPlainTried_ = true;
+    const std::string fragment = withDefine(shaders::kLitFragment, "NO_LAMPS_NO_FOG");
+    if (litPlain_.build("lit plain", shaders::kLitVertex, fragment.c_str())) {
+      litPlainU_ = LitUniforms::lookUp(litPlain_);
+      glUseProgram(litPlain_.id());
+      glUniform1i(litPlainU_.texture, 0);
+      glUniform1i(litPlainU_.shadowMap, 1);
+      currentProgram_ = 0;  // the bound program is no longer the one the cache knows
+    }
+  }
+  const GlProgram& litProgram = plain && litPlain_.id() != 0 ? litPlain_ : lit_;
+  const LitUniforms& litUniforms = plain && litPlain_.id() != 0 ? litPlainU_ : litU_;
+  useProgram(litProgram.id());
   currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
-  setLitPassUniforms(litU_, vp, eye);
+  setLitPassUniforms(litUniforms, vp, eye);
   bool waterReady = false;  // the water program's pass uniforms are set on its first use
 
   instances_.clear();
@@ -648,8 +666,8 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     const Material& m = *d.material;
     // Water draws with its own program; the others with the plain one.
     const bool water = m.waves > 0 && !m.unlit;
-    const GlProgram& program = water ? litWater_ : lit_;
-    const LitUniforms& L = water ? litWaterU_ : litU_;
+    const GlProgram& program = water ? litWater_ : litProgram;
+    const LitUniforms& L = water ? litWaterU_ : litUniforms;
     if (currentProgram_ != program.id()) {
       useProgram(program.id());
       if (water && !waterReady) setLitPassUniforms(litWaterU_, vp, eye);

@@ -135,7 +135,9 @@ class GlRenderer : public Renderer {
   int samples_ = 1;
   int shadowSize_ = 2048;
   GlProgram lit_, litWater_, depth_, outline_, particle_, ui_, sky_;
-  LitUniforms litU_, litWaterU_;
+  GlProgram litPlain_;  // lit_ without point lights and fog, made on first need
+  bool litPlainTried_ = false;
+  LitUniforms litU_, litWaterU_, litPlainU_;
   SkyUniforms skyU_;
   DepthUniforms depthU_;
   OutlineUniforms outlineU_;
