@@ -300,8 +300,10 @@ TEST(BenchBinary, PrintsOneResultLineHeadlessAndThroughTheOffscreenDriver) {
     }
     // Drawn by mesh, not by object: in the shadow pass and the camera pass one
     // instanced draw for each of the four shapes (and at most the floor and the
-    // UI text on top), not one for each of the 48 objects.
-    EXPECT_GE(drawCalls, 2 * 4);
+    // UI text on top), not one for each of the 48 objects. The shadow pass draws
+    // only in the frames whose map changed (the orbit keeps it most frames), so
+    // the mean per frame lies between the camera pass alone and both passes.
+    EXPECT_GE(drawCalls, 4);
     EXPECT_LE(drawCalls, 2 * 5 + 2);
 
     // Full resolution, and the sky above the floor's far edge in the top corner.

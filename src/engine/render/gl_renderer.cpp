@@ -42,6 +42,13 @@ bool sameLook(const Material& a, const Material& b) {
   return a.texture == b.texture && a.unlit == b.unlit && a.waves == b.waves;
 }
 
+// A variant of a program's source: `name` defined on the line after "#version 300 es".
+std::string withDefine(const char* source, const char* name) {
+  std::string s(source);
+  const std::size_t eol = s.find('\n');
+  return s.insert(eol + 1, std::string("#define ") + name + " 1\n");
+}
+
 bool flat(const Mesh& m) {
   glm::vec3 e = m.boundsMax() - m.boundsMin();
   return std::min({e.x, e.y, e.z}) < 1e-4f;
@@ -80,13 +87,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(glm::ivec2 screen, Options option
 
 bool GlRenderer::init(glm::ivec2 screen, Options o) {
   setScreenSize(screen);
-  // The water variant: WATER defined on the line after "#version 300 es".
-  auto water = [](const char* source) {
-    std::string s(source);
-    const std::size_t eol = s.find('\n');
-    return s.insert(eol + 1, "#define WATER 1\n");
-  };
-  const std::string waterVertex = water(shaders::kLitVertex), waterFragment = water(shaders::kLitFragment);
+  const std::string waterVertex = withDefine(shaders::kLitVertex, "WATER"),
+                    waterFragment = withDefine(shaders::kLitFragment, "WATER");
   if (!lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
       !litWater_.build("lit water", waterVertex.c_str(), waterFragment.c_str()) ||
       !depth_.build("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) ||
@@ -281,6 +283,7 @@ void GlRenderer::shadowPass(Engine& engine) {
   // Fit the light's box to what the main camera sees of the receivers, up to the
   // light's shadow distance, so the map's texels go where the player looks.
   ShadowFit fit(dir);
+  fit.keep(shadowSquare_);
   int casters = 0;
   for (const DrawItem& d : items_) {
     const bool lit = d.visible && !d.material->transparent() && !d.material->unlit;
@@ -300,8 +303,10 @@ void GlRenderer::shadowPass(Engine& engine) {
   if (fitted) {
     lightViewProjection_ = fit.viewProjection();
     shadowTexelWorld_ = fit.texelWorld();
+    shadowSquare_ = fit.square();
   } else {
     fitToCasters(dir);
+    shadowSquare_ = {};
   }
   drawShadowCasters(dir);
 }
@@ -332,6 +337,38 @@ void GlRenderer::fitToCasters(glm::vec3 dir) {
 }
 
 void GlRenderer::drawShadowCasters(glm::vec3 dir) {
+  pickShadowCasters(dir);
+  stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
+  shadowActive_ = true;
+  // The map depends on the light's box and on the casters in it (mesh and place).
+  // While those are unchanged and it holds every caster this frame's view needs,
+  // last frame's map is this frame's: a caster drawn then whose shadow now falls
+  // outside the view changes no pixel of it.
+  bool same = shadowMapKept_ && keptLightViewProjection_ == lightViewProjection_ &&
+              keptCasters_.size() == shadowInBox_.size();
+  for (std::size_t k = 0, n = 0; same && k < shadowInBox_.size(); ++k) {
+    const DrawItem& d = items_[shadowInBox_[k]];
+    const KeptCaster& c = keptCasters_[k];
+    const bool needed = n < shadowOrder_.size() && shadowOrder_[n] == shadowInBox_[k];
+    n += needed ? 1 : 0;
+    same =
+        c.mesh == d.mesh && c.stamp == d.mesh->contentStamp() && c.model == d.model && (c.drawn || !needed);
+  }
+  // By mesh for the instanced draws.
+  const auto byMesh = [&](std::uint32_t a, std::uint32_t b) {
+    return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
+  };
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
+  if (same) return;
+  keptLightViewProjection_ = lightViewProjection_;
+  keptCasters_.clear();
+  for (std::uint32_t i : shadowInBox_) {
+    const bool drawn = std::binary_search(shadowOrder_.begin(), shadowOrder_.end(), i, byMesh);
+    keptCasters_.push_back({items_[i].mesh, items_[i].mesh->contentStamp(), items_[i].model, drawn});
+  }
+  shadowMapKept_ = true;
+  ++stats_.shadowMapDraws;
+
   shadowMap_.bindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -353,6 +390,21 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   useProgram(depth_.id());
   glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   // Depth only: casters of one mesh are one draw, whatever they look like.
+  instances_.clear();
+  for (std::uint32_t i : shadowOrder_)
+    instances_.push_back({items_[i].model, items_[i].normalMatrix, {}, {}});
+  uploadInstances();
+  for (std::size_t i = 0; i < shadowOrder_.size();) {
+    Mesh* mesh = items_[shadowOrder_[i]].mesh;
+    std::size_t j = i + 1;
+    while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
+    drawInstances(mesh, i, j - i);
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::pickShadowCasters(glm::vec3 dir) {
   // A caster changes a pixel only where its shadow lands on a receiver in view:
   // its sphere (widened by the filter's reach) swept along the light no deeper
   // than the deepest such receiver. A caster whose sweep stays outside every
@@ -371,10 +423,12 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   // The lookup reads a couple of texels around a point and fades over the softness.
   const float filterReach = 2.0f * shadowTexelWorld_ + std::max(light_->shadowSoftness, 0.0f);
   shadowOrder_.clear();
+  shadowInBox_.clear();
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& d = items_[i];
     if (!castsShadow(d)) continue;
     if (lightView.excludesSphere(d.centre, d.radius)) continue;
+    shadowInBox_.push_back(i);
     const float r = d.radius + filterReach;
     const float reach = deepest - glm::dot(dir, d.centre) + r;
     if (reach < 0.0f) continue;  // every receiver in view lies before it
@@ -384,22 +438,6 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
     });
     if (seen) shadowOrder_.push_back(i);
   }
-  stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
-  std::sort(shadowOrder_.begin(), shadowOrder_.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return items_[a].mesh < items_[b].mesh; });
-  instances_.clear();
-  for (std::uint32_t i : shadowOrder_)
-    instances_.push_back({items_[i].model, items_[i].normalMatrix, {}, {}});
-  uploadInstances();
-  for (std::size_t i = 0; i < shadowOrder_.size();) {
-    Mesh* mesh = items_[shadowOrder_[i]].mesh;
-    std::size_t j = i + 1;
-    while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
-    drawInstances(mesh, i, j - i);
-    i = j;
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  shadowActive_ = true;
 }
 
 // ---- [cameras] -------------------------------------------------------------------
@@ -595,9 +633,25 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     std::sort(passOrder_.begin(), passOrder_.end(),
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
 
-  useProgram(lit_.id());
+  // Without lamps or fog the plain program skips both (made on first need, so
+  // a start-up screen does not wait for it; the full one stands in if it fails).
+  const bool plain = pointLightCount_ == 0 && !(skyGradient_ && skyGradient_->fogEnd > 0);
+  if (plain && !litPlainTried_) {
+    litPlainTried_ = true;
+    const std::string fragment = withDefine(shaders::kLitFragment, "NO_LAMPS_NO_FOG");
+    if (litPlain_.build("lit plain", shaders::kLitVertex, fragment.c_str())) {
+      litPlainU_ = LitUniforms::lookUp(litPlain_);
+      glUseProgram(litPlain_.id());
+      glUniform1i(litPlainU_.texture, 0);
+      glUniform1i(litPlainU_.shadowMap, 1);
+      currentProgram_ = 0;  // the bound program is no longer the one the cache knows
+    }
+  }
+  const GlProgram& litProgram = plain && litPlain_.id() != 0 ? litPlain_ : lit_;
+  const LitUniforms& litUniforms = plain && litPlain_.id() != 0 ? litPlainU_ : litU_;
+  useProgram(litProgram.id());
   currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
-  setLitPassUniforms(litU_, vp, eye);
+  setLitPassUniforms(litUniforms, vp, eye);
   bool waterReady = false;  // the water program's pass uniforms are set on its first use
 
   instances_.clear();
@@ -631,8 +685,8 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     const Material& m = *d.material;
     // Water draws with its own program; the others with the plain one.
     const bool water = m.waves > 0 && !m.unlit;
-    const GlProgram& program = water ? litWater_ : lit_;
-    const LitUniforms& L = water ? litWaterU_ : litU_;
+    const GlProgram& program = water ? litWater_ : litProgram;
+    const LitUniforms& L = water ? litWaterU_ : litUniforms;
     if (currentProgram_ != program.id()) {
       useProgram(program.id());
       if (water && !waterReady) setLitPassUniforms(litWaterU_, vp, eye);

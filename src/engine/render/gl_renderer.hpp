@@ -37,6 +37,7 @@
 #include "engine/render/program_uniforms.hpp"
 #include "engine/render/render_targets.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/shadow_fit.hpp"
 #include "engine/render/ui_draw_list.hpp"
 
 namespace eng {
@@ -114,6 +115,9 @@ class GlRenderer : public Renderer {
   void shadowPass(Engine& engine);
   void fitToCasters(glm::vec3 lightDirection);
   void drawShadowCasters(glm::vec3 dir);
+  // shadowInBox_: the casters in the light's box; shadowOrder_: those of them
+  // whose shadow can reach a camera's view. Both in items_ order.
+  void pickShadowCasters(glm::vec3 dir);
   void drawSky(Camera& camera);
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
   void drawCamera(Camera& camera, int targetHeight);
@@ -138,7 +142,9 @@ class GlRenderer : public Renderer {
   int samples_ = 1;
   int shadowSize_ = 2048;
   GlProgram lit_, litWater_, depth_, outline_, particle_, ui_, sky_;
-  LitUniforms litU_, litWaterU_;
+  GlProgram litPlain_;  // lit_ without point lights and fog, made on first need
+  bool litPlainTried_ = false;
+  LitUniforms litU_, litWaterU_, litPlainU_;
   SkyUniforms skyU_;
   DepthUniforms depthU_;
   OutlineUniforms outlineU_;
@@ -171,6 +177,7 @@ class GlRenderer : public Renderer {
   std::vector<std::uint32_t> passOrder_;  // this pass's draws, in drawing order
   std::vector<std::uint32_t> shadowOrder_;
   std::vector<const Mesh*> casterMeshes_;  // the lit meshes of this frame's shadow casters, sorted
+  std::vector<std::uint32_t> shadowInBox_;
   std::vector<InstanceData> instances_;
   std::vector<Camera*> cameras_;
   std::vector<Frustum> cameraViews_;  // the cameras' frusta, for culling shadow casters
@@ -189,6 +196,17 @@ class GlRenderer : public Renderer {
   bool shadowActive_ = false;
   float shadowTexelWorld_ = 0.0f;
   glm::mat4 lightViewProjection_{1.0f};
+  ShadowFit::Square shadowSquare_;  // last frame's, kept while it covers the view
+  // What the shadow map holds: the light's box and each caster drawn into it.
+  struct KeptCaster {
+    Mesh* mesh;
+    std::uint64_t stamp;  // mesh->contentStamp()
+    glm::mat4 model;
+    bool drawn;  // false: in the box, but its shadow could not reach the view
+  };
+  bool shadowMapKept_ = false;
+  glm::mat4 keptLightViewProjection_{1.0f};
+  std::vector<KeptCaster> keptCasters_;
   UiDrawList fpsList_;
 
   // Bound-state cache to skip redundant changes.

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -277,7 +278,13 @@ std::shared_ptr<Mesh> Mesh::primitive(PrimitiveShape shape) {
 
 Mesh::~Mesh() { deleteGpu(); }
 
+std::uint64_t Mesh::nextStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 void Mesh::finish() {
+  stamp_ = nextStamp();
   boundsMin_ = glm::vec3(1e30f);
   boundsMax_ = glm::vec3(-1e30f);
   for (auto& v : vertices) {

@@ -71,6 +71,9 @@ class Mesh {
   bool bind();
   int uploadCount() const { return uploadCount_; }  // how many times it went to the GPU
   int indexCount() const { return static_cast<int>(indices.size()); }
+  // Changes with every finish(), and no two meshes ever share one: what was drawn
+  // from a mesh is still good while its stamp is the same.
+  std::uint64_t contentStamp() const { return stamp_; }
 
  private:
   void deleteGpu();
@@ -78,6 +81,8 @@ class Mesh {
   glm::vec3 boundsMax_{0.0f};
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned generation_ = 0;
+  std::uint64_t stamp_ = nextStamp();
+  static std::uint64_t nextStamp();
   bool dirty_ = true;
   int uploadCount_ = 0;
 };

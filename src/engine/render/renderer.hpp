@@ -28,6 +28,7 @@ struct RenderStats {
   int coarserObjectsDrawn = 0;  // of them, those drawn with a coarser copy of their mesh
   int shadowCasters = 0;        // casters the light's box is fitted around
   int shadowCastersDrawn = 0;   // of them, those whose shadow can reach a camera's view
+  int shadowMapDraws = 0;       // 1 when the shadow map was drawn, 0 when last frame's was kept
   int particles = 0;
   int uiBatches = 0;
 };

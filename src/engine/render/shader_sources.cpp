@@ -8,6 +8,8 @@ namespace eng::shaders {
 
 // The lit program is built twice: as it is, and with WATER defined (after the
 // version line) for materials with waves, so only water pays for their motion.
+// A third copy, with NO_LAMPS_NO_FOG defined, is for passes with neither point
+// lights nor fog: a CPU rasterizer pays for a loop even when it runs no time.
 // Per-instance attributes (locations 4..12) carry what differs between the
 // copies of one instanced draw: where each is, its colour and its highlight
 // (gloss, specular), so objects of one mesh in different colours and shines
@@ -111,7 +113,11 @@ float shadowFactor(float ndotl) {
 void main() {
   vec4 base = vColour;
   if (uHasTexture > 0.5) base *= texture(uTexture, vUv);
+#ifdef NO_LAMPS_NO_FOG
+  const float fog = 0.0;
+#else
   float fog = uFog.y > 0.0 ? clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
+#endif
   if (uUnlit > 0.5) {
     fragColour = vec4(mix(base.rgb, uFogColour, fog), base.a);
     return;
@@ -138,6 +144,7 @@ void main() {
   // The bound is the uniform itself, not 8 with an early break: a CPU rasterizer
   // unrolls a constant-bound loop and runs every copy under a mask, so a scene
   // without lamps would pay for all eight.
+#ifndef NO_LAMPS_NO_FOG
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPosition[i] - vWorld;
     float dist = length(d);
@@ -149,6 +156,7 @@ void main() {
     diffuse += uPointColour[i] * nl * k;
     if (nl > 0.0) highlight += uPointColour[i] * pow(max(dot(n, normalize(l + toEye)), 0.0), shininess) * vHighlight.y * k;
   }
+#endif
   vec3 colour = base.rgb * diffuse + highlight;
   fragColour = vec4(mix(colour, uFogColour, fog), base.a);
 }

@@ -56,6 +56,11 @@ bool ShadowFit::fit(int mapSize) {
   texel_ = side / static_cast<float>(mapSize);
   glm::vec2 centre = (lo + hi) * 0.5f;
   centre = glm::floor(centre / texel_) * texel_;
+  // The kept square has this side (so this texel) and whole-texel steps too.
+  const glm::vec2 keptLo = keep_.centre - keep_.side * 0.5f, keptHi = keep_.centre + keep_.side * 0.5f;
+  if (keep_.side == side && keptLo.x <= lo.x && keptLo.y <= lo.y && keptHi.x >= hi.x && keptHi.y >= hi.y)
+    centre = keep_.centre;
+  square_ = {centre, side};
   const glm::vec2 a = centre - side * 0.5f, b = centre + side * 0.5f;
 
   // Along the beam (light space looks down -z: depth is -z). Far: the deepest

@@ -2,7 +2,8 @@
 // of the camera's view that has something in it. The box spans the view slice
 // (up to the light's shadow distance) where it overlaps the receivers, reaches
 // back towards the light for every caster over that area, and moves in whole
-// texels, so shadows stay put while the camera turns or pans.
+// texels, so shadows stay put while the camera turns or pans. Given the last
+// frame's square, it stays put as long as that still covers the area.
 #pragma once
 
 #include <array>
@@ -23,8 +24,20 @@ class ShadowFit {
   void addReceiver(const glm::mat4& model, glm::vec3 lo, glm::vec3 hi);
   void addCaster(const glm::mat4& model, glm::vec3 lo, glm::vec3 hi);
 
+  // The square the box spans across the beam, in light space.
+  struct Square {
+    glm::vec2 centre{0.0f};
+    float side = 0.0f;
+    bool operator==(const Square&) const = default;
+  };
+  // A square to keep (usually the last frame's) while it still covers what the
+  // fit needs at the same texel size: the box then stays where it is while the
+  // camera turns, so the map drawn for it can be used again.
+  void keep(const Square& previous) { keep_ = previous; }
+
   // False when there is no view or no receiver in it.
   bool fit(int mapSize);
+  const Square& square() const { return square_; }
   const glm::mat4& viewProjection() const { return viewProjection_; }
   float texelWorld() const { return texel_; }  // world units a texel spans
 
@@ -53,6 +66,7 @@ class ShadowFit {
   int casterCount_ = 0;
   glm::mat4 viewProjection_{1.0f};
   float texel_ = 0.0f;
+  Square keep_, square_;
 };
 
 }  // namespace eng

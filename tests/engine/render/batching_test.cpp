@@ -53,11 +53,15 @@ TEST_F(BatchingTest, EqualMeshAndLookDrawOnceWhateverTheColourPerCameraAndInTheS
   buildGrid();
   auto* light = addLight({50, 30, 0});
   std::vector<eng::Camera*> cams;
+  float pitch = 50;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     while (static_cast<int>(cams.size()) < c.cameras) cams.push_back(addCamera({0, 0, -6}, {0, 0, 0}));
     light->shadows = c.shadows;
+    // A turn of the light, so the shadow map is drawn again rather than kept.
+    light->object().transform().setEulerAngles({pitch += 1, 30, 0});
     frame();
+    EXPECT_EQ(renderer->stats().shadowMapDraws, c.shadows ? 1 : 0);
     const eng::RenderStats& s = renderer->stats();
     EXPECT_EQ(s.drawCalls, c.expectedDraws);
     EXPECT_EQ(s.objectsDrawn, 12 * c.cameras);

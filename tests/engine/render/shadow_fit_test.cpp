@@ -98,6 +98,30 @@ TEST(ShadowFit, MovesInWholeTexelsSoShadowsStayStill) {
   }
 }
 
+TEST(ShadowFit, KeepsLastFramesSquareWhileItCoversTheViewAndMovesOnOnceItDoesNot) {
+  const auto first = fitted(cameraViewProjection(), 20.0f);
+  const auto keptFit = [&](glm::vec3 pan) {
+    eng::ShadowFit fit(kLight);
+    fit.keep(first.square());
+    fit.addView(eng::ShadowFit::viewSlice(cameraViewProjection(pan), 0.1f, 400.0f, 20.0f));
+    fit.addReceiver(kIdentity, {-100, -0.2f, -100}, {100, 0, 100});
+    fit.addCaster(kIdentity, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+    EXPECT_TRUE(fit.fit(kMap));
+    return fit;
+  };
+  // A pan of a few texels: a fresh fit would move the box, the kept one stays.
+  const glm::vec3 small(5 * first.texelWorld(), 0, 3 * first.texelWorld());
+  EXPECT_NE(fitted(cameraViewProjection(small), 20.0f).viewProjection(), first.viewProjection());
+  const auto still = keptFit(small);
+  EXPECT_EQ(still.viewProjection(), first.viewProjection());
+  EXPECT_EQ(still.square(), first.square());
+  // A pan of 10 units leaves the kept square: the box follows, as a fresh fit would.
+  const glm::vec3 far(10, 0, 0);
+  const auto moved = keptFit(far);
+  EXPECT_EQ(moved.viewProjection(), fitted(cameraViewProjection(far), 20.0f).viewProjection());
+  EXPECT_FALSE(moved.square() == first.square());
+}
+
 TEST(ShadowFit, NothingToFitWithoutAViewOrAReceiverInIt) {
   eng::ShadowFit noView(kLight);
   noView.addReceiver(kIdentity, {-1, -1, -1}, {1, 0, 1});
