@@ -391,13 +391,13 @@ void Engine::rebuildLivePass() {
 }
 
 void Engine::reserveLivePass() {
-  // Room for every component loaded now, so that a panel shown during play does not
-  // grow the list in that frame.
+  // Room for every component loaded now and some made in play (a burst, a panel's
+  // parts), so that such a frame does not grow the list.
   std::size_t components = 0;
   forEachLoadedScene([&](const Scene& s) {
     for (auto& o : s.objects_) components += o->components_.size();
   });
-  livePass_.reserve(components);
+  livePass_.reserve(components + components / 4 + 32);
 }
 
 template <typename F>
