@@ -26,6 +26,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/resources.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wav_file.hpp"
 
 namespace {
 
@@ -35,28 +36,12 @@ constexpr double kStep = 1.0 / 64.0;
 // A 16-bit stereo 44.1 kHz sine tone written by hand, so no tool is needed.
 void writeTone(const fs::path& path, double seconds, double hz, double amplitude = 0.5,
                std::uint32_t rate = 44100, std::uint16_t channels = 2) {
-  const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
-  const std::uint16_t bits = 16;
-  const std::uint32_t dataBytes = frames * channels * bits / 8;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(channels);
-  u32(rate);
-  u32(rate * channels * bits / 8);
-  u16(channels * bits / 8);
-  u16(bits);
-  out.write("data", 4);
-  u32(dataBytes);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const auto s = static_cast<std::int16_t>(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * i / rate));
-    for (std::uint16_t c = 0; c < channels; ++c) u16(static_cast<std::uint16_t>(s));
-  }
+  testing_support::writeWav(
+      path, static_cast<std::uint32_t>(seconds * rate),
+      [&](std::uint32_t i, std::uint16_t) {
+        return static_cast<std::int16_t>(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * i / rate));
+      },
+      rate, channels);
 }
 
 // Runs frames with real sleeps until `done` or about two seconds passed; the

@@ -23,6 +23,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wav_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -89,25 +90,9 @@ TEST(GainRamp, ItReachesTheTargetAndHoldsIt) {
 // A constant-level 16-bit stereo WAV: a cut between two levels is a full jump,
 // whatever the moment, so a click cannot hide at a zero crossing.
 void writeLevel(const fs::path& path, double seconds, double level) {
-  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate);
-  const std::uint32_t dataBytes = frames * 4;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(rate);
-  u32(rate * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(dataBytes);
   const auto s = static_cast<std::int16_t>(level * 32767.0);
-  for (std::uint32_t i = 0; i < frames * 2; ++i) u16(static_cast<std::uint16_t>(s));
+  testing_support::writeWav(path, static_cast<std::uint32_t>(seconds * 44100),
+                            [s](std::uint32_t, std::uint16_t) { return s; });
 }
 
 TEST(MusicRamp, AClipReplacingAnotherFadesAcrossWithoutAClick) {
@@ -166,30 +151,14 @@ namespace {
 // A tone whose pitch rises across the clip, so any stretch of it shows where in
 // the clip it is from.
 void writeChirp(const fs::path& path, double seconds) {
-  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate);
-  const std::uint32_t dataBytes = frames * 4;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(rate);
-  u32(rate * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(dataBytes);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const auto s =
-        static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * (200.0 + 400.0 * t / seconds) * t));
-    u16(static_cast<std::uint16_t>(s));
-    u16(static_cast<std::uint16_t>(-s));
-  }
+  const double rate = 44100;
+  testing_support::writeWav(
+      path, static_cast<std::uint32_t>(seconds * rate), [&](std::uint32_t i, std::uint16_t channel) {
+        const double t = i / rate;
+        const auto s =
+            static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * (200.0 + 400.0 * t / seconds) * t));
+        return static_cast<std::int16_t>(channel == 0 ? s : -s);
+      });
 }
 
 TEST(MusicStream, AStreamedClipPlaysItsSamplesExactlyLoopsWithoutAGapAndEnds) {
