@@ -52,7 +52,10 @@ struct SaveWrite : ::testing::Test {
 
 SaveData record(float music, float sfx, std::int32_t level, std::int32_t coins, std::int32_t rate,
                 std::vector<PlayerData> players) {
-  SaveData r(level, level + 1, 2, coins, -coins / 3, std::move(players), 9, 11);
+  // The shown level one on and the gems a third of the coins, without overflowing
+  // at the bounds the table tries.
+  const std::int32_t display = level < std::numeric_limits<std::int32_t>::max() ? level + 1 : level;
+  SaveData r(level, display, 2, coins, -(coins / 3), std::move(players), 9, 11);
   r.MusicVolume = music;
   r.SFXVolume = sfx;
   r.RateCounter = rate;
