@@ -214,14 +214,16 @@ void GlRenderer::gather(Engine& engine) {
   for (const DrawItem& d : items_)
     if (d.visible && castsShadow(d)) casterMeshes_.push_back(d.litMesh);
   std::sort(casterMeshes_.begin(), casterMeshes_.end());
-  const auto withCasters = [&](const DrawItem& d) {
-    return castsShadow(d) || std::binary_search(casterMeshes_.begin(), casterMeshes_.end(), d.litMesh);
-  };
-  const auto opaqueRank = [&](const DrawItem& d) { return !d.visible ? 2 : withCasters(d) ? 0 : 1; };
+  // Ranked once per item, not in every comparison of the sort.
+  for (DrawItem& d : items_) {
+    const bool withCasters =
+        castsShadow(d) || std::binary_search(casterMeshes_.begin(), casterMeshes_.end(), d.litMesh);
+    d.opaqueRank = !d.visible ? 2 : withCasters ? 0 : 1;
+  }
   std::sort(items_.begin(), items_.end(), [&](const DrawItem& a, const DrawItem& b) {
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
-    if (!ta && opaqueRank(a) != opaqueRank(b)) return opaqueRank(a) < opaqueRank(b);
+    if (!ta && a.opaqueRank != b.opaqueRank) return a.opaqueRank < b.opaqueRank;
     const auto ka = batchKey(a), kb = batchKey(b);
     if (ka != kb) return ka < kb;
     return a.material->id() < b.material->id();

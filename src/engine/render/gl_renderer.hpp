@@ -93,6 +93,8 @@ class GlRenderer : public Renderer {
     glm::vec3 centre;  // world bounding sphere, for culling
     float radius;
     Mesh* litMesh = nullptr;  // what the lit passes draw: `mesh` or, when small on screen, a coarser copy
+    // Opaque draw order: 0 casters and what shares their mesh, 1 the rest, 2 outline only.
+    std::uint8_t opaqueRank = 0;
   };
 
  private:
