@@ -59,19 +59,19 @@ void JobQueue::workerLoop() {
     if (job.work) job.work();
     lock.lock();
     const auto it = std::find(running_.begin(), running_.end(), job.id);
-    const bool cancelled = it == running_.end();  // cancel() moved it to abandoned_
-    if (cancelled) {
-      abandoned_.erase(std::find(abandoned_.begin(), abandoned_.end(), job.id));
+    if (it == running_.end()) {  // cancel() moved it to abandoned_
+      // Released outside the lock (it may own large buffers), and before cancel()
+      // returns: its caller may count on what the job held being gone.
+      const JobId id = job.id;
+      lock.unlock();
+      job = Job{};
+      lock.lock();
+      abandoned_.erase(std::find(abandoned_.begin(), abandoned_.end(), id));
     } else {
       running_.erase(it);
       finished_.push_back(std::move(job));
     }
     done_.notify_all();
-    if (cancelled) {
-      lock.unlock();
-      job = Job{};  // released outside the lock: it may own large buffers
-      lock.lock();
-    }
   }
 }
 

@@ -108,7 +108,13 @@ TEST(JobQueue, FinishHandsOverAJobInAnyStateExactlyOnce) {
 TEST(JobQueue, ACancelledJobNeverAppliesAndReleasesWhatItHeld) {
   eng::JobQueue queue(1);
   Gate gate;
-  auto held = std::make_shared<int>(7);
+  // A slow release: cancel() must wait for it too, not only for the work.
+  std::atomic<bool> released{false};
+  auto held = std::shared_ptr<int>(new int(7), [&released](int* p) {
+    std::this_thread::sleep_for(20ms);
+    delete p;
+    released = true;
+  });
   std::weak_ptr<int> watch = held;
   int applied = 0;
   std::atomic<bool> secondRan{false};
@@ -124,6 +130,7 @@ TEST(JobQueue, ACancelledJobNeverAppliesAndReleasesWhatItHeld) {
   queue.cancel(running);  // returns once the worker is out of it
   EXPECT_TRUE(gate.open);
   EXPECT_TRUE(watch.expired());
+  EXPECT_TRUE(released);
   std::this_thread::sleep_for(10ms);
   EXPECT_EQ(queue.applyFinished(), 0);
   EXPECT_EQ(applied, 0);
