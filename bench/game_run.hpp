@@ -52,16 +52,7 @@ inline void quietGameOn(const std::string& data) {
 }
 
 // The window the frame benchmarks draw into: 1280x720 offscreen, hidden, no vsync.
-inline eng::WindowOptions benchWindow() {
-  eng::WindowOptions wo;
-  wo.width = 1280;
-  wo.height = 720;
-  wo.vsync = false;
-  wo.hidden = true;
-  wo.resizable = false;
-  wo.videoDriver = "offscreen";
-  return wo;
-}
+inline eng::WindowOptions benchWindow() { return eng::WindowOptions::offscreen(1280, 720); }
 
 // Registers what eng::runApp registers for the game binary, for in-process runs.
 inline void registerGame(eng::Engine& engine) {

@@ -24,6 +24,19 @@ struct WindowOptions {
   bool hidden = false;
   std::string title;        // empty: "<product> <version>"
   std::string videoDriver;  // e.g. "offscreen", "x11"; empty: SDL_VIDEODRIVER or SDL's choice
+
+  // A hidden, fixed-size window on the offscreen driver with vsync off: what tests
+  // and benchmarks draw into.
+  static WindowOptions offscreen(int width = 1280, int height = 720) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.vsync = false;
+    o.resizable = false;
+    o.hidden = true;
+    o.videoDriver = "offscreen";
+    return o;
+  }
 };
 
 // The orientation the game asks for from its settings. Windows opened afterwards

@@ -34,14 +34,7 @@ void buildScene(eng::Engine& engine) {
 }
 
 std::unique_ptr<eng::SdlDisplay> openDisplay(eng::Engine& engine) {
-  eng::WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
-  o.hidden = true;
-  o.vsync = false;
-  o.resizable = false;
-  o.videoDriver = "offscreen";
-  return eng::SdlDisplay::open(engine, o);
+  return eng::SdlDisplay::open(engine, eng::WindowOptions::offscreen(1280, 720));
 }
 
 TEST(FramesInFlight, NeverMoreThanTwoWhateverWayFramesArePresented) {

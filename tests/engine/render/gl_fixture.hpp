@@ -33,14 +33,7 @@ class GlFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::log::setEcho(false);
-    eng::WindowOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.hidden = true;
-    o.vsync = false;
-    o.resizable = false;
-    o.videoDriver = "offscreen";
-    window = eng::Window::open(o);
+    window = eng::Window::open(eng::WindowOptions::offscreen(kWidth, kHeight));
     ASSERT_NE(window, nullptr) << "the offscreen video driver did not give a GL ES context";
     auto r = eng::GlRenderer::create(window->drawableSize());
     ASSERT_NE(r, nullptr);
