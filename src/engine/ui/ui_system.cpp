@@ -137,7 +137,10 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
     inh.selectable = sel;
     inh.selectableActive = inh.interactable && sel->interactable;
     // Before the children are laid out, so fill and handle follow the value at once.
-    if (auto* slider = dynamic_cast<Slider*>(sel)) slider->updateParts();
+    // A slider is its object's first selectable exactly when it is also its first slider
+    // (a cached lookup, where a failing dynamic_cast compares type names).
+    if (Slider* slider = o->getComponent<Slider>(); slider && static_cast<Selectable*>(slider) == sel)
+      slider->updateParts();
   }
   Graphic* g = o->getComponent<Graphic>();
   if (g && !g->isLive()) g = nullptr;
@@ -146,7 +149,8 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
 
   UiFlow* flow = isRoot ? nullptr : o->getComponent<UiFlow>();
   if (!flow || !flow->enabled()) {
-    for (SceneObject* child : o->children()) visit(child, rect, map, inh, canvasScale, false);
+    for (SceneObject* child : o->children())
+      if (!child->isDestroyed() && child->activeSelf()) visit(child, rect, map, inh, canvasScale, false);
     return;
   }
   // The flow places the children that show and have a layout; the others keep theirs.
@@ -161,6 +165,7 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   const std::vector<UiRect> places =
       flowRects(rect, sizes, flow->spacing, flow->maxPerRow, flow->verticalAlign);
   for (SceneObject* child : o->children()) {
+    if (child->isDestroyed() || !child->activeSelf()) continue;
     const auto at = std::find(flowing.begin(), flowing.end(), child);
     const UiRect* place =
         at == flowing.end() ? nullptr : &places[static_cast<std::size_t>(at - flowing.begin())];
