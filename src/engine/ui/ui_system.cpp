@@ -92,38 +92,68 @@ glm::vec2 UiSystem::readScale(const SceneObject& o) {
   return {o.transform().localScale.x, o.transform().localScale.y};
 }
 
-bool UiSystem::lastLayoutHolds() const {
+bool UiSystem::frameHolds() const {
   if (!laidOut_ || engine_.changeCount() != laidChanges_) return false;
   if (screenSize() != screen_ || canvasIns_.size() != canvases_.size()) return false;
   for (std::size_t i = 0; i < canvases_.size(); ++i)
     if (!same(readCanvas(*canvases_[i]), canvasIns_[i])) return false;
-  for (const Node& n : nodes_) {
-    const Watch& w = n.watch;
-    if (w.lay && !same(readLayout(*w.lay), w.layIn)) return false;
-    if (w.tall && !same(readPortrait(*w.tall), w.tallIn)) return false;
-    if (!w.root && !same(readScale(*n.object), w.localScale)) return false;
-    if (w.group && !same(readGroup(*w.group), w.groupIn)) return false;
-    if (w.sel && (w.sel->interactable ? 1.0f : 0.0f) != w.selInteractable) return false;
-    // Unchanged inputs and parts still where it put them: placing them again changes nothing.
-    if (w.slider && (!same(readSlider(*w.slider), w.sliderIn) || !same(readParts(*w.slider), w.partsIn)))
-      return false;
-    if (w.flow) {
-      if (!same(readFlow(*w.flow), w.flowIn)) return false;
-      std::uint32_t k = 0;
-      for (SceneObject* child : n.object->children()) {
-        if (!flows(child)) continue;
-        if (k == w.flowCount || !same(ownSize(child), flowSizes_[w.flowFirst + k])) return false;
-        ++k;
-      }
-      if (k != w.flowCount) return false;
+  return true;
+}
+
+bool UiSystem::nodeHolds(const Node& n) const {
+  const Watch& w = n.watch;
+  if (w.lay && !same(readLayout(*w.lay), w.layIn)) return false;
+  if (w.tall && !same(readPortrait(*w.tall), w.tallIn)) return false;
+  if (!w.root && !same(readScale(*n.object), w.localScale)) return false;
+  if (w.group && !same(readGroup(*w.group), w.groupIn)) return false;
+  if (w.sel && (w.sel->interactable ? 1.0f : 0.0f) != w.selInteractable) return false;
+  // Unchanged inputs and parts still where it put them: placing them again changes nothing.
+  if (w.slider && (!same(readSlider(*w.slider), w.sliderIn) || !same(readParts(*w.slider), w.partsIn)))
+    return false;
+  if (w.flow) {
+    if (!same(readFlow(*w.flow), w.flowIn)) return false;
+    std::uint32_t k = 0;
+    for (SceneObject* child : n.object->children()) {
+      if (!flows(child)) continue;
+      if (k == w.flowCount || !same(ownSize(child), flowSizes_[w.flowFirst + k])) return false;
+      ++k;
     }
+    if (k != w.flowCount) return false;
   }
   return true;
 }
 
+bool UiSystem::relayFrom(std::size_t i) {
+  const Node n = nodes_[i];  // a copy: the visit writes over it
+  cursor_ = i;
+  for (std::size_t k = i; k < n.end; ++k)
+    if (nodes_[k].watch.flow) {
+      flowCursor_ = nodes_[k].watch.flowFirst;
+      break;
+    }
+  visit(n.object, n.parentRect, n.parentMap, n.inherited, n.parentScale, n.isRoot,
+        n.placed ? &*n.placed : nullptr);
+  return cursor_ == n.end && nodes_[i].end == n.end;
+}
+
 void UiSystem::layout() {
-  // Most frames change nothing the layout reads: the last pass stands, exactly.
-  if (lastLayoutHolds()) return;
+  // Most frames change nothing the layout reads, or only a few elements: the last pass
+  // stands, and a changed element's subtree is laid out again where it was. Elements
+  // are checked in pass order, each after what the pass would have written before it,
+  // so the result is the full pass's, exactly.
+  if (frameHolds()) {
+    bool shaped = true;
+    for (std::size_t i = 0; i < nodes_.size() && shaped;) {
+      if (nodeHolds(nodes_[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t end = nodes_[i].end;
+      shaped = relayFrom(i) && engine_.changeCount() == laidChanges_;
+      i = end;
+    }
+    if (shaped) return;
+  }
   const std::uint64_t changes = engine_.changeCount();
   // Insertion sort: stable, in place, and the order rarely changes between frames.
   for (std::size_t i = 1; i < canvases_.size(); ++i)
@@ -138,6 +168,7 @@ void UiSystem::layout() {
 
   nodes_.clear();
   flowSizes_.clear();
+  cursor_ = flowCursor_ = 0;
   canvasIns_.clear();
   // Grown only with the canvas list itself, so it allocates in no frame the list does not.
   if (canvasIns_.capacity() < canvases_.capacity()) canvasIns_.reserve(canvases_.capacity());
@@ -173,6 +204,8 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   if (o->isDestroyed() || !o->activeSelf()) return;
   if (!isRoot)
     if (Canvas* nested = o->getComponent<Canvas>(); nested && nested->enabled()) return;  // drawn on its own
+  const Inherited inhIn = inh;
+  const float scaleIn = canvasScale;
 
   // Everything this element reads, before anything of it is placed.
   Watch w;
@@ -256,25 +289,38 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
     w.flow = flow;
     w.flowIn = readFlow(*flow);
   }
-  nodes_.push_back(Node{o, g, inh.selectable, inh.selectableActive, pixels, inh.alpha, inh.blocks,
-                        canvasScale, inh.clip, w});
+  const std::size_t at = cursor_++;
+  const Node node{o,        g,         inh.selectable, inh.selectableActive,
+                  pixels,   inh.alpha, inh.blocks,     canvasScale,
+                  inh.clip, w,         parentRect,     parentMap,
+                  inhIn,    scaleIn,   isRoot,         placed ? std::optional<UiRect>(*placed) : std::nullopt,
+                  0};
+  if (at == nodes_.size())
+    nodes_.push_back(node);
+  else
+    nodes_[at] = node;
 
   if (!flow) {
     for (SceneObject* child : o->children())
       if (!child->isDestroyed() && child->activeSelf()) visit(child, rect, map, inh, canvasScale, false);
+    nodes_[at].end = static_cast<std::uint32_t>(cursor_);
     return;
   }
   // The flow places the children that show and have a layout; the others keep theirs.
   std::vector<SceneObject*> flowing;
   std::vector<glm::vec2> sizes;
-  nodes_.back().watch.flowFirst = static_cast<std::uint32_t>(flowSizes_.size());
+  nodes_[at].watch.flowFirst = static_cast<std::uint32_t>(flowCursor_);
   for (SceneObject* child : o->children()) {
     if (!flows(child)) continue;
     flowing.push_back(child);
     sizes.push_back(ownSize(child));
-    flowSizes_.push_back(sizes.back());
+    if (flowCursor_ == flowSizes_.size())
+      flowSizes_.push_back(sizes.back());
+    else
+      flowSizes_[flowCursor_] = sizes.back();
+    ++flowCursor_;
   }
-  nodes_.back().watch.flowCount = static_cast<std::uint32_t>(sizes.size());
+  nodes_[at].watch.flowCount = static_cast<std::uint32_t>(sizes.size());
   const std::vector<UiRect> places =
       flowRects(rect, sizes, flow->spacing, flow->maxPerRow, flow->verticalAlign);
   for (SceneObject* child : o->children()) {
@@ -284,6 +330,7 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
         at == flowing.end() ? nullptr : &places[static_cast<std::size_t>(at - flowing.begin())];
     visit(child, rect, map, inh, canvasScale, false, place);
   }
+  nodes_[at].end = static_cast<std::uint32_t>(cursor_);
 }
 
 // ---- pointer ---------------------------------------------------------------------

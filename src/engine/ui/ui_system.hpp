@@ -76,6 +76,20 @@ class UiSystem {
 
  private:
   // One laid-out element of the current pass.
+  // Maps layout space to pixels: p -> p * scale + offset.
+  struct Map {
+    glm::vec2 scale;
+    glm::vec2 offset;
+    glm::vec2 apply(glm::vec2 p) const { return p * scale + offset; }
+  };
+  struct Inherited {
+    float alpha;
+    bool interactable;
+    bool blocks;
+    Selectable* selectable;
+    bool selectableActive;
+    std::optional<UiRect> clip;
+  };
   // What the layout of one element read, beyond the scene's structure (which objects,
   // children, components and flags; any change there moves Engine::changeCount()).
   // Plain values, compared bit for bit: equal inputs give the same pass again.
@@ -136,26 +150,24 @@ class UiSystem {
     float scale;                 // canvas pixels per unit
     std::optional<UiRect> clip;  // intersection of the clipping rectangles above
     Watch watch;
-  };
-  // Maps layout space to pixels: p -> p * scale + offset.
-  struct Map {
-    glm::vec2 scale;
-    glm::vec2 offset;
-    glm::vec2 apply(glm::vec2 p) const { return p * scale + offset; }
-  };
-  struct Inherited {
-    float alpha;
-    bool interactable;
-    bool blocks;
-    Selectable* selectable;
-    bool selectableActive;
-    std::optional<UiRect> clip;
+    // How the pass came to it, so its subtree can be laid out again alone.
+    UiRect parentRect;
+    Map parentMap;
+    Inherited inherited;
+    float parentScale;
+    bool isRoot;
+    std::optional<UiRect> placed;
+    std::uint32_t end;  // one past the last node of its subtree
   };
 
   // Lays out unless the last pass read exactly what it would read now (then its
   // nodes and rectangles stand as they are).
   void layout();
-  bool lastLayoutHolds() const;
+  // The last pass's frame inputs (change count, screen, canvases) and one node's own.
+  bool frameHolds() const;
+  bool nodeHolds(const Node& n) const;
+  // Lays out node i's subtree again in place; false if it came out a different shape.
+  bool relayFrom(std::size_t i);
   static LayoutIn readLayout(const UiLayout& l);
   static PortraitIn readPortrait(const UiPortraitLayout& l);
   static GroupIn readGroup(const UiGroup& g);
@@ -187,7 +199,9 @@ class UiSystem {
   std::uint64_t laidChanges_ = 0;
   std::vector<CanvasIn> canvasIns_;
   std::vector<glm::vec2> flowSizes_;
-  Ref<Selectable> held_;  // pressed and not yet released
+  std::size_t cursor_ = 0;      // the next node a visit writes
+  std::size_t flowCursor_ = 0;  // the next flow size a visit writes
+  Ref<Selectable> held_;        // pressed and not yet released
   Ref<Selectable> hovered_;
   bool pressOnUi_ = false;  // the current press began on a UI graphic
 };

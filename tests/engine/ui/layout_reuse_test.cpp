@@ -54,6 +54,7 @@ struct Stage : ui_test::UiFixture {
     auto* root = &canvas->object();
     auto* panel = fill(root, "panel");
     group = panel->addComponent<eng::UiGroup>();
+    group->alpha = 0.8f;  // what an element laid out again alone must still inherit
     marker = box(panel, {0.25f, 0.25f}, {0.5f, 0.5f}, {10, 20}, {120, 80}, "marker");
     marker->addComponent<eng::Image>()->color = {1, 0, 0, 1};
     auto* b = box(panel, {0.75f, 0.25f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, "button");
@@ -115,7 +116,7 @@ struct ChangeCase {
   const char* name;
   glm::vec2 screen;
   std::function<void(Stage&)> change;
-  bool shows = true;  // false: the slider puts its fill back where it was
+  bool shows = true;  // false: the pass puts it back (a slider's fill) or ignores it (a flow)
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -208,6 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Stage& s) {
                      s.ui->setScreenSize({1280, 1024});
                    }},
+        // Several elements at once: each changed subtree is laid out again, in pass order.
+        ChangeCase{"MarkerMovedAndSliderSet", kWide,
+                   [](Stage& s) {
+                     s.marker->getComponent<eng::UiLayout>()->position = {-40, 0};
+                     s.slider->setValue(0.1f);
+                   }},
+        ChangeCase{"PanelAndMarkerBothChanged", kWide,
+                   [](Stage& s) {
+                     s.group->alpha = 0.25f;
+                     s.group->object().getComponent<eng::UiLayout>()->size = {-200, -100};
+                     s.marker->transform().localScale = {2, 2, 1};
+                   }},
+        ChangeCase{"TopCanvasBadgeMoved", kWide,
+                   [](Stage& s) {
+                     s.top->object().children().front()->getComponent<eng::UiLayout>()->position = {-30, -30};
+                   }},
+        ChangeCase{"FlowChildAnchorsIgnored", kWide,
+                   [](Stage& s) { s.flowBox->getComponent<eng::UiLayout>()->anchorMin = {1, 1}; }, false},
         ChangeCase{"MarkerHidden", kWide, [](Stage& s) { s.marker->setActive(false); }},
         ChangeCase{"MarkerDestroyed", kWide, [](Stage& s) { s.engine.destroy(s.marker); }},
         ChangeCase{"MarkerImageDisabled", kWide,
