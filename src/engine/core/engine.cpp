@@ -67,6 +67,8 @@ SceneObject* Engine::createObject(std::string name, Scene* scene) {
 }
 
 void Engine::componentAttached(Component& c) {
+  // Counted even when it starts disabled: lookups may now find it (the UI's kept layout).
+  noteChange();
   if (batchDepth_ > 0) {
     pendingCreate_.push_back(&c);
     return;

@@ -2,6 +2,7 @@
 #include "engine/core/scene_object.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
@@ -106,6 +107,11 @@ glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::transformDirection(const glm::vec3& d) const { return rotation() * d; }
 
 // ---- SceneObject ------------------------------------------------------------
+std::uint8_t detail::nextLookupSlot() {
+  static std::atomic<unsigned> next{0};
+  return static_cast<std::uint8_t>(next.fetch_add(1, std::memory_order_relaxed) % kLookupSlots);
+}
+
 SceneObject::SceneObject(Engine& engine, Scene* scene, std::string n)
     : name(std::move(n)), engine_(engine), scene_(scene), transform_(*this) {}
 

@@ -24,6 +24,16 @@ namespace detail {
 // One address per type: the key of a cached component lookup.
 template <typename T>
 inline constexpr char kLookupKey = 0;
+// Entries of an object's component lookup cache.
+inline constexpr std::uint8_t kLookupSlots = 16;
+// The next type's home slot in an object's lookup cache, handed out in first-use order,
+// so the few types asked most often get slots of their own.
+std::uint8_t nextLookupSlot();
+template <typename T>
+std::uint8_t lookupSlot() {
+  static const std::uint8_t slot = nextLookupSlot();
+  return slot;
+}
 }  // namespace detail
 
 // Position, rotation and scale relative to the parent; world values are derived.
@@ -115,13 +125,16 @@ class SceneObject {
   // First component of type T that is not destroyed. Answers are cached per type
   // (the UI asks every element for the same few types twice a frame, and a
   // dynamic_cast that fails compares type names); adding or destroying a component
-  // clears the cache.
+  // clears the cache. Each type looks in two fixed slots only: its home slot and the
+  // one half the cache away, so a hit costs two compares at most.
   template <typename T>
   T* getComponent() const {
     if (isDestroyed()) return nullptr;  // every component of a destroyed object reads as destroyed
     const void* key = &detail::kLookupKey<T>;
-    for (std::uint8_t i = 0; i < lookupCount_; ++i)
-      if (lookups_[i].key == key) return static_cast<T*>(lookups_[i].found);
+    const std::uint8_t home = detail::lookupSlot<T>();
+    const std::uint8_t other = (home + detail::kLookupSlots / 2) % detail::kLookupSlots;
+    if (lookups_[home].key == key) return static_cast<T*>(lookups_[home].found);
+    if (lookups_[other].key == key) return static_cast<T*>(lookups_[other].found);
     T* found = nullptr;
     for (auto& c : components_)
       if (!c->isDestroyed())
@@ -129,7 +142,7 @@ class SceneObject {
           found = t;
           break;
         }
-    remember(key, found);
+    remember(key, home, found);
     return found;
   }
   template <typename T>
@@ -166,16 +179,15 @@ class SceneObject {
   void refreshLiveRecursive();
   // Recomputes the effective active flag from the parent's, here and below (no hooks).
   void refreshActiveInHierarchy();
-  void remember(const void* key, void* found) const {
-    if (lookupCount_ < lookups_.size()) {
-      lookups_[lookupCount_++] = {key, found};
-    } else {
-      lookups_[lookupNext_] = {key, found};
-      lookupNext_ = static_cast<std::uint8_t>((lookupNext_ + 1) % lookups_.size());
-    }
+  // Into the home slot when it is free, else the other one when that is free, else
+  // over the home slot's answer (two types sharing both slots take turns).
+  void remember(const void* key, std::uint8_t home, void* found) const {
+    const std::uint8_t other = (home + detail::kLookupSlots / 2) % detail::kLookupSlots;
+    const std::uint8_t at = lookups_[home].key && !lookups_[other].key ? other : home;
+    lookups_[at] = {key, found};
   }
   // The components changed: every cached answer may be stale.
-  void forgetLookups() const { lookupCount_ = 0; }
+  void forgetLookups() const { lookups_.fill({}); }
 
   struct Lookup {
     const void* key;
@@ -194,9 +206,7 @@ class SceneObject {
   bool activeInHierarchy_ = true;  // active_ and every ancestor's
   bool destroyRequested_ = false;
   bool dead_ = false;  // hooks done, storage freed at the end of the flush
-  mutable std::uint8_t lookupCount_ = 0;
-  mutable std::uint8_t lookupNext_ = 0;  // the entry replaced next when all are used
-  mutable std::array<Lookup, 12> lookups_{};
+  mutable std::array<Lookup, detail::kLookupSlots> lookups_{};  // an empty slot has no key
 };
 
 }  // namespace eng

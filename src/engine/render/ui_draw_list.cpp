@@ -46,18 +46,16 @@ void UiDrawList::setImageAtlasOn(bool on) {
   if (!on) atlas_.reset();
 }
 
-void UiDrawList::addTriangles(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture,
+void UiDrawList::addTriangles(std::span<const UiVertex> vertices, const std::shared_ptr<Texture>& texture,
                               std::optional<UiRect> clip) {
-  if (!atlas_ || (texture && !UiImageAtlas::fits(*texture)))
-    return addBatched(vertices, std::move(texture), clip);
+  if (!atlas_ || (texture && !UiImageAtlas::fits(*texture))) return addBatched(vertices, texture, clip);
   glm::vec2 origin{0.0f}, extent{0.0f};
   if (texture) {
     // uvs outside the image would clamp to its edge; in the page they would not.
     const bool inside = std::all_of(vertices.begin(), vertices.end(), [](const UiVertex& v) {
       return v.uv.x >= 0.0f && v.uv.y >= 0.0f && v.uv.x <= 1.0f && v.uv.y <= 1.0f;
     });
-    if (!inside || !atlas_->locate(texture, origin, extent))
-      return addBatched(vertices, std::move(texture), clip);
+    if (!inside || !atlas_->locate(texture, origin, extent)) return addBatched(vertices, texture, clip);
   }
   remapped_.assign(vertices.begin(), vertices.end());
   const glm::vec2 white = atlas_->whiteUv();
@@ -65,7 +63,7 @@ void UiDrawList::addTriangles(std::span<const UiVertex> vertices, std::shared_pt
   addBatched(remapped_, atlas_->page(), clip);
 }
 
-void UiDrawList::addBatched(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture,
+void UiDrawList::addBatched(std::span<const UiVertex> vertices, const std::shared_ptr<Texture>& texture,
                             std::optional<UiRect> clip) {
   std::size_t n = vertices.size() - vertices.size() % 3;
   if (n == 0) return;
@@ -92,7 +90,7 @@ void UiDrawList::addBatched(std::span<const UiVertex> vertices, std::shared_ptr<
   }
   if (target == batches_.size()) {
     Batch b;
-    b.texture = std::move(texture);
+    b.texture = texture;
     b.clip = clip;
     b.firstVertex = static_cast<std::uint32_t>(vertices_.size());
     b.bounds = bounds;
@@ -107,12 +105,12 @@ void UiDrawList::addBatched(std::span<const UiVertex> vertices, std::shared_ptr<
     batches_[k].firstVertex += static_cast<std::uint32_t>(n);
 }
 
-void UiDrawList::addRect(const UiRect& r, glm::u8vec4 colour, std::shared_ptr<Texture> texture, glm::vec2 uv0,
-                         glm::vec2 uv1, std::optional<UiRect> clip) {
+void UiDrawList::addRect(const UiRect& r, glm::u8vec4 colour, const std::shared_ptr<Texture>& texture,
+                         glm::vec2 uv0, glm::vec2 uv1, std::optional<UiRect> clip) {
   const UiVertex tl{{r.x, r.y}, uv0, colour}, tr{{r.x + r.width, r.y}, {uv1.x, uv0.y}, colour},
       bl{{r.x, r.y + r.height}, {uv0.x, uv1.y}, colour}, br{{r.x + r.width, r.y + r.height}, uv1, colour};
   const UiVertex quad[6] = {tl, bl, br, tl, br, tr};
-  addTriangles(quad, std::move(texture), clip);
+  addTriangles(quad, texture, clip);
 }
 
 void UiDrawList::rebuild() {

@@ -55,10 +55,10 @@ class UiDrawList {
   // joinAcross on, triangles that overlap none of the batches after the last
   // batch of their texture and clip join that batch instead: what is drawn over
   // what stays the same, with fewer draws (say, labels between button images).
-  void addTriangles(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture = nullptr,
+  void addTriangles(std::span<const UiVertex> vertices, const std::shared_ptr<Texture>& texture = nullptr,
                     std::optional<UiRect> clip = std::nullopt);
   // An axis-aligned rectangle; uv0/uv1 are the top-left and bottom-right uvs.
-  void addRect(const UiRect& rect, glm::u8vec4 colour, std::shared_ptr<Texture> texture = nullptr,
+  void addRect(const UiRect& rect, glm::u8vec4 colour, const std::shared_ptr<Texture>& texture = nullptr,
                glm::vec2 uv0 = {0, 0}, glm::vec2 uv1 = {1, 1}, std::optional<UiRect> clip = std::nullopt);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
@@ -86,7 +86,7 @@ class UiDrawList {
   bool joinAcross_ = false;
   std::unique_ptr<UiImageAtlas> atlas_;
   std::vector<UiVertex> remapped_;  // vertices moved into the atlas, reused
-  void addBatched(std::span<const UiVertex> vertices, std::shared_ptr<Texture> texture,
+  void addBatched(std::span<const UiVertex> vertices, const std::shared_ptr<Texture>& texture,
                   std::optional<UiRect> clip);
 };
 

@@ -2,6 +2,7 @@
 #include "engine/ui/ui_system.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
@@ -54,7 +55,106 @@ UiRect intersect(const UiRect& a, const UiRect& b) {
 }
 }  // namespace
 
+namespace {
+template <typename T>
+bool same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+UiSystem::LayoutIn UiSystem::readLayout(const UiLayout& l) {
+  return {l.anchorMin, l.anchorMax, l.pivot, l.position, l.size, l.clipChildren ? 1.0f : 0.0f};
+}
+UiSystem::PortraitIn UiSystem::readPortrait(const UiPortraitLayout& l) {
+  return {l.anchorMin, l.anchorMax, l.pivot, l.position, l.size, l.scale};
+}
+UiSystem::GroupIn UiSystem::readGroup(const UiGroup& g) {
+  return {g.alpha, g.interactable ? 1.0f : 0.0f, g.blocksInput ? 1.0f : 0.0f};
+}
+UiSystem::SliderIn UiSystem::readSlider(const Slider& s) {
+  return {s.value(),        s.minValue,        s.maxValue, static_cast<float>(s.direction),
+          s.fillRect.get(), s.handleRect.get()};
+}
+UiSystem::PartsIn UiSystem::readParts(const Slider& s) {
+  PartsIn in{glm::vec4(0.0f), glm::vec4(0.0f)};
+  if (const UiLayout* f = s.fillRect.get()) in.fill = {f->anchorMin, f->anchorMax};
+  if (const UiLayout* h = s.handleRect.get()) in.handle = {h->anchorMin, h->anchorMax};
+  return in;
+}
+UiSystem::FlowIn UiSystem::readFlow(const UiFlow& f) {
+  return {f.spacing, static_cast<float>(f.maxPerRow), f.verticalAlign};
+}
+UiSystem::CanvasIn UiSystem::readCanvas(const Canvas& c) {
+  return {static_cast<float>(c.scaleMode), c.referenceResolution, c.matchWidthOrHeight, c.scaleFactor,
+          static_cast<float>(c.sortOrder)};
+}
+glm::vec2 UiSystem::readScale(const SceneObject& o) {
+  return {o.transform().localScale.x, o.transform().localScale.y};
+}
+
+bool UiSystem::frameHolds() const {
+  if (!laidOut_ || engine_.changeCount() != laidChanges_) return false;
+  if (screenSize() != screen_ || canvasIns_.size() != canvases_.size()) return false;
+  for (std::size_t i = 0; i < canvases_.size(); ++i)
+    if (!same(readCanvas(*canvases_[i]), canvasIns_[i])) return false;
+  return true;
+}
+
+bool UiSystem::nodeHolds(const Node& n) const {
+  const Watch& w = n.watch;
+  if (w.lay && !same(readLayout(*w.lay), w.layIn)) return false;
+  if (w.tall && !same(readPortrait(*w.tall), w.tallIn)) return false;
+  if (!w.root && !same(readScale(*n.object), w.localScale)) return false;
+  if (w.group && !same(readGroup(*w.group), w.groupIn)) return false;
+  if (w.sel && (w.sel->interactable ? 1.0f : 0.0f) != w.selInteractable) return false;
+  // Unchanged inputs and parts still where it put them: placing them again changes nothing.
+  if (w.slider && (!same(readSlider(*w.slider), w.sliderIn) || !same(readParts(*w.slider), w.partsIn)))
+    return false;
+  if (w.flow) {
+    if (!same(readFlow(*w.flow), w.flowIn)) return false;
+    std::uint32_t k = 0;
+    for (SceneObject* child : n.object->children()) {
+      if (!flows(child)) continue;
+      if (k == w.flowCount || !same(ownSize(child), flowSizes_[w.flowFirst + k])) return false;
+      ++k;
+    }
+    if (k != w.flowCount) return false;
+  }
+  return true;
+}
+
+bool UiSystem::relayFrom(std::size_t i) {
+  const Node n = nodes_[i];  // a copy: the visit writes over it
+  cursor_ = i;
+  for (std::size_t k = i; k < n.end; ++k)
+    if (nodes_[k].watch.flow) {
+      flowCursor_ = nodes_[k].watch.flowFirst;
+      break;
+    }
+  visit(n.object, n.parentRect, n.parentMap, n.inherited, n.parentScale, n.isRoot,
+        n.placed ? &*n.placed : nullptr);
+  return cursor_ == n.end && nodes_[i].end == n.end;
+}
+
 void UiSystem::layout() {
+  // Most frames change nothing the layout reads, or only a few elements: the last pass
+  // stands, and a changed element's subtree is laid out again where it was. Elements
+  // are checked in pass order, each after what the pass would have written before it,
+  // so the result is the full pass's, exactly.
+  if (frameHolds()) {
+    bool shaped = true;
+    for (std::size_t i = 0; i < nodes_.size() && shaped;) {
+      if (nodeHolds(nodes_[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t end = nodes_[i].end;
+      shaped = relayFrom(i) && engine_.changeCount() == laidChanges_;
+      i = end;
+    }
+    if (shaped) return;
+  }
+  const std::uint64_t changes = engine_.changeCount();
   // Insertion sort: stable, in place, and the order rarely changes between frames.
   for (std::size_t i = 1; i < canvases_.size(); ++i)
     for (std::size_t j = i; j > 0; --j) {
@@ -67,6 +167,12 @@ void UiSystem::layout() {
     }
 
   nodes_.clear();
+  flowSizes_.clear();
+  cursor_ = flowCursor_ = 0;
+  canvasIns_.clear();
+  // Grown only with the canvas list itself, so it allocates in no frame the list does not.
+  if (canvasIns_.capacity() < canvases_.capacity()) canvasIns_.reserve(canvases_.capacity());
+  for (Canvas* canvas : canvases_) canvasIns_.push_back(readCanvas(*canvas));
   screen_ = screenSize();
   tall_ = screen_.y > screen_.x;
   for (Canvas* canvas : canvases_) {
@@ -77,6 +183,8 @@ void UiSystem::layout() {
     visit(&canvas->object(), root, Map{{s, s}, {0.0f, 0.0f}},
           Inherited{1.0f, true, true, nullptr, false, std::nullopt}, s, true);
   }
+  laidOut_ = engine_.changeCount() == changes;
+  laidChanges_ = changes;
 }
 
 glm::vec2 UiSystem::ownSize(SceneObject* o) const {
@@ -86,18 +194,45 @@ glm::vec2 UiSystem::ownSize(SceneObject* o) const {
   return lay ? lay->size : glm::vec2(0.0f);
 }
 
+bool UiSystem::flows(SceneObject* child) {
+  auto* childLayout = child->getComponent<UiLayout>();
+  return !child->isDestroyed() && child->activeSelf() && childLayout && childLayout->enabled();
+}
+
 void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parentMap, Inherited inh,
                      float canvasScale, bool isRoot, const UiRect* placed) {
   if (o->isDestroyed() || !o->activeSelf()) return;
   if (!isRoot)
     if (Canvas* nested = o->getComponent<Canvas>(); nested && nested->enabled()) return;  // drawn on its own
+  const Inherited inhIn = inh;
+  const float scaleIn = canvasScale;
+
+  // Everything this element reads, before anything of it is placed.
+  Watch w;
+  w.root = isRoot;
+  UiLayout* lay = isRoot ? nullptr : o->getComponent<UiLayout>();
+  w.lay = lay;
+  if (lay) w.layIn = readLayout(*lay);
+  const UiPortraitLayout* tall = nullptr;
+  if (lay && lay->enabled() && tall_) {
+    w.tall = o->getComponent<UiPortraitLayout>();
+    tall = w.tall;
+    if (tall) w.tallIn = readPortrait(*tall);
+  }
+  if (!isRoot) w.localScale = readScale(*o);
+  if (auto* group = o->getComponent<UiGroup>(); group && group->isLive()) {
+    w.group = group;
+    w.groupIn = readGroup(*group);
+  }
+  if (auto* sel = o->getComponent<Selectable>(); sel && sel->isLive()) {
+    w.sel = sel;
+    w.selInteractable = sel->interactable ? 1.0f : 0.0f;
+  }
 
   UiRect rect = parentRect;
   glm::vec2 pivot{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
   float portraitScale = 1.0f;
-  UiLayout* lay = isRoot ? nullptr : o->getComponent<UiLayout>();
   if (lay && lay->enabled()) {
-    const UiPortraitLayout* tall = tall_ ? o->getComponent<UiPortraitLayout>() : nullptr;
     if (placed) {
       rect = *placed;
       pivot = {rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
@@ -128,44 +263,74 @@ void UiSystem::visit(SceneObject* o, const UiRect& parentRect, const Map& parent
   if (lay) lay->screenRect_ = pixels;
   if (lay && lay->enabled() && lay->clipChildren) inh.clip = inh.clip ? intersect(*inh.clip, pixels) : pixels;
 
-  if (auto* group = o->getComponent<UiGroup>(); group && group->isLive()) {
+  if (UiGroup* group = w.group) {
     inh.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     inh.interactable = inh.interactable && group->interactable;
     inh.blocks = inh.blocks && group->blocksInput;
   }
-  if (auto* sel = o->getComponent<Selectable>(); sel && sel->isLive()) {
+  if (Selectable* sel = w.sel) {
     inh.selectable = sel;
     inh.selectableActive = inh.interactable && sel->interactable;
     // Before the children are laid out, so fill and handle follow the value at once.
-    if (auto* slider = dynamic_cast<Slider*>(sel)) slider->updateParts();
+    // A slider is its object's first selectable exactly when it is also its first slider
+    // (a cached lookup, where a failing dynamic_cast compares type names).
+    if (Slider* slider = o->getComponent<Slider>(); slider && static_cast<Selectable*>(slider) == sel) {
+      w.slider = slider;
+      w.sliderIn = readSlider(*slider);
+      slider->updateParts();
+      w.partsIn = readParts(*slider);
+    }
   }
   Graphic* g = o->getComponent<Graphic>();
   if (g && !g->isLive()) g = nullptr;
-  nodes_.push_back(
-      Node{o, g, inh.selectable, inh.selectableActive, pixels, inh.alpha, inh.blocks, canvasScale, inh.clip});
-
   UiFlow* flow = isRoot ? nullptr : o->getComponent<UiFlow>();
-  if (!flow || !flow->enabled()) {
-    for (SceneObject* child : o->children()) visit(child, rect, map, inh, canvasScale, false);
+  if (flow && !flow->enabled()) flow = nullptr;
+  if (flow) {
+    w.flow = flow;
+    w.flowIn = readFlow(*flow);
+  }
+  const std::size_t at = cursor_++;
+  const Node node{o,        g,         inh.selectable, inh.selectableActive,
+                  pixels,   inh.alpha, inh.blocks,     canvasScale,
+                  inh.clip, w,         parentRect,     parentMap,
+                  inhIn,    scaleIn,   isRoot,         placed ? std::optional<UiRect>(*placed) : std::nullopt,
+                  0};
+  if (at == nodes_.size())
+    nodes_.push_back(node);
+  else
+    nodes_[at] = node;
+
+  if (!flow) {
+    for (SceneObject* child : o->children())
+      if (!child->isDestroyed() && child->activeSelf()) visit(child, rect, map, inh, canvasScale, false);
+    nodes_[at].end = static_cast<std::uint32_t>(cursor_);
     return;
   }
   // The flow places the children that show and have a layout; the others keep theirs.
   std::vector<SceneObject*> flowing;
   std::vector<glm::vec2> sizes;
+  nodes_[at].watch.flowFirst = static_cast<std::uint32_t>(flowCursor_);
   for (SceneObject* child : o->children()) {
-    auto* childLayout = child->getComponent<UiLayout>();
-    if (child->isDestroyed() || !child->activeSelf() || !childLayout || !childLayout->enabled()) continue;
+    if (!flows(child)) continue;
     flowing.push_back(child);
     sizes.push_back(ownSize(child));
+    if (flowCursor_ == flowSizes_.size())
+      flowSizes_.push_back(sizes.back());
+    else
+      flowSizes_[flowCursor_] = sizes.back();
+    ++flowCursor_;
   }
+  nodes_[at].watch.flowCount = static_cast<std::uint32_t>(sizes.size());
   const std::vector<UiRect> places =
       flowRects(rect, sizes, flow->spacing, flow->maxPerRow, flow->verticalAlign);
   for (SceneObject* child : o->children()) {
+    if (child->isDestroyed() || !child->activeSelf()) continue;
     const auto at = std::find(flowing.begin(), flowing.end(), child);
     const UiRect* place =
         at == flowing.end() ? nullptr : &places[static_cast<std::size_t>(at - flowing.begin())];
     visit(child, rect, map, inh, canvasScale, false, place);
   }
+  nodes_[at].end = static_cast<std::uint32_t>(cursor_);
 }
 
 // ---- pointer ---------------------------------------------------------------------

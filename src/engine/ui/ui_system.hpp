@@ -32,6 +32,10 @@ class Canvas;
 class Graphic;
 class Selectable;
 class Slider;
+class UiLayout;
+class UiPortraitLayout;
+class UiGroup;
+class UiFlow;
 
 // The primary pointer as the UI sees it in one frame.
 struct UiPointer {
@@ -72,17 +76,6 @@ class UiSystem {
 
  private:
   // One laid-out element of the current pass.
-  struct Node {
-    SceneObject* object;
-    Graphic* graphic;            // null for layout-only objects
-    Selectable* selectable;      // nearest live selectable at or above, within the canvas
-    bool selectableActive;       // it and every group between are interactable
-    UiRect rect;                 // screen pixels
-    float alpha;                 // product of the groups' alphas
-    bool blocks;                 // every group above blocks input
-    float scale;                 // canvas pixels per unit
-    std::optional<UiRect> clip;  // intersection of the clipping rectangles above
-  };
   // Maps layout space to pixels: p -> p * scale + offset.
   struct Map {
     glm::vec2 scale;
@@ -97,8 +90,94 @@ class UiSystem {
     bool selectableActive;
     std::optional<UiRect> clip;
   };
+  // What the layout of one element read, beyond the scene's structure (which objects,
+  // children, components and flags; any change there moves Engine::changeCount()).
+  // Plain values, compared bit for bit: equal inputs give the same pass again.
+  struct LayoutIn {
+    glm::vec2 anchorMin, anchorMax, pivot, position, size;
+    float clip;
+  };
+  struct PortraitIn {
+    glm::vec2 anchorMin, anchorMax, pivot, position, size;
+    float scale;
+  };
+  struct GroupIn {
+    float alpha, interactable, blocks;
+  };
+  struct SliderIn {
+    float value, minValue, maxValue, direction;
+    const void* fill;
+    const void* handle;
+  };
+  struct PartsIn {  // the slider's fill and handle anchors right after it placed them
+    glm::vec4 fill, handle;
+  };
+  struct FlowIn {
+    glm::vec2 spacing;
+    float maxPerRow, verticalAlign;
+  };
+  struct Watch {
+    UiLayout* lay = nullptr;
+    UiPortraitLayout* tall = nullptr;  // only when the screen was tall
+    UiGroup* group = nullptr;
+    Selectable* sel = nullptr;
+    Slider* slider = nullptr;  // it placed its parts in this pass
+    UiFlow* flow = nullptr;
+    LayoutIn layIn{};
+    PortraitIn tallIn{};
+    glm::vec2 localScale{1.0f};
+    GroupIn groupIn{};
+    float selInteractable = 0.0f;
+    SliderIn sliderIn{};
+    PartsIn partsIn{};
+    FlowIn flowIn{};
+    std::uint32_t flowFirst = 0, flowCount = 0;  // the children's sizes in flowSizes_
+    bool root = false;                           // a canvas: no layout or scale of its own
+  };
+  struct CanvasIn {
+    float scaleMode;
+    glm::vec2 reference;
+    float match, scaleFactor, sortOrder;
+  };
+  struct Node {
+    SceneObject* object;
+    Graphic* graphic;            // null for layout-only objects
+    Selectable* selectable;      // nearest live selectable at or above, within the canvas
+    bool selectableActive;       // it and every group between are interactable
+    UiRect rect;                 // screen pixels
+    float alpha;                 // product of the groups' alphas
+    bool blocks;                 // every group above blocks input
+    float scale;                 // canvas pixels per unit
+    std::optional<UiRect> clip;  // intersection of the clipping rectangles above
+    Watch watch;
+    // How the pass came to it, so its subtree can be laid out again alone.
+    UiRect parentRect;
+    Map parentMap;
+    Inherited inherited;
+    float parentScale;
+    bool isRoot;
+    std::optional<UiRect> placed;
+    std::uint32_t end;  // one past the last node of its subtree
+  };
 
+  // Lays out unless the last pass read exactly what it would read now (then its
+  // nodes and rectangles stand as they are).
   void layout();
+  // The last pass's frame inputs (change count, screen, canvases) and one node's own.
+  bool frameHolds() const;
+  bool nodeHolds(const Node& n) const;
+  // Lays out node i's subtree again in place; false if it came out a different shape.
+  bool relayFrom(std::size_t i);
+  static LayoutIn readLayout(const UiLayout& l);
+  static PortraitIn readPortrait(const UiPortraitLayout& l);
+  static GroupIn readGroup(const UiGroup& g);
+  static SliderIn readSlider(const Slider& s);
+  static PartsIn readParts(const Slider& s);
+  static FlowIn readFlow(const UiFlow& f);
+  static CanvasIn readCanvas(const Canvas& c);
+  static glm::vec2 readScale(const SceneObject& o);
+  // A child a UiFlow places: showing, with an enabled layout.
+  static bool flows(SceneObject* child);
   // `placed`: the rectangle a parent's UiFlow gave this object, instead of its anchors.
   void visit(SceneObject* o, const UiRect& parentRect, const Map& parentMap, Inherited inh, float canvasScale,
              bool isRoot, const UiRect* placed = nullptr);
@@ -115,7 +194,14 @@ class UiSystem {
   std::vector<Canvas*> canvases_;  // in draw order after layout()
   std::uint64_t nextSequence_ = 0;
   std::vector<Node> nodes_;  // reused every pass
-  Ref<Selectable> held_;     // pressed and not yet released
+  // The last pass: valid, the change count and screen it saw, what its canvases read.
+  bool laidOut_ = false;
+  std::uint64_t laidChanges_ = 0;
+  std::vector<CanvasIn> canvasIns_;
+  std::vector<glm::vec2> flowSizes_;
+  std::size_t cursor_ = 0;      // the next node a visit writes
+  std::size_t flowCursor_ = 0;  // the next flow size a visit writes
+  Ref<Selectable> held_;        // pressed and not yet released
   Ref<Selectable> hovered_;
   bool pressOnUi_ = false;  // the current press began on a UI graphic
 };

@@ -201,11 +201,13 @@ TEST(SceneObject, CachedComponentLookupsFollowEveryAddAndDestroy) {
   all("box removed");
   EXPECT_EQ(o->getComponent<Shape>(), ball);
 
-  // More types than the cache holds, asked twice: evicted answers are found again.
+  // More types than the cache holds (so three or more share each pair of slots),
+  // asked twice: evicted answers are found again, and no type takes another's.
   o->addComponent<Tag<3>>();
   o->addComponent<Tag<11>>();
+  o->addComponent<Tag<27>>();
   for (int round = 0; round < 2; ++round) {
-    expectTagsMatch(*o, std::make_integer_sequence<int, 16>{});
+    expectTagsMatch(*o, std::make_integer_sequence<int, 40>{});
     all("after the tags");
   }
   EXPECT_NE(o->getComponent<Tag<11>>(), nullptr);
