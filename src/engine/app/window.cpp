@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/audio/mixer_library.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
@@ -55,6 +56,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
     log::error(std::string("Window: cannot create the window (") + SDL_GetError() + ")");
     return nullptr;
   }
+  // The sound library loads on a helper thread while the driver makes the context:
+  // by now the driver's own libraries are in, so neither waits on the other's loading.
+  startLoadingMixerLibrary();
   win->context_ = SDL_GL_CreateContext(win->window_);
   if (!win->context_) {
     log::error(std::string("Window: cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")");
