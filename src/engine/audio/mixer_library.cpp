@@ -56,8 +56,10 @@ Load& load() {
 
 void startLoadingMixerLibrary() {
   Load& l = load();
-  std::call_once(l.begun,
-                 [&l] { l.result = std::async(std::launch::async, [] { return open(libraryName()); }); });
+  std::call_once(l.begun, [&l] {
+    // The name is copied: the helper owns everything it reads.
+    l.result = std::async(std::launch::async, [name = libraryName()] { return open(name); });
+  });
 }
 
 const MixerLibrary& mixerLibrary() {
