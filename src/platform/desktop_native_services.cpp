@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <future>
+#include <mutex>
+#include <utility>
+
 #include "engine/app/window.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
@@ -231,9 +235,86 @@ namespace {
 std::filesystem::path notificationPath() {
   return eng::DataFolder::path() / DesktopNativeServices::kNotificationFile;
 }
+
+std::string recordText(const DesktopNativeServices::Stored& stored) {
+  NotificationsFile file;
+  file.permission = static_cast<std::int32_t>(stored.permission);
+  file.scheduled = stored.scheduled;
+  return eng::ComponentRegistry::global().writeRecord(file).dump(2);
+}
+
+// Cancelling and scheduling write the record on a helper thread, one write after
+// another, so the frame that changes it (the splash's first) does not wait for the
+// disk: an atomic write is two fsyncs. Until the newest write is done, reads give
+// the state it writes; every synchronous write, and the service's end, wait for it.
+struct RecordWrites {
+  std::mutex guard;
+  std::shared_future<bool> newest;
+  DesktopNativeServices::Stored state;  // what `newest` writes
+  // A cancel's write, whose failure is told (on the main thread) by the next look at
+  // the record once it is done, rather than by a wait in the frame that cancelled.
+  std::shared_future<bool> cancel;
+  std::string cancelPath;
+};
+
+RecordWrites& recordWrites() {
+  static RecordWrites w;
+  return w;
+}
+
+// Logs a cancel's failed write once it is known; `wait`: wait for it first.
+void tellCancelOutcome(bool wait) {
+  RecordWrites& w = recordWrites();
+  std::shared_future<bool> cancel;
+  std::string path;
+  {
+    const std::lock_guard lock(w.guard);
+    if (!w.cancel.valid() ||
+        (!wait && w.cancel.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+      return;
+    cancel = std::move(w.cancel);
+    w.cancel = {};
+    path = std::move(w.cancelPath);
+  }
+  if (!cancel.get()) eng::log::warning("Native services: could not write " + path);
+}
+
+std::shared_future<bool> writeInBackground(const DesktopNativeServices::Stored& stored) {
+  tellCancelOutcome(false);
+  std::filesystem::path path = notificationPath();
+  std::string text = recordText(stored);
+  RecordWrites& w = recordWrites();
+  const std::lock_guard lock(w.guard);
+  w.newest =
+      std::async(std::launch::async, [before = w.newest, path = std::move(path), text = std::move(text)] {
+        if (before.valid()) before.wait();
+        return eng::files::writeAtomic(path, text);
+      }).share();
+  w.state = stored;
+  return w.newest;
+}
 }  // namespace
 
+void DesktopNativeServices::finishWrites() {
+  std::shared_future<bool> newest;
+  {
+    const std::lock_guard lock(recordWrites().guard);
+    newest = recordWrites().newest;
+  }
+  if (newest.valid()) newest.wait();
+  tellCancelOutcome(true);
+}
+
+DesktopNativeServices::~DesktopNativeServices() { finishWrites(); }
+
 DesktopNativeServices::Stored DesktopNativeServices::readStored() {
+  tellCancelOutcome(false);
+  {
+    RecordWrites& w = recordWrites();
+    const std::lock_guard lock(w.guard);
+    if (w.newest.valid() && w.newest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return w.state;
+  }
   Stored out;
   const std::filesystem::path path = notificationPath();
   // The game writes this file too: a link there is refused, not followed.
@@ -261,17 +342,18 @@ DesktopNativeServices::Stored DesktopNativeServices::readStored() {
 }
 
 bool DesktopNativeServices::writeStored(const Stored& stored) {
-  NotificationsFile file;
-  file.permission = static_cast<std::int32_t>(stored.permission);
-  file.scheduled = stored.scheduled;
-  return eng::files::writeAtomic(notificationPath(),
-                                 eng::ComponentRegistry::global().writeRecord(file).dump(2));
+  finishWrites();  // an older state written later would undo this one
+  return eng::files::writeAtomic(notificationPath(), recordText(stored));
 }
 
 void DesktopNativeServices::cancelAllNotifications() {
   Stored s = readStored();
   s.scheduled.clear();
-  if (!writeStored(s)) eng::log::warning("Native services: could not write " + notificationPath().string());
+  std::shared_future<bool> written = writeInBackground(s);
+  RecordWrites& w = recordWrites();
+  const std::lock_guard lock(w.guard);
+  w.cancel = std::move(written);
+  w.cancelPath = notificationPath().string();
 }
 
 void DesktopNativeServices::getNotificationSettings(std::function<void(NotificationSettings)> done) {
@@ -311,9 +393,10 @@ void DesktopNativeServices::scheduleNotification(LocalNotification notification,
   std::erase_if(s.scheduled,
                 [&](const LocalNotification& n) { return n.identifier == notification.identifier; });
   s.scheduled.push_back(std::move(notification));
-  std::optional<std::string> error;
-  if (!writeStored(s)) error = "could not write " + notificationPath().string();
-  host().defer([done = std::move(done), error] {
+  std::shared_future<bool> written = writeInBackground(s);
+  host().defer([done = std::move(done), written, path = notificationPath()] {
+    std::optional<std::string> error;
+    if (!written.get()) error = "could not write " + path.string();
     if (done) done(error);
   });
 }

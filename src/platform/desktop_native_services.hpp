@@ -30,6 +30,7 @@ class DesktopNativeServices : public NativeServices {
   static constexpr int kCanvasSortOrder = 10000;  // above every game canvas
 
   explicit DesktopNativeServices(eng::Engine& engine) : engine_(engine) {}
+  ~DesktopNativeServices() override;
 
   void showAlert(AlertDialog dialog) override;
   void showShareSheet(ShareSheet sheet) override;
@@ -47,13 +48,16 @@ class DesktopNativeServices : public NativeServices {
   eng::SceneObject* openDialogue();
   std::size_t queuedDialogues();
 
-  // The stored notification state (read from the data folder).
+  // The stored notification state (read from the data folder; while a cancel's or
+  // a schedule's write is still going on, the state it writes).
   struct Stored {
     NotificationPermission permission = NotificationPermission::NotDetermined;
     std::vector<LocalNotification> scheduled;
   };
   static Stored readStored();
   static bool writeStored(const Stored& stored);
+  // Waits for the cancels' and schedules' writes in flight.
+  static void finishWrites();
 
  private:
   NativeDialogHost& host();

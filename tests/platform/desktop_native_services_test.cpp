@@ -212,6 +212,41 @@ TEST_F(DesktopNativeTest, AFailedWriteIsReportedAsAnError) {
   EXPECT_NE(error->find("could not write"), std::string::npos);
 }
 
+// Cancelling and scheduling write the record on a helper thread (the splash's first
+// frame does both): what they wrote reads back at once, and the file has it once the
+// writes are done, in the order they were asked for.
+TEST_F(DesktopNativeTest, CancelAndScheduleWritesReadBackAtOnceAndReachTheFileInOrder) {
+  ASSERT_TRUE(DesktopNativeServices::writeStored(
+      {NotificationPermission::Denied, {{"old", "Perfect Spot", "Old", 60.0, false}}}));
+  native->cancelAllNotifications();
+  EXPECT_TRUE(DesktopNativeServices::readStored().scheduled.empty());
+  native->scheduleNotification({"notification-default", "Perfect Spot", "Come back!", 86400.0, true}, {});
+  native->cancelAllNotifications();
+  native->scheduleNotification({"notification-default", "Perfect Spot", "We miss you", 7200.0, true}, {});
+  const auto now = DesktopNativeServices::readStored();
+  EXPECT_EQ(now.permission, NotificationPermission::Denied);
+  ASSERT_EQ(now.scheduled.size(), 1u);
+  EXPECT_EQ(now.scheduled[0].body, "We miss you");
+
+  DesktopNativeServices::finishWrites();
+  const std::string text =
+      eng::files::readText(dir / DesktopNativeServices::kNotificationFile).value_or("(no file)");
+  EXPECT_NE(text.find("We miss you"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Come back!"), std::string::npos) << "an older write landed last: " << text;
+  EXPECT_EQ(text.find("Old"), std::string::npos) << text;
+}
+
+TEST_F(DesktopNativeTest, ACancelThatCannotWriteIsLoggedOnce) {
+  ASSERT_TRUE(eng::files::writeAtomic(dir / "blocker", "a file, not a folder"));
+  eng::DataFolder::setOverride(dir / "blocker" / "data");
+  eng::LogCapture log;
+  native->cancelAllNotifications();
+  DesktopNativeServices::finishWrites();
+  DesktopNativeServices::readStored();
+  frame();
+  EXPECT_EQ(log.count("Native services: could not write"), 1);
+}
+
 TEST_F(DesktopNativeTest, AMalformedRecordReadsAsNothingScheduled) {
   for (const char* text : {"not json", "[1, 2]", R"({"permission": 9, "scheduled": "x"})"}) {
     SCOPED_TRACE(text);

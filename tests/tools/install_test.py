@@ -185,7 +185,7 @@ class DebianPackage(unittest.TestCase, GameRun):
             self.assertIsNotNone(package, "no installed package holds " + lib)
             self.assertIn(package, depends, lib)
         # Opened at run time rather than linked, so added by hand.
-        self.assertTrue({"libgles2", "fonts-dejavu-core", "libcurl4"} <= depends, depends)
+        self.assertTrue({"libgles2", "fonts-dejavu-core", "libcurl4", "libsdl2-mixer-2.0-0"} <= depends, depends)
         for lib in ("libavformat", "libavcodec", "libswscale", "libavutil"):
             self.assertTrue(any(re.fullmatch(lib + r"[0-9]+", d) for d in depends), (lib, depends))
 

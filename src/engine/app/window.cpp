@@ -1,6 +1,7 @@
 // Window, frame pacing and SDL desktop services.
 #include "engine/app/window.hpp"
 
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,13 +10,32 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <thread>
 
+#include "engine/audio/mixer_library.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
 
 namespace {
 bool gPortraitPreferred = false;
+
+// libepoxy asks, on each GL function's first call, whether a GLX context is current:
+// it looks for libGLX.so.1 and libGL.so.1 without loading them, two searches of the
+// library path and a file opened, some 150 times in the first frame. With libGL.so.1
+// held open its first look finds it and it asks no more (the answer, no GLX context,
+// is the same). Opened on a helper thread, off the start's path; a machine without
+// libGL.so.1 keeps today's searches.
+void holdGlxLibraryOpen() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::thread([] {
+      static void* const held = ::dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+      (void)held;
+    }).detach();
+  });
+}
 }  // namespace
 
 void setPortraitPreferred(bool portrait) { gPortraitPreferred = portrait; }
@@ -55,6 +75,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
     log::error(std::string("Window: cannot create the window (") + SDL_GetError() + ")");
     return nullptr;
   }
+  // The sound library loads on a helper thread while the driver makes the context:
+  // by now the driver's own libraries are in, so neither waits on the other's loading.
+  startLoadingMixerLibrary();
+  holdGlxLibraryOpen();
   win->context_ = SDL_GL_CreateContext(win->window_);
   if (!win->context_) {
     log::error(std::string("Window: cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")");

@@ -2,7 +2,6 @@
 #include "engine/audio/audio_clip.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "engine/audio/clip_decoder.hpp"
+#include "engine/audio/mixer_library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/resources.hpp"
@@ -39,7 +39,7 @@ struct Decoded {
   Decoded(const Decoded&) = delete;
   Decoded& operator=(const Decoded&) = delete;
   ~Decoded() {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mixerLibrary().FreeChunk(chunk);
   }
 };
 
@@ -144,7 +144,7 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
 Mix_Chunk* AudioClip::chunk() {
   if (decodeJob_ && g_decodeQueue) g_decodeQueue->finish(decodeJob_);  // applies: takeChunk
   if (chunk_ || chunkFailed_ || !g_deviceOpen) return chunk_;
-  Mix_Chunk* decoded = Mix_LoadWAV_RW(memoryOf(bytes_), 1);
+  Mix_Chunk* decoded = mixerLibrary().LoadWAV_RW(memoryOf(bytes_), 1);
   takeChunk(decoded, decoded ? std::string() : std::string(Mix_GetError()));
   return chunk_;
 }
@@ -152,7 +152,7 @@ Mix_Chunk* AudioClip::chunk() {
 void AudioClip::prefetch() {
   if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
   MixerFormat to;
-  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
+  if (!mixerLibrary().QuerySpec(&to.frequency, &to.format, &to.channels)) return;
   auto result = std::make_shared<Decoded>();
   // bytes_ stays as it is while the job exists: the clip cancels the job before it
   // frees or changes anything (releaseDeviceData, the destructor).
@@ -184,7 +184,7 @@ void AudioClip::keepStreams(int count) {
 void AudioClip::openStreams(int count) {
   if (!g_decodeQueue || !g_deviceOpen || decodeJob_ || chunk_ || chunkFailed_) return;
   MixerFormat to;
-  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return;
+  if (!mixerLibrary().QuerySpec(&to.frequency, &to.format, &to.channels)) return;
   auto result = std::make_shared<Decoded>();
   const std::string* bytes = &bytes_;  // kept as it is while the job exists (see prefetch)
   decodeJob_ = g_decodeQueue->submit(
@@ -230,7 +230,7 @@ std::unique_ptr<MusicStream> AudioClip::takeStream() {
     if (s) return std::move(s);
   if (chunk_ || chunkFailed_) return nullptr;  // decoded whole already, or damaged
   MixerFormat to;
-  if (!Mix_QuerySpec(&to.frequency, &to.format, &to.channels)) return nullptr;
+  if (!mixerLibrary().QuerySpec(&to.frequency, &to.format, &to.channels)) return nullptr;
   return MusicStream::open(bytes_, to);
 }
 
@@ -247,7 +247,7 @@ void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {
   } else if (length_ <= 0.0) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0)
+    if (mixerLibrary().QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0)
       length_ = static_cast<double>(chunk_->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels) / freq;
   }
 }
@@ -255,12 +255,12 @@ void AudioClip::takeChunk(Mix_Chunk* decoded, const std::string& error) {
 Mix_Music* AudioClip::music() {
   if (music_ || musicFailed_ || !g_deviceOpen) return music_;
   // The music streams from bytes_, which live as long as the clip.
-  music_ = Mix_LoadMUS_RW(memoryOf(bytes_), 1);
+  music_ = mixerLibrary().LoadMUS_RW(memoryOf(bytes_), 1);
   if (!music_) {
     musicFailed_ = true;
     log::error("Audio clip '" + path_.string() + "' could not be opened as music: " + Mix_GetError());
   } else if (length_ <= 0.0) {
-    const double d = Mix_MusicDuration(music_);
+    const double d = mixerLibrary().MusicDuration(music_);
     if (d > 0.0) length_ = d;
   }
   return music_;
@@ -269,8 +269,8 @@ Mix_Music* AudioClip::music() {
 void AudioClip::releaseDeviceData() {
   if (decodeJob_ && g_decodeQueue) g_decodeQueue->cancel(decodeJob_);
   decodeJob_ = 0;
-  if (chunk_) Mix_FreeChunk(chunk_);
-  if (music_) Mix_FreeMusic(music_);
+  if (chunk_) mixerLibrary().FreeChunk(chunk_);
+  if (music_) mixerLibrary().FreeMusic(music_);
   chunk_ = nullptr;
   music_ = nullptr;
   for (auto& s : streams_) s.reset();

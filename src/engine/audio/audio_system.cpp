@@ -2,7 +2,6 @@
 #include "engine/audio/audio_system.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/effects_source.hpp"
+#include "engine/audio/mixer_library.hpp"
 #include "engine/audio/music_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -27,7 +27,7 @@ int sdlVolume(float sourceVolume, float gain) {
 // replaces with the stream's samples (the mixer gives effects a copy to change).
 Mix_Chunk* silentLoop() {
   static Uint8 silence[4096] = {};  // whole frames of signed 16-bit stereo
-  static Mix_Chunk* chunk = Mix_QuickLoad_RAW(silence, sizeof silence);
+  static Mix_Chunk* chunk = mixerLibrary().QuickLoad_RAW(silence, sizeof silence);
   return chunk;
 }
 }  // namespace
@@ -41,38 +41,51 @@ void SDLCALL AudioSystem::voiceEffect(int /*channel*/, void* samples, int len, v
 }
 
 AudioSystem::AudioSystem() {
-  std::string failure;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    failure = SDL_GetError();
+  const MixerLibrary& mix = mixerLibrary();
+  if (!mix.ok()) {
+    // As with no device: the game runs silent, every source keeping its state.
+    log::warning("Audio: " + mix.problem + "; sound is off.");
   } else {
-    sdlAudioInit_ = true;
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, 1024) != 0)
-      failure = Mix_GetError();
-    else
-      open_ = true;
+    open_ = openDevice(mix);
   }
-  if (!open_) {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    log::warning("Audio: no audio device (" + failure + "), sound is off; driver '" +
-                 (driver ? driver : "default") + "'. Set SDL_AUDIODRIVER=dummy for silent runs.");
-    if (sdlAudioInit_) {
-      Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      sdlAudioInit_ = false;
-    }
-  } else {
+  if (open_) {
     // The first channels are the music voices; effects sources take the ones after.
-    Mix_AllocateChannels(kMusicVoices);
-    Mix_ReserveChannels(kMusicVoices);
+    mix.AllocateChannels(kMusicVoices);
+    mix.ReserveChannels(kMusicVoices);
   }
   AudioClip::setDeviceOpen(open_);
   mixer_.changed = [this] { applyVolumes(); };
 }
 
+bool AudioSystem::openDevice(const MixerLibrary& mix) {
+  std::string failure;
+  bool open = false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failure = SDL_GetError();
+  } else {
+    sdlAudioInit_ = true;
+    mix.Init(MIX_INIT_OGG);
+    if (mix.OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, 1024) != 0)
+      failure = Mix_GetError();
+    else
+      open = true;
+  }
+  if (!open) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    log::warning("Audio: no audio device (" + failure + "), sound is off; driver '" +
+                 (driver ? driver : "default") + "'. Set SDL_AUDIODRIVER=dummy for silent runs.");
+    if (sdlAudioInit_) {
+      mix.Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdlAudioInit_ = false;
+    }
+  }
+  return open;
+}
+
 AudioSystem::~AudioSystem() {
   if (open_) {
-    Mix_HaltChannel(-1);
+    mixerLibrary().HaltChannel(-1);
     waiting_ = {};
     for (Voice& v : voices_) {
       v.stream.reset();
@@ -81,8 +94,8 @@ AudioSystem::~AudioSystem() {
     AudioClip::setDecodeQueue(nullptr);  // takes back the decodes in flight
     AudioClip::releaseAllDeviceData();
     AudioClip::setDeviceOpen(false);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mixerLibrary().CloseAudio();
+    mixerLibrary().Quit();
   }
   if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -142,12 +155,12 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
   if (pick < 0) pick = voices_[0].ramp.current() <= voices_[1].ramp.current() ? 0 : 1;
   Voice& v = voices_[static_cast<std::size_t>(pick)];
   // Silent until the ramp is on the channel: a block mixed in between would click.
-  Mix_Volume(pick, 0);
+  mixerLibrary().Volume(pick, 0);
   // Halted first: the audio thread reads the stream only while the channel plays.
-  if (Mix_Playing(pick)) Mix_HaltChannel(pick);
+  if (mixerLibrary().Playing(pick)) mixerLibrary().HaltChannel(pick);
   if (v.stream && v.clip) v.clip->giveBack(std::move(v.stream));
   v.stream = std::move(stream);
-  if (Mix_PlayChannel(pick, chunk, loop || v.stream ? -1 : 0) < 0) {
+  if (mixerLibrary().PlayChannel(pick, chunk, loop || v.stream ? -1 : 0) < 0) {
     v.playing = false;
     v.stream.reset();
     v.clip.reset();
@@ -159,8 +172,8 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
   v.ramp.setFullScaleSeconds(kFollowSeconds);
   v.ramp.setTarget(0.0f);
   // Playing the channel dropped its effects: the ramp goes on again each time.
-  Mix_RegisterEffect(pick, voiceEffect, nullptr, &v);
-  Mix_Volume(pick, MIX_MAX_VOLUME);
+  mixerLibrary().RegisterEffect(pick, voiceEffect, nullptr, &v);
+  mixerLibrary().Volume(pick, MIX_MAX_VOLUME);
   v.playing = true;
   v.retiring = false;
   currentVoice_ = pick;
@@ -171,29 +184,29 @@ bool AudioSystem::startMusic(std::shared_ptr<AudioClip> clip, bool loop) {
 void AudioSystem::pauseMusic() {
   if (waiting_.clip) waiting_.paused = true;
   if (!open_ || currentVoice_ < 0) return;
-  Mix_Pause(currentVoice_);
+  mixerLibrary().Pause(currentVoice_);
   // The mixer marks a pause with the SDL tick count, which reads 0 during the first
   // millisecond after start-up: such a pause does not take. Once a millisecond on, it does.
-  if (Mix_Playing(currentVoice_) && !Mix_Paused(currentVoice_)) {
+  if (mixerLibrary().Playing(currentVoice_) && !mixerLibrary().Paused(currentVoice_)) {
     SDL_Delay(1);
-    Mix_Pause(currentVoice_);
+    mixerLibrary().Pause(currentVoice_);
   }
 }
 
 void AudioSystem::resumeMusic() {
   if (waiting_.clip) waiting_.paused = false;
-  if (open_ && currentVoice_ >= 0) Mix_Resume(currentVoice_);
+  if (open_ && currentVoice_ >= 0) mixerLibrary().Resume(currentVoice_);
 }
 
 bool AudioSystem::musicPlaying() const {
   if (open_ && waiting_.clip) return true;
-  return open_ && currentVoice_ >= 0 && Mix_Playing(currentVoice_) &&
+  return open_ && currentVoice_ >= 0 && mixerLibrary().Playing(currentVoice_) &&
          !voices_[static_cast<std::size_t>(currentVoice_)].ended();
 }
 
 bool AudioSystem::musicPaused() const {
   if (open_ && waiting_.clip) return waiting_.paused;
-  return open_ && currentVoice_ >= 0 && Mix_Paused(currentVoice_);
+  return open_ && currentVoice_ >= 0 && mixerLibrary().Paused(currentVoice_);
 }
 
 int AudioSystem::musicVolume() const {
@@ -218,9 +231,9 @@ void AudioSystem::settleVoices() {
   }
   for (int i = 0; i < kMusicVoices; ++i) {
     Voice& v = voices_[static_cast<std::size_t>(i)];
-    if (v.playing && !Mix_Playing(i)) v.playing = false;  // a clip that ended by itself
+    if (v.playing && !mixerLibrary().Playing(i)) v.playing = false;  // a clip that ended by itself
     if (v.playing && (v.ended() || (v.retiring && v.ramp.current() <= 0.0f))) {
-      Mix_HaltChannel(i);  // a stream at its end, or a fade-out that reached silence
+      mixerLibrary().HaltChannel(i);  // a stream at its end, or a fade-out that reached silence
       v.playing = false;
       v.retiring = false;
     }
@@ -239,14 +252,14 @@ int AudioSystem::acquireEffectsChannel(EffectsSource* source) {
       return static_cast<int>(i) + kMusicVoices;
     }
   channels_.push_back(source);
-  if (open_) Mix_AllocateChannels(static_cast<int>(channels_.size()) + kMusicVoices);
+  if (open_) mixerLibrary().AllocateChannels(static_cast<int>(channels_.size()) + kMusicVoices);
   return static_cast<int>(channels_.size() - 1) + kMusicVoices;
 }
 
 void AudioSystem::releaseEffectsChannel(int channel) {
   const int slot = channel - kMusicVoices;
   if (slot < 0 || slot >= static_cast<int>(channels_.size())) return;
-  if (open_) Mix_HaltChannel(channel);
+  if (open_) mixerLibrary().HaltChannel(channel);
   channels_[static_cast<std::size_t>(slot)] = nullptr;
 }
 
@@ -257,7 +270,8 @@ void AudioSystem::applyMusicVolume() {
 }
 
 void AudioSystem::applyEffectsVolume(int channel, float sourceVolume) {
-  if (open_ && channel >= 0) Mix_Volume(channel, sdlVolume(sourceVolume, mixer_.gain(AudioGroup::Effects)));
+  if (open_ && channel >= 0)
+    mixerLibrary().Volume(channel, sdlVolume(sourceVolume, mixer_.gain(AudioGroup::Effects)));
 }
 
 void AudioSystem::applyVolumes() {

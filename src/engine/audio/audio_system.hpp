@@ -1,5 +1,5 @@
 // Audio system: opens the audio device through SDL_mixer and owns the mixer. With
-// no device it runs silent (one warning line) and every source keeps its state as
+// no device, or no SDL_mixer library, it runs silent (one warning line) and every source keeps its state as
 // if it were playing, so the game behaves the same with or without sound.
 // Headless runs set SDL_AUDIODRIVER=dummy; SDL_AUDIODRIVER=disk writes the mix to
 // a file (SDL_DISKAUDIOFILE).
@@ -17,6 +17,7 @@ namespace eng {
 
 class AudioClip;
 class Engine;
+struct MixerLibrary;
 class MusicSource;
 class EffectsSource;
 
@@ -89,6 +90,7 @@ class AudioSystem {
     std::unique_ptr<MusicStream> stream;
     bool ended() const { return stream && stream->ended(); }
   };
+  bool openDevice(const MixerLibrary& mix);  // logs why not
   static void voiceEffect(int channel, void* samples, int len, void* voice);
   std::array<Voice, kMusicVoices> voices_;
   int currentVoice_ = -1;  // the voice of the music owner; -1: none

@@ -1,11 +1,10 @@
 // Effects source on its own SDL_mixer channel.
 #include "engine/audio/effects_source.hpp"
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/mixer_library.hpp"
 #include "engine/core/engine.hpp"
 
 namespace eng {
@@ -37,21 +36,22 @@ void EffectsSource::play() {
   if (sys.hasDevice()) {
     Mix_Chunk* chunk = clip->chunk();
     // Playing on the source's own channel halts whatever that channel was playing.
-    if (!chunk || Mix_PlayChannel(channel_, chunk, 0) < 0) active_ = false;
+    if (!chunk || mixerLibrary().PlayChannel(channel_, chunk, 0) < 0) active_ = false;
     sys.applyEffectsVolume(channel_, volume);
   }
 }
 
 void EffectsSource::stop() {
   active_ = false;
-  if (system().hasDevice() && channel_ >= 0) Mix_HaltChannel(channel_);
+  if (system().hasDevice() && channel_ >= 0) mixerLibrary().HaltChannel(channel_);
 }
 
 bool EffectsSource::isPlaying() const {
   if (!active_ || !playing_) return false;
   AudioSystem* sys = engine().service<AudioSystem>();
   if (sys && sys->hasDevice())
-    return channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == playing_->chunk();
+    return channel_ >= 0 && mixerLibrary().Playing(channel_) &&
+           mixerLibrary().GetChunk(channel_) == playing_->chunk();
   return playing_->length() <= 0.0 || elapsed_ < playing_->length();
 }
 

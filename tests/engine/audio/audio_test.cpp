@@ -1,9 +1,10 @@
 // Audio: mixer parameters, music and effects source states on the dummy driver,
 // the silent fallback without a device, clip loading, and (disk driver) that the
 // mix really carries the sound at the mixer's volume.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-
-#include <SDL_mixer.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/effects_source.hpp"
+#include "engine/audio/mixer_library.hpp"
 #include "engine/audio/music_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -154,13 +157,13 @@ TEST_F(AudioFixture, VolumesRouteThroughTheMixerGroups) {
   music->play();
   sfx->setVolume(0.75f);
   EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 64);
-  EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 96);
+  EXPECT_EQ(eng::mixerLibrary().Volume(sfx->channel(), -1), 96);
 
   audio.mixer().setFloat("MusicVolume", 0.5f);
   EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 32);
-  EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 96);  // effects untouched by the music parameter
+  EXPECT_EQ(eng::mixerLibrary().Volume(sfx->channel(), -1), 96);  // effects untouched by the music parameter
   audio.mixer().setFloat("SFXVolume", 0.0f);
-  EXPECT_EQ(Mix_Volume(sfx->channel(), -1), 0);
+  EXPECT_EQ(eng::mixerLibrary().Volume(sfx->channel(), -1), 0);
   EXPECT_EQ(eng::AudioSystem::of(engine).musicVolume(), 32);
 }
 
@@ -176,11 +179,11 @@ TEST_F(AudioFixture, NewEffectCutsThePreviousOneAndShortClipsEnd) {
   ui->play(longClip);
   sfx->play(longClip);
   EXPECT_TRUE(sfx->isPlaying());
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(eng::mixerLibrary().Playing(-1), 2);
   sfx->play(other);
   EXPECT_EQ(sfx->playingClip(), other);
-  EXPECT_EQ(Mix_GetChunk(sfx->channel()), other->chunk());
-  EXPECT_EQ(Mix_Playing(-1), 2);  // the cut is on sfx's channel only
+  EXPECT_EQ(eng::mixerLibrary().GetChunk(sfx->channel()), other->chunk());
+  EXPECT_EQ(eng::mixerLibrary().Playing(-1), 2);  // the cut is on sfx's channel only
   EXPECT_TRUE(ui->isPlaying());
   EXPECT_TRUE(sfx->isPlaying());
 
@@ -212,8 +215,9 @@ TEST_F(AudioFixture, SecondMusicSourceTakesTheStreamAndNonLoopingMusicEnds) {
   EXPECT_TRUE(eng::AudioSystem::of(engine).musicPlaying());
 }
 
-TEST_F(AudioFixture, WithoutADeviceEverythingRunsSilently) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+// Without sound (no device, or no mixer library: `why` is in the one warning) every
+// source goes through its states on the game clock, as if it played.
+void expectSilentPlay(const fs::path& dir, const std::string& why) {
   eng::LogCapture capture;
   eng::Engine engine;
   auto& audio = eng::AudioSystem::of(engine);
@@ -237,7 +241,13 @@ TEST_F(AudioFixture, WithoutADeviceEverythingRunsSilently) {
   int warnings = 0;
   for (auto& l : capture.lines()) warnings += l.level == eng::LogLevel::Warning ? 1 : 0;
   EXPECT_EQ(warnings, 1);
-  EXPECT_TRUE(capture.contains("sound is off"));
+  EXPECT_EQ(capture.count("sound is off"), 1);
+  EXPECT_EQ(capture.count(why), 1);
+}
+
+TEST_F(AudioFixture, WithoutADeviceEverythingRunsSilently) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  expectSilentPlay(dir.path(), "no audio device");
 }
 
 TEST_F(AudioFixture, ClipsLoadByPathOrResourceNameAndRefuseBadFiles) {
@@ -447,7 +457,7 @@ TEST_F(AudioFixture, AWorkerDecodesTheSamplesTheMixerDecodesInline) {
   ASSERT_TRUE(eng::AudioSystem::of(engine).hasDevice());
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    Mix_Chunk* inline_ = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* inline_ = eng::mixerLibrary().LoadWAV(file.c_str());
     ASSERT_NE(inline_, nullptr) << Mix_GetError();
     // In the background: applied by a frame.
     auto background = eng::AudioClip::load(file);
@@ -471,7 +481,7 @@ TEST_F(AudioFixture, AWorkerDecodesTheSamplesTheMixerDecodesInline) {
       EXPECT_FALSE(asked->decoding());
     }
     EXPECT_NEAR(background->length(), static_cast<double>(inline_->alen) / (2 * 2 * 44100), 0.01);
-    Mix_FreeChunk(inline_);
+    eng::mixerLibrary().FreeChunk(inline_);
   }
 }
 
@@ -517,7 +527,7 @@ TEST_F(AudioFixture, MusicWaitingForItsDataCountsAsPlayingAndStartsOnceDecoded) 
     if (pausedWhileWaiting) music->pause();
     for (int i = 0; i < 5; ++i) engine.frame(kStep);
     // Nothing on the mixer yet, but to the game the music is on.
-    EXPECT_EQ(Mix_Playing(0) + Mix_Playing(1), 0);
+    EXPECT_EQ(eng::mixerLibrary().Playing(0) + eng::mixerLibrary().Playing(1), 0);
     EXPECT_TRUE(audio.musicPlaying());
     EXPECT_EQ(audio.musicPaused(), pausedWhileWaiting);
     EXPECT_EQ(music->isPlaying(), !pausedWhileWaiting);
@@ -529,7 +539,7 @@ TEST_F(AudioFixture, MusicWaitingForItsDataCountsAsPlayingAndStartsOnceDecoded) 
     }
     engine.frame(kStep);
     ASSERT_NE(audio.musicRamp(), nullptr) << "a voice took the clip";
-    EXPECT_EQ(Mix_Playing(0) + Mix_Playing(1), 1);
+    EXPECT_EQ(eng::mixerLibrary().Playing(0) + eng::mixerLibrary().Playing(1), 1);
     EXPECT_EQ(audio.musicPaused(), pausedWhileWaiting);
     EXPECT_EQ(music->isPlaying(), !pausedWhileWaiting);
     music->stop();
@@ -598,6 +608,83 @@ TEST_F(AudioFixture, AStreamGivenBackPlaysAgainFromItsFirstSample) {
   engine.frame(kStep);
   EXPECT_TRUE(audio.musicPlaying());
   EXPECT_FALSE(music->clip->holdsStream()) << "taken again by the new play";
+}
+
+}  // namespace
+
+// ---- the mixer library, opened at run time -------------------------------------------
+
+extern "C" char** environ;
+
+namespace {
+
+bool mixerLoaded() {
+  void* h = ::dlopen(eng::kMixerLibraryName, RTLD_LAZY | RTLD_NOLOAD);
+  if (h) ::dlclose(h);
+  return h != nullptr;
+}
+
+// Runs one disabled case of this binary in a fresh process: what a process loads
+// at start, or a library that failed to open, is only seen there.
+int runAlone(const std::string& test) {
+  const std::string filter = "--gtest_filter=" + test;
+  char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
+                  const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(AudioFixture, DISABLED_MixerOpensWithTheAudioSystem) {
+  ASSERT_FALSE(mixerLoaded()) << "SDL2_mixer was loaded at the process start";
+  eng::Engine engine;
+  EXPECT_FALSE(mixerLoaded()) << "an engine without sound has no use for it";
+  auto& audio = eng::AudioSystem::of(engine);
+  EXPECT_TRUE(mixerLoaded());
+  EXPECT_TRUE(audio.hasDevice());
+  auto* sfx = engine.createObject("sfx")->addComponent<eng::EffectsSource>();
+  sfx->play(eng::AudioClip::load(dir / "blip.wav"));
+  EXPECT_TRUE(sfx->isPlaying());
+  EXPECT_EQ(eng::mixerLibrary().Playing(sfx->channel()), 1);
+}
+
+TEST_F(AudioFixture, DISABLED_MixerLoadedOnAHelperThreadIsTheOneTheAudioSystemUses) {
+  ASSERT_FALSE(mixerLoaded());
+  eng::startLoadingMixerLibrary();
+  eng::startLoadingMixerLibrary();  // once only
+  const eng::MixerLibrary& first = eng::mixerLibrary();
+  ASSERT_TRUE(first.ok()) << first.problem;
+  EXPECT_TRUE(mixerLoaded());
+  EXPECT_EQ(&eng::mixerLibrary(), &first);
+  eng::Engine engine;
+  EXPECT_TRUE(eng::AudioSystem::of(engine).hasDevice());
+}
+
+TEST_F(AudioFixture, DISABLED_WithoutTheMixerLibraryEverythingRunsSilently) {
+  eng::setMixerLibraryName("libSDL2_mixer-not-here.so.0");
+  expectSilentPlay(dir.path(), "SDL2_mixer is not installed");
+  EXPECT_FALSE(eng::mixerLibrary().ok());
+  EXPECT_EQ(eng::mixerLibrary().PlayChannel, nullptr);
+  EXPECT_FALSE(mixerLoaded());
+}
+
+TEST(MixerLibrary, IsNotLoadedBeforeTheAudioSystemOpens) {
+  EXPECT_EQ(runAlone("AudioFixture.DISABLED_MixerOpensWithTheAudioSystem"), 0);
+  EXPECT_EQ(runAlone("AudioFixture.DISABLED_MixerLoadedOnAHelperThreadIsTheOneTheAudioSystemUses"), 0);
+}
+
+TEST(MixerLibrary, AMissingLibraryIsHandledLikeAMissingDevice) {
+  EXPECT_EQ(runAlone("AudioFixture.DISABLED_WithoutTheMixerLibraryEverythingRunsSilently"), 0);
+}
+
+TEST(MixerLibrary, EveryFunctionIsFound) {
+  const eng::MixerLibrary& mix = eng::mixerLibrary();
+  ASSERT_TRUE(mix.ok()) << mix.problem;
+#define X(member, function) EXPECT_NE(reinterpret_cast<void*>(mix.member), nullptr) << #function;
+  PS_MIXER_FUNCTIONS
+#undef X
 }
 
 }  // namespace

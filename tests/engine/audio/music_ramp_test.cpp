@@ -2,8 +2,6 @@
 // and, recorded through the disk driver, a clip replacing another without a click.
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/gain_ramp.hpp"
+#include "engine/audio/mixer_library.hpp"
 #include "engine/audio/music_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -181,11 +180,11 @@ TEST(MusicStream, AStreamedClipPlaysItsSamplesExactlyLoopsWithoutAGapAndEnds) {
       {
         eng::Engine engine;
         ASSERT_TRUE(eng::AudioSystem::of(engine).hasDevice());
-        Mix_Chunk* whole = Mix_LoadWAV(file.c_str());
+        Mix_Chunk* whole = eng::mixerLibrary().LoadWAV(file.c_str());
         ASSERT_NE(whole, nullptr) << Mix_GetError();
         const auto* samples = reinterpret_cast<const std::int16_t*>(whole->abuf);
         for (Uint32 i = 0; i < whole->alen / 2; i += 2) reference.push_back(samples[i]);
-        Mix_FreeChunk(whole);
+        eng::mixerLibrary().FreeChunk(whole);
         auto* music = engine.createObject("bg")->addComponent<eng::MusicSource>();
         music->clip = eng::AudioClip::load(file);
         music->loop = loop;
