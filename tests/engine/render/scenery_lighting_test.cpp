@@ -242,5 +242,34 @@ TEST_F(SceneryTest, FogReachesTheCornersOfAViewWhoseFarPlaneIsNearerThanItsStart
   EXPECT_LT(distance(corner, sky->horizonColour), 12) << corner.r << "," << corner.g << "," << corner.b;
 }
 
+// The sky lies behind everything opaque and under what is transparent: a
+// translucent box over it blends with the sky, an opaque one hides it.
+TEST_F(SceneryTest, TheSkyStaysBehindOpaqueDrawsAndUnderTranslucentOnes) {
+  auto* cam = addCamera({0, 1, 0}, {0, 1, 10}, {1, 0, 1, 1});  // magenta where nothing drew
+  cam->clear = eng::CameraClear::Sky;
+  addSky(engine);
+  frame();
+  const glm::vec3 glassAt{1.5f, 1, 6}, solidAt{-1.5f, 1, 6};
+  const Rgb skyBehindGlass = atScreen(cam->worldToScreenPoint(glassAt - glm::vec3(0, 0, 0.5f)));
+  auto* glass = addShape(eng::PrimitiveShape::Box, glassAt, glm::vec3(1), {0, 0, 1, 0.5f});
+  glass->getComponent<eng::MeshRenderer>()->material->unlit = true;
+  auto* solid = addShape(eng::PrimitiveShape::Box, solidAt, glm::vec3(1), {1, 0, 0, 1});
+  solid->getComponent<eng::MeshRenderer>()->material->unlit = true;
+  frame();
+  const Rgb g = atScreen(cam->worldToScreenPoint(glassAt - glm::vec3(0, 0, 0.5f)));
+  const Rgb s = atScreen(cam->worldToScreenPoint(solidAt - glm::vec3(0, 0, 0.5f)));
+  EXPECT_NEAR(g.r, skyBehindGlass.r / 2, 3);
+  EXPECT_NEAR(g.g, skyBehindGlass.g / 2, 3);
+  EXPECT_NEAR(g.b, skyBehindGlass.b / 2 + 128, 3);
+  EXPECT_EQ(s.r, 255);
+  EXPECT_EQ(s.g, 0);
+  EXPECT_EQ(s.b, 0);
+  for (int y = 0; y < kHeight; y += 4)
+    for (int x = 0; x < kWidth; x += 4) {
+      const Rgb p = at(x, y);
+      ASSERT_FALSE(p.r == 255 && p.g == 0 && p.b == 255) << "the clear colour shows at " << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace render_test
