@@ -533,6 +533,7 @@ void GlRenderer::drawCamera(Camera& cam, int th) {
   if (cam.clear == CameraClear::Sky && skyGradient_) drawSky(cam);
 
   const glm::mat4 vp = cam.viewProjection();
+  pickViewLights(cam, vp);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -595,26 +596,85 @@ void GlRenderer::setLitPassUniforms(const LitUniforms& u, const glm::mat4& vp, g
   glUniform1f(L.time, time_);
   std::array<glm::vec3, PointLight::kMaxPointLights> pointPosition{}, pointColour{};
   std::array<float, PointLight::kMaxPointLights> pointRange{};
-  for (int i = 0; i < pointLightCount_; ++i) {
-    const PointLight& p = *pointLights_[static_cast<std::size_t>(i)];
+  for (int i = 0; i < viewLampCount_; ++i) {
+    const PointLight& p = *viewLamps_[static_cast<std::size_t>(i)];
     pointPosition[static_cast<std::size_t>(i)] = p.object().transform().position();
     pointColour[static_cast<std::size_t>(i)] = p.colour * std::max(p.intensity, 0.0f);
     pointRange[static_cast<std::size_t>(i)] = std::max(p.range, 1e-3f);
   }
-  glUniform1i(L.pointCount, pointLightCount_);
-  if (pointLightCount_ > 0) {
-    glUniform3fv(L.pointPosition, pointLightCount_, glm::value_ptr(pointPosition[0]));
-    glUniform3fv(L.pointColour, pointLightCount_, glm::value_ptr(pointColour[0]));
-    glUniform1fv(L.pointRange, pointLightCount_, pointRange.data());
+  glUniform1i(L.pointCount, viewLampCount_);
+  if (viewLampCount_ > 0) {
+    glUniform3fv(L.pointPosition, viewLampCount_, glm::value_ptr(pointPosition[0]));
+    glUniform3fv(L.pointColour, viewLampCount_, glm::value_ptr(pointColour[0]));
+    glUniform1fv(L.pointRange, viewLampCount_, pointRange.data());
   }
   glm::vec3 fogColour(0);
   glm::vec2 fog(0);
-  if (skyGradient_ && skyGradient_->fogEnd > 0) {
+  if (viewFog_) {
     fogColour = skyGradient_->horizonColour;
     fog = {skyGradient_->fogStart, skyGradient_->fogEnd};
   }
   glUniform3fv(L.fogColour, 1, glm::value_ptr(fogColour));
   glUniform2fv(L.fog, 1, glm::value_ptr(fog));
+}
+
+void GlRenderer::pickViewLights(const Camera& cam, const glm::mat4& vp) {
+  // A lamp adds nothing past its range, so one whose range lies outside the view
+  // lights no pixel of it (the tray's lamp and the level's views, for one).
+  const Frustum view = Frustum::of(vp);
+  viewLampCount_ = 0;
+  for (int i = 0; i < pointLightCount_; ++i) {
+    PointLight* p = pointLights_[static_cast<std::size_t>(i)];
+    if (!view.excludesSphere(p->object().transform().position(), std::max(p->range, 1e-3f)))
+      viewLamps_[static_cast<std::size_t>(viewLampCount_++)] = p;
+  }
+  // Fog is nothing nearer than its start; the view's farthest points are the
+  // corners of its far plane (a little margin for rounding).
+  viewFog_ = skyGradient_ && skyGradient_->fogEnd > 0;
+  if (viewFog_) {
+    const glm::mat4 inverse = glm::inverse(vp);
+    const glm::vec3 eye = cam.object().transform().position();
+    float farthest = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+      const glm::vec4 c = inverse * glm::vec4((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, 1.0f, 1.0f);
+      farthest = std::max(farthest, glm::length(glm::vec3(c) / c.w - eye));
+    }
+    viewFog_ = !(farthest * 1.01f < skyGradient_->fogStart);
+  }
+}
+
+const GlProgram& GlRenderer::litProgram(bool water, bool lamps, bool fog, const LitUniforms*& uniforms) {
+  const GlProgram& full = water ? litWater_ : lit_;
+  uniforms = water ? &litWaterU_ : &litU_;
+  if (lamps && fog) return full;
+  LeanLit& lean = leanLit_[water ? 1 : 0][!lamps && !fog ? 2 : lamps ? 1 : 0];
+  if (!lean.tried) {
+    // Made on first need, so a start-up screen does not wait for it.
+    lean.tried = true;
+    std::string vertex = shaders::kLitVertex, fragment = shaders::kLitFragment;
+    if (water) {
+      vertex = withDefine(vertex.c_str(), "WATER");
+      fragment = withDefine(fragment.c_str(), "WATER");
+    }
+    if (!lamps) fragment = withDefine(fragment.c_str(), "NO_LAMPS");
+    if (!fog) fragment = withDefine(fragment.c_str(), "NO_FOG");
+    const char* name = water ? (!lamps && !fog ? "lit water plain"
+                                : lamps        ? "lit water no fog"
+                                               : "lit water no lamps")
+                             : (!lamps && !fog ? "lit plain"
+                                : lamps        ? "lit no fog"
+                                               : "lit no lamps");
+    if (lean.program.build(name, vertex.c_str(), fragment.c_str())) {
+      lean.uniforms = LitUniforms::lookUp(lean.program);
+      glUseProgram(lean.program.id());
+      glUniform1i(lean.uniforms.texture, 0);
+      glUniform1i(lean.uniforms.shadowMap, 1);
+      glUseProgram(currentProgram_);  // the state cache's program stays bound
+    }
+  }
+  if (lean.program.id() == 0) return full;
+  uniforms = &lean.uniforms;
+  return lean.program;
 }
 
 void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent) {
@@ -635,25 +695,11 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     std::sort(passOrder_.begin(), passOrder_.end(),
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].sortDepth > items_[b].sortDepth; });
 
-  // Without lamps or fog the plain program skips both (made on first need, so
-  // a start-up screen does not wait for it; the full one stands in if it fails).
-  const bool plain = pointLightCount_ == 0 && !(skyGradient_ && skyGradient_->fogEnd > 0);
-  if (plain && !litPlainTried_) {
-    litPlainTried_ = true;
-    const std::string fragment = withDefine(shaders::kLitFragment, "NO_LAMPS_NO_FOG");
-    if (litPlain_.build("lit plain", shaders::kLitVertex, fragment.c_str())) {
-      litPlainU_ = LitUniforms::lookUp(litPlain_);
-      glUseProgram(litPlain_.id());
-      glUniform1i(litPlainU_.texture, 0);
-      glUniform1i(litPlainU_.shadowMap, 1);
-      currentProgram_ = 0;  // the bound program is no longer the one the cache knows
-    }
-  }
-  const GlProgram& litProgram = plain && litPlain_.id() != 0 ? litPlain_ : lit_;
-  const LitUniforms& litUniforms = plain && litPlain_.id() != 0 ? litPlainU_ : litU_;
+  const LitUniforms* litUniforms = nullptr;
+  const GlProgram& litProgram = this->litProgram(false, viewLampCount_ > 0, viewFog_, litUniforms);
   useProgram(litProgram.id());
   currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
-  setLitPassUniforms(litUniforms, vp, eye);
+  setLitPassUniforms(*litUniforms, vp, eye);
   bool waterReady = false;  // the water program's pass uniforms are set on its first use
 
   instances_.clear();
@@ -687,11 +733,13 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     const Material& m = *d.material;
     // Water draws with its own program; the others with the plain one.
     const bool water = m.waves > 0 && !m.unlit;
-    const GlProgram& program = water ? litWater_ : litProgram;
-    const LitUniforms& L = water ? litWaterU_ : litUniforms;
+    const LitUniforms* waterUniforms = nullptr;
+    const GlProgram& program =
+        water ? this->litProgram(true, viewLampCount_ > 0, viewFog_, waterUniforms) : litProgram;
+    const LitUniforms& L = water ? *waterUniforms : *litUniforms;
     if (currentProgram_ != program.id()) {
       useProgram(program.id());
-      if (water && !waterReady) setLitPassUniforms(litWaterU_, vp, eye);
+      if (water && !waterReady) setLitPassUniforms(L, vp, eye);
       waterReady = waterReady || water;
       first = true;  // this program's shadow switch is not known
     }

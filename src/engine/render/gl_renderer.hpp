@@ -126,6 +126,13 @@ class GlRenderer : public Renderer {
   void drawItemsLit(Camera& camera, const glm::mat4& viewProjection, bool transparent);
   // The camera's and the lights' uniforms of a lit pass, into the bound program.
   void setLitPassUniforms(const LitUniforms& u, const glm::mat4& viewProjection, glm::vec3 eye);
+  // What of the lamps and the fog can reach a pixel of this camera's view
+  // (viewLamps_, viewFog_): lamps whose range meets its frustum, fog when its
+  // far corners lie past the fog's start.
+  void pickViewLights(const Camera& camera, const glm::mat4& viewProjection);
+  // The lit program for a pass with (or without) lamps and fog: the full one, or
+  // a lean copy, made here on first need.
+  const GlProgram& litProgram(bool water, bool lamps, bool fog, const LitUniforms*& uniforms);
   void drawOutlines(Camera& camera, const glm::mat4& viewProjection, glm::vec2 viewportSize);
   void drawParticles(Camera& camera, const glm::mat4& viewProjection);
   void drawUi(const UiDrawList& list);
@@ -144,9 +151,16 @@ class GlRenderer : public Renderer {
   int samples_ = 1;
   int shadowSize_ = 2048;
   GlProgram lit_, litWater_, depth_, outline_, particle_, ui_, sky_;
-  GlProgram litPlain_;  // lit_ without point lights and fog, made on first need
-  bool litPlainTried_ = false;
-  LitUniforms litU_, litWaterU_, litPlainU_;
+  LitUniforms litU_, litWaterU_;
+  // Copies of lit_ (row 0) and litWater_ (row 1) without point lights (column 0),
+  // without fog (1) or without both (2), each made on first need; a copy that
+  // fails to build is not retried and its pass draws with the full program.
+  struct LeanLit {
+    GlProgram program;
+    LitUniforms uniforms;
+    bool tried = false;
+  };
+  std::array<std::array<LeanLit, 3>, 2> leanLit_;
   SkyUniforms skyU_;
   DepthUniforms depthU_;
   OutlineUniforms outlineU_;
@@ -194,6 +208,9 @@ class GlRenderer : public Renderer {
   SkyGradient* skyGradient_ = nullptr;
   std::array<PointLight*, 8> pointLights_{};
   int pointLightCount_ = 0;
+  std::array<PointLight*, 8> viewLamps_{};  // of pointLights_, those the drawn camera's view can show
+  int viewLampCount_ = 0;
+  bool viewFog_ = false;
   float time_ = 0.0f;  // seconds, wrapped where the water's motion repeats
   bool shadowActive_ = false;
   float shadowTexelWorld_ = 0.0f;

@@ -8,8 +8,9 @@ namespace eng::shaders {
 
 // The lit program is built twice: as it is, and with WATER defined (after the
 // version line) for materials with waves, so only water pays for their motion.
-// A third copy, with NO_LAMPS_NO_FOG defined, is for passes with neither point
-// lights nor fog: a CPU rasterizer pays for a loop even when it runs no time.
+// Leaner copies, with NO_LAMPS and/or NO_FOG defined, are for passes that no
+// point light or no fog reaches: a CPU rasterizer pays for a loop even when it
+// runs no time, and for the fog's distance on every pixel.
 // Per-instance attributes (locations 4..12) carry what differs between the
 // copies of one instanced draw: where each is, its colour and its highlight
 // (gloss, specular), so objects of one mesh in different colours and shines
@@ -113,7 +114,7 @@ float shadowFactor(float ndotl) {
 void main() {
   vec4 base = vColour;
   if (uHasTexture > 0.5) base *= texture(uTexture, vUv);
-#ifdef NO_LAMPS_NO_FOG
+#ifdef NO_FOG
   const float fog = 0.0;
 #else
   float fog = uFog.y > 0.0 ? clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
@@ -144,7 +145,7 @@ void main() {
   // The bound is the uniform itself, not 8 with an early break: a CPU rasterizer
   // unrolls a constant-bound loop and runs every copy under a mask, so a scene
   // without lamps would pay for all eight.
-#ifndef NO_LAMPS_NO_FOG
+#ifndef NO_LAMPS
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPosition[i] - vWorld;
     float dist = length(d);

@@ -161,5 +161,115 @@ TEST_F(SceneryTest, ShadowsAreSoftSitUnderTheirCastersAndLeaveLitGroundEven) {
   EXPECT_LT(hi - lo, 12) << "lit floor from " << lo << " to " << hi;
 }
 
+// Each camera gets the lamps whose range reaches its own view, whatever the other
+// cameras see and whichever draws first: a lamp outside a view but reaching into
+// it still lights its edge, and one that reaches no view changes no pixel.
+TEST_F(SceneryTest, EachViewIsLitByTheLampsWhoseRangeReachesIt) {
+  auto* sun = addLight({90, 0, 0}, false);
+  sun->intensity = 0;
+  sun->ambientColour = glm::vec3(0.05f);
+  addShape(eng::PrimitiveShape::Plane, {0, 0, 0}, {60, 1, 30}, {0.8f, 0.8f, 0.8f, 1});
+  // Left half of the screen looks down at x = -8, the right half at x = +8; the
+  // right one draws first.
+  auto* left = addCamera({-8, 6, -0.01f}, {-8, 0, 0});
+  left->viewport = {0.0f, 0.0f, 0.5f, 1.0f};
+  left->depth = 1;
+  auto* right = addCamera({8, 6, -0.01f}, {8, 0, 0});
+  right->viewport = {0.5f, 0.0f, 0.5f, 1.0f};
+  frame();
+  const auto dark = pixels;
+  const Rgb leftCentre = atScreen(left->worldToScreenPoint({-8, 0, 0}));
+  ASSERT_LE(leftCentre.brightness(), 3 * 12) << "the ambient light alone";
+  ASSERT_LT(left->worldToScreenPoint({-9.8f, 0, 0}).x, kWidth / 2) << "x = -9.8 is in the left view";
+
+  struct Case {
+    const char* name;
+    glm::vec3 at;
+    bool lightsLeftCentre, lightsLeftEdge;
+  };
+  const Case cases[] = {
+      {"in the left view only", {-8, 1, 0}, true, true},
+      // Past the left view's left edge (about x = -9.9 on the floor), reaching in to x = -8.7.
+      {"outside the left view, its range reaching in", {-11.5f, 1, 0}, false, true},
+      {"between the views, reaching neither", {0, 1, 0}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* o = engine.createObject("Lamp");
+    o->transform().setPosition(c.at);
+    auto* lamp = o->addComponent<eng::PointLight>();
+    lamp->colour = glm::vec3(1.0f);
+    lamp->intensity = 2.0f;
+    lamp->range = 3.0f;
+    frame();
+    const int centre = atScreen(left->worldToScreenPoint({-8, 0, 0})).brightness();
+    const int edge = atScreen(left->worldToScreenPoint({-9.8f, 0, 0})).brightness();
+    const int darkEdge = 3 * 12;
+    EXPECT_EQ(centre > leftCentre.brightness() + 60, c.lightsLeftCentre) << centre;
+    EXPECT_EQ(edge > darkEdge + 30, c.lightsLeftEdge) << edge;
+    if (!c.lightsLeftEdge) EXPECT_EQ(pixels, dark) << "a lamp that reaches no view changes no pixel";
+    engine.destroy(o);
+    frame();
+  }
+  // The right view, drawn first, is lit by its own lamp while the left one is not.
+  auto* o = engine.createObject("Lamp");
+  o->transform().setPosition({8, 1, 0});
+  auto* lamp = o->addComponent<eng::PointLight>();
+  lamp->intensity = 2.0f;
+  lamp->range = 3.0f;
+  frame();
+  EXPECT_GT(atScreen(right->worldToScreenPoint({8, 0, 0})).brightness(), 200);
+  EXPECT_EQ(atScreen(left->worldToScreenPoint({-8, 0, 0})).brightness(), leftCentre.brightness());
+}
+
+// Fog begins at a distance from the eye, so a view whose far plane is nearer than
+// the fog's start still fogs its corners when they lie past it.
+TEST_F(SceneryTest, FogReachesTheCornersOfAViewWhoseFarPlaneIsNearerThanItsStart) {
+  addLight({50, 0, 0}, false);
+  auto* cam = addCamera({0, 0, 0}, {0, 0, 10});
+  cam->clear = eng::CameraClear::Sky;
+  cam->fieldOfView = 90.0f;
+  cam->farClip = 10.0f;
+  auto* sky = addSky(engine);
+  sky->fogStart = 10;
+  sky->fogEnd = 11;
+  // A red wall filling the view at 9.5 along it: its middle is nearer than the
+  // fog's start, its corners about twice as far.
+  addShape(eng::PrimitiveShape::Box, {0, 0, 9.6f}, {60, 60, 0.2f}, {0.9f, 0.1f, 0.1f, 1});
+  frame();
+  const Rgb middle = at(kWidth / 2, kHeight / 2), corner = at(1, 1);
+  EXPECT_GT(middle.r, middle.g + 80) << "the middle keeps its red";
+  EXPECT_LT(distance(corner, sky->horizonColour), 12) << corner.r << "," << corner.g << "," << corner.b;
+}
+
+// The sky lies behind everything opaque and under what is transparent: a
+// translucent box over it blends with the sky, an opaque one hides it.
+TEST_F(SceneryTest, TheSkyStaysBehindOpaqueDrawsAndUnderTranslucentOnes) {
+  auto* cam = addCamera({0, 1, 0}, {0, 1, 10}, {1, 0, 1, 1});  // magenta where nothing drew
+  cam->clear = eng::CameraClear::Sky;
+  addSky(engine);
+  frame();
+  const glm::vec3 glassAt{1.5f, 1, 6}, solidAt{-1.5f, 1, 6};
+  const Rgb skyBehindGlass = atScreen(cam->worldToScreenPoint(glassAt - glm::vec3(0, 0, 0.5f)));
+  auto* glass = addShape(eng::PrimitiveShape::Box, glassAt, glm::vec3(1), {0, 0, 1, 0.5f});
+  glass->getComponent<eng::MeshRenderer>()->material->unlit = true;
+  auto* solid = addShape(eng::PrimitiveShape::Box, solidAt, glm::vec3(1), {1, 0, 0, 1});
+  solid->getComponent<eng::MeshRenderer>()->material->unlit = true;
+  frame();
+  const Rgb g = atScreen(cam->worldToScreenPoint(glassAt - glm::vec3(0, 0, 0.5f)));
+  const Rgb s = atScreen(cam->worldToScreenPoint(solidAt - glm::vec3(0, 0, 0.5f)));
+  EXPECT_NEAR(g.r, skyBehindGlass.r / 2, 3);
+  EXPECT_NEAR(g.g, skyBehindGlass.g / 2, 3);
+  EXPECT_NEAR(g.b, skyBehindGlass.b / 2 + 128, 3);
+  EXPECT_EQ(s.r, 255);
+  EXPECT_EQ(s.g, 0);
+  EXPECT_EQ(s.b, 0);
+  for (int y = 0; y < kHeight; y += 4)
+    for (int x = 0; x < kWidth; x += 4) {
+      const Rgb p = at(x, y);
+      ASSERT_FALSE(p.r == 255 && p.g == 0 && p.b == 255) << "the clear colour shows at " << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace render_test
