@@ -390,7 +390,7 @@ int main() {
   // same machine: run one after the other, a change in load between the two
   // phases moved the ratio by more than the engine's share.
   std::vector<double> us, bareUs;
-  double drawCalls = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
+  double drawCalls = 0, shadowDraws = 0, mapDraws = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
   BareLoop bare;
   bool captured = false;
   for (std::int64_t f = 0; us.size() < kFrames && f < kFrameLimit && !runner.finished(); ++f) {
@@ -402,6 +402,8 @@ int main() {
     us.push_back(took);
     const eng::RenderStats& st = window.renderer().stats();
     drawCalls += st.drawCalls;
+    shadowDraws += st.shadowDrawCalls;
+    mapDraws += st.shadowMapDraws;
     objects += st.objectsDrawn;
     casters += st.shadowCasters;
     uiBatches += st.uiBatches;
@@ -431,6 +433,8 @@ int main() {
               screen.x, screen.y, window.renderer().msaaSamples(), bare.drawCalls());
   std::printf("per frame: %.1f cameras, %.1f objects drawn, %.1f shadow casters, %.1f UI batches\n",
               cameras / frames, objects / frames, casters / frames, uiBatches / frames);
+  std::printf("shadow pass: map drawn in %.0f%% of frames, %.2f draws per frame\n", 100.0 * mapDraws / frames,
+              shadowDraws / frames);
   std::printf("render_frame_ms=%.2f\n", median);
   std::printf("render_frame_p99_ms=%.2f\n", percentile(us, 99) / 1000.0);
   std::printf("draw_calls=%.1f\n", drawCalls / frames);

@@ -141,6 +141,7 @@ GlRenderer::~GlRenderer() {
   if (!gpu::available()) return;
   screenBuffer_.release();
   shadowMap_.release();
+  casterBatch_.release();
   glDeleteTextures(1, &whiteTex_);
   GLuint vaos[] = {particleVao_, uiVao_, skyVao_};
   glDeleteVertexArrays(3, vaos);
@@ -391,6 +392,10 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   glPolygonOffset(1.5f, 2.0f);
   useProgram(depth_.id());
   glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  if (casterBatchOn_ && drawShadowCastersBatched()) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return;
+  }
   // Depth only: casters of one mesh are one draw, whatever they look like.
   instances_.clear();
   for (std::uint32_t i : shadowOrder_)
@@ -401,9 +406,35 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
     std::size_t j = i + 1;
     while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
     drawInstances(mesh, i, j - i);
+    ++stats_.shadowDrawCalls;
     i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool GlRenderer::drawShadowCastersBatched() {
+  batchCasters_.clear();
+  for (std::uint32_t i : shadowOrder_) batchCasters_.push_back({items_[i].mesh, items_[i].model});
+  if (batchCasters_.empty() || !CasterBatch::fits(batchCasters_)) return false;
+  if (!depthBatchTried_) {
+    depthBatchTried_ = true;
+    if (depthBatch_.build("shadow depth batch", shaders::kDepthBatchVertex, shaders::kDepthFragment)) {
+      depthBatchU_ = DepthUniforms::lookUp(depthBatch_);
+      glUseProgram(depthBatch_.id());
+      glUniform1i(depthBatchU_.models, 2);
+      currentProgram_ = 0;  // the bound program is no longer the one the cache knows
+    }
+  }
+  if (depthBatch_.id() == 0) return false;
+  useProgram(depthBatch_.id());
+  glUniformMatrix4fv(depthBatchU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  // Texture unit 2: 0 is the lit passes' (cached), 1 the shadow map's.
+  const int indexCount = casterBatch_.prepare(batchCasters_, 2);
+  currentMesh_ = nullptr;  // its vertex array is bound now
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.shadowDrawCalls;
+  return true;
 }
 
 void GlRenderer::pickShadowCasters(glm::vec3 dir) {

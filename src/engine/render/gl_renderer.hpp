@@ -2,10 +2,11 @@
 //
 // One frame:
 //   pass         what                                   target
-//   shadow       shadow casters, depth only, one        shadow map (light's ortho view,
-//                instanced draw per mesh; casters whose  fitted to the main camera's view)
-//                shadow cannot reach any camera's view
-//                are left out
+//   shadow       shadow casters, depth only, all in     shadow map (light's ortho view,
+//                one draw (CasterBatch; one instanced    fitted to the main camera's view)
+//                draw per mesh past its size); casters
+//                whose shadow cannot reach any camera's
+//                view are left out
 //   (every pass skips objects outside its frustum by their bounding sphere)
 //   (the lit passes draw objects small on every camera's screen with their
 //    mesh's coarser copy, Mesh::coarser; the shadow pass keeps the full mesh)
@@ -32,6 +33,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/batch_key.hpp"
+#include "engine/render/caster_batch.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/gl_program.hpp"
 #include "engine/render/program_uniforms.hpp"
@@ -76,6 +78,11 @@ class GlRenderer : public Renderer {
   // The UI's small images and plain colour from one shared page (UiImageAtlas),
   // so they share batches; on by default (off: each image its own texture).
   void setUiImageAtlas(bool on) { uiImageAtlas_ = on; }
+  // A shadow-map redraw draws all its casters in one call (CasterBatch); on by
+  // default (off: one instanced call per mesh).
+  void setShadowCasterBatch(bool on) { casterBatchOn_ = on; }
+  // Times the batched casters' meshes were copied into its buffer.
+  int casterBatchBuilds() const { return casterBatch_.geometryBuilds(); }
 
  public:
   // One mesh draw of a frame, as gathered from the scenes.
@@ -117,6 +124,8 @@ class GlRenderer : public Renderer {
   void shadowPass(Engine& engine);
   void fitToCasters(glm::vec3 lightDirection);
   void drawShadowCasters(glm::vec3 dir);
+  // Draws shadowOrder_ as one call; false when it cannot (too large, no program).
+  bool drawShadowCastersBatched();
   // shadowInBox_: the casters in the light's box; shadowOrder_: those of them
   // whose shadow can reach a camera's view. Both in items_ order.
   void pickShadowCasters(glm::vec3 dir);
@@ -144,7 +153,13 @@ class GlRenderer : public Renderer {
   int samples_ = 1;
   int shadowSize_ = 2048;
   GlProgram lit_, litWater_, depth_, outline_, particle_, ui_, sky_;
-  GlProgram litPlain_;  // lit_ without point lights and fog, made on first need
+  GlProgram litPlain_;    // lit_ without point lights and fog, made on first need
+  GlProgram depthBatch_;  // the casters of a redraw in one call, made on first need
+  bool depthBatchTried_ = false;
+  DepthUniforms depthBatchU_;
+  CasterBatch casterBatch_;
+  std::vector<CasterBatch::Caster> batchCasters_;
+  bool casterBatchOn_ = true;
   bool litPlainTried_ = false;
   LitUniforms litU_, litWaterU_, litPlainU_;
   SkyUniforms skyU_;

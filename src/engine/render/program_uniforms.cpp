@@ -43,6 +43,7 @@ SkyUniforms SkyUniforms::lookUp(const GlProgram& p) {
 DepthUniforms DepthUniforms::lookUp(const GlProgram& p) {
   DepthUniforms u;
   u.lightViewProjection = p.uniform("uLightViewProjection");
+  u.models = p.uniform("uModels");
   return u;
 }
 

@@ -27,6 +27,7 @@ struct SkyUniforms {
 
 struct DepthUniforms {
   int lightViewProjection = -1;
+  int models = -1;  // the batched casters' matrices (kDepthBatchVertex only)
   static DepthUniforms lookUp(const GlProgram& depth);
 };
 

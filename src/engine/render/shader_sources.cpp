@@ -198,6 +198,22 @@ uniform mat4 uLightViewProjection;
 void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 
+// The shadow pass's casters in one draw (CasterBatch): the meshes share one vertex
+// buffer, each vertex names its caster's slot, and the slot's model matrix is four
+// texels of uModels (256 slots a row). The sum is the one above, so the depth is too.
+const char* const kDepthBatchVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in uint aSlot;
+uniform mat4 uLightViewProjection;
+uniform highp sampler2D uModels;
+void main() {
+  ivec2 at = ivec2(int(aSlot % 256u) * 4, int(aSlot / 256u));
+  mat4 model = mat4(texelFetch(uModels, at, 0), texelFetch(uModels, at + ivec2(1, 0), 0),
+                    texelFetch(uModels, at + ivec2(2, 0), 0), texelFetch(uModels, at + ivec2(3, 0), 0));
+  gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
 const char* const kDepthFragment = R"(#version 300 es
 precision mediump float;
 void main() {}

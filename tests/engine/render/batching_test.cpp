@@ -42,13 +42,16 @@ TEST_F(BatchingTest, EqualMeshAndLookDrawOnceWhateverTheColourPerCameraAndInTheS
     int cameras;
     bool shadows;
     int expectedDraws;
+    bool casterBatch = true;
   };
   // Two meshes, two colours of one look: two draws per camera, and the depth-only
-  // shadow pass draws each mesh once.
+  // shadow pass draws both meshes in one call (or, without the caster batch, each
+  // mesh once).
   const Case cases[] = {
       {"one camera, no shadows", 1, false, 2},
-      {"one camera, shadows", 1, true, 2 + 2},
-      {"two cameras, shadows", 2, true, 2 * 2 + 2},
+      {"one camera, shadows", 1, true, 2 + 1},
+      {"two cameras, shadows", 2, true, 2 * 2 + 1},
+      {"two cameras, shadows, one call per mesh", 2, true, 2 * 2 + 2, false},
   };
   buildGrid();
   auto* light = addLight({50, 30, 0});
@@ -58,12 +61,14 @@ TEST_F(BatchingTest, EqualMeshAndLookDrawOnceWhateverTheColourPerCameraAndInTheS
     SCOPED_TRACE(c.name);
     while (static_cast<int>(cams.size()) < c.cameras) cams.push_back(addCamera({0, 0, -6}, {0, 0, 0}));
     light->shadows = c.shadows;
+    renderer->setShadowCasterBatch(c.casterBatch);
     // A turn of the light, so the shadow map is drawn again rather than kept.
     light->object().transform().setEulerAngles({pitch += 1, 30, 0});
     frame();
     EXPECT_EQ(renderer->stats().shadowMapDraws, c.shadows ? 1 : 0);
     const eng::RenderStats& s = renderer->stats();
     EXPECT_EQ(s.drawCalls, c.expectedDraws);
+    EXPECT_EQ(s.shadowDrawCalls, c.shadows ? (c.casterBatch ? 1 : 2) : 0);
     EXPECT_EQ(s.objectsDrawn, 12 * c.cameras);
     EXPECT_EQ(s.shadowCasters, c.shadows ? 12 : 0);
     // Red and blue differ only in colour, which travels with each copy.
