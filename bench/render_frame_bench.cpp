@@ -115,6 +115,7 @@ class BareLoop {
     glUniform1i(lit_.uniform("uShadowMap"), 1);
     glUseProgram(ui_.id());
     glUniform1i(ui_.uniform("uTexture"), 0);
+    glUniform1i(ui_.uniform("uTexture2"), 3);
     glUseProgram(0);
 
     if (!shadowMap_.create(shadowSize)) return false;
@@ -141,6 +142,9 @@ class BareLoop {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(eng::UiVertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(eng::UiVertex, page)));
     glBindVertexArray(0);
     return complete;
   }
@@ -224,7 +228,9 @@ class BareLoop {
     uiBatches_.clear();
     for (const auto& b : ui.batches()) {
       eng::Texture* t = b.texture && !b.texture->released() ? b.texture.get() : nullptr;
-      uiBatches_.push_back({t ? t->glName() : 0u, b.firstVertex, b.vertexCount});
+      eng::Texture* second = b.second && !b.second->released() ? b.second.get() : nullptr;
+      uiBatches_.push_back(
+          {t ? t->glName() : 0u, second ? second->glName() : 0u, b.firstVertex, b.vertexCount});
     }
   }
 
@@ -316,6 +322,9 @@ class BareLoop {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(eng::UiVertex)),
                  uiVertices_.data(), GL_DYNAMIC_DRAW);
     for (const UiBatch& b : uiBatches_) {
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, b.second ? b.second : white_);
+      glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
@@ -339,7 +348,7 @@ class BareLoop {
   }
 
   struct UiBatch {
-    unsigned texture;
+    unsigned texture, second;  // the second: of a batch sharing the image page
     std::uint32_t first, count;
   };
   glm::ivec2 screen_{0};

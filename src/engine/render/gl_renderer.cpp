@@ -115,6 +115,7 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   uiU_ = UiUniforms::lookUp(ui_);
   glUseProgram(ui_.id());
   glUniform1i(uiU_.texture, 0);
+  glUniform1i(uiU_.texture2, 3);  // a batch's second texture (0 the lit passes', 1 shadows, 2 casters)
   glUseProgram(0);
 
   GLint maxSamples = 1;
@@ -130,6 +131,13 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // What a released image of a shared UI batch samples: its triangles draw as nothing.
+  const std::uint8_t clear[4] = {0, 0, 0, 0};
+  glGenTextures(1, &clearTex_);
+  glBindTexture(GL_TEXTURE_2D, clearTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   createOverlayBuffers();
   // The multisampled screen buffer is made by render(): a first frame that draws no
@@ -143,6 +151,7 @@ GlRenderer::~GlRenderer() {
   shadowMap_.release();
   casterBatch_.release();
   glDeleteTextures(1, &whiteTex_);
+  glDeleteTextures(1, &clearTex_);
   GLuint vaos[] = {particleVao_, uiVao_, skyVao_};
   glDeleteVertexArrays(3, vaos);
   GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_};
@@ -481,6 +490,7 @@ void GlRenderer::render(Engine& engine) {
   measureFps(engine.time().unscaledDeltaTime);
   UiDrawList& ui = UiDrawList::of(engine);
   ui.setImageAtlasOn(uiImageAtlas_);
+  ui.setPageSharing(uiImageAtlas_ && uiPageSharing_);
   ui.rebuild();
   currentProgram_ = 0;
   currentTexture0_ = ~0u;

@@ -78,6 +78,9 @@ class GlRenderer : public Renderer {
   // The UI's small images and plain colour from one shared page (UiImageAtlas),
   // so they share batches; on by default (off: each image its own texture).
   void setUiImageAtlas(bool on) { uiImageAtlas_ = on; }
+  // With the atlas, a UI batch of the image page also samples one other texture
+  // (the glyph page), so text and images share a call; on by default.
+  void setUiPageSharing(bool on) { uiPageSharing_ = on; }
   // A shadow-map redraw draws all its casters in one call (CasterBatch); on by
   // default (off: one instanced call per mesh).
   void setShadowCasterBatch(bool on) { casterBatchOn_ = on; }
@@ -172,8 +175,10 @@ class GlRenderer : public Renderer {
   std::int64_t framesRendered_ = 0;
   ShadowMap shadowMap_;
   bool uiImageAtlas_ = true;
+  bool uiPageSharing_ = true;
   bool shadowMapTried_ = false;  // made once, on first need; a failure is not retried
   unsigned whiteTex_ = 0;
+  unsigned clearTex_ = 0;  // transparent
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;

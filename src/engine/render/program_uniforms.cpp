@@ -70,6 +70,7 @@ UiUniforms UiUniforms::lookUp(const GlProgram& p) {
   u.screen = p.uniform("uScreen");
   u.flipV = p.uniform("uFlipV");
   u.texture = p.uniform("uTexture");
+  u.texture2 = p.uniform("uTexture2");
   return u;
 }
 

@@ -42,7 +42,7 @@ struct ParticleUniforms {
 };
 
 struct UiUniforms {
-  int screen = -1, flipV = -1, texture = -1;
+  int screen = -1, flipV = -1, texture = -1, texture2 = -1;
   static UiUniforms lookUp(const GlProgram& ui);
 };
 

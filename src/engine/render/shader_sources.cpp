@@ -278,13 +278,16 @@ const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aPage;
 uniform vec2 uScreen;
 uniform float uFlipV;
 out vec2 vUv;
 out vec4 vColour;
+flat out float vPage;
 void main() {
   vUv = vec2(aUv.x, uFlipV > 0.5 ? 1.0 - aUv.y : aUv.y);
   vColour = aColour;
+  vPage = aPage;
   gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -293,9 +296,13 @@ const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColour;
+flat in float vPage;  // 1: the batch's second texture (UiDrawList page sharing)
 uniform sampler2D uTexture;
+uniform sampler2D uTexture2;
 out vec4 fragColour;
-void main() { fragColour = texture(uTexture, vUv) * vColour; }
+// The UI's textures have no mip levels and one filter both ways, so the lookup
+// needs no derivatives and may sit under the choice.
+void main() { fragColour = (vPage > 0.5 ? texture(uTexture2, vUv) : texture(uTexture, vUv)) * vColour; }
 )";
 
 }  // namespace eng::shaders
