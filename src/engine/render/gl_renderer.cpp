@@ -150,6 +150,7 @@ GlRenderer::~GlRenderer() {
   screenBuffer_.release();
   shadowMap_.release();
   casterBatch_.release();
+  for (auto& b : litBatches_) b->release();
   glDeleteTextures(1, &whiteTex_);
   glDeleteTextures(1, &clearTex_);
   GLuint vaos[] = {particleVao_, uiVao_, skyVao_};
@@ -422,9 +423,14 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
 }
 
 bool GlRenderer::drawShadowCastersBatched() {
-  batchCasters_.clear();
-  for (std::uint32_t i : shadowOrder_) batchCasters_.push_back({items_[i].mesh, items_[i].model});
-  if (batchCasters_.empty() || !CasterBatch::fits(batchCasters_)) return false;
+  batchMeshes_.clear();
+  batchTexels_.clear();
+  for (std::uint32_t i : shadowOrder_) {
+    batchMeshes_.push_back(items_[i].mesh);
+    const glm::mat4& m = items_[i].model;
+    batchTexels_.insert(batchTexels_.end(), {m[0], m[1], m[2], m[3]});
+  }
+  if (batchMeshes_.empty() || !MeshBatch::fits(batchMeshes_)) return false;
   if (!depthBatchTried_) {
     depthBatchTried_ = true;
     if (depthBatch_.build("shadow depth batch", shaders::kDepthBatchVertex, shaders::kDepthFragment)) {
@@ -438,7 +444,7 @@ bool GlRenderer::drawShadowCastersBatched() {
   useProgram(depthBatch_.id());
   glUniformMatrix4fv(depthBatchU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   // Texture unit 2: 0 is the lit passes' (cached), 1 the shadow map's.
-  const int indexCount = casterBatch_.prepare(batchCasters_, 2);
+  const int indexCount = casterBatch_.prepare(batchMeshes_, batchTexels_, 2);
   currentMesh_ = nullptr;  // its vertex array is bound now
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
   ++stats_.drawCalls;
@@ -487,6 +493,7 @@ void GlRenderer::pickShadowCasters(glm::vec3 dir) {
 void GlRenderer::render(Engine& engine) {
   stats_ = {};
   nextInstanceBuffer_ = 0;
+  nextLitBatch_ = 0;
   measureFps(engine.time().unscaledDeltaTime);
   UiDrawList& ui = UiDrawList::of(engine);
   ui.setImageAtlasOn(uiImageAtlas_);
@@ -696,6 +703,12 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
   setLitPassUniforms(litUniforms, vp, eye);
   bool waterReady = false;  // the water program's pass uniforms are set on its first use
+  bool joinReady = false;   // the same for the joined draws' program
+  if (litJoinOn_ && !litBatchTried_) buildJoinPrograms();
+  const bool usePlain = plain && litPlain_.id() != 0;
+  const GlProgram& joinProgram = usePlain ? litPlainBatch_ : litBatch_;
+  const LitUniforms& joinUniforms = usePlain ? litPlainBatchU_ : litBatchU_;
+  const bool canJoin = litJoinOn_ && joinProgram.id() != 0;
 
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
@@ -712,6 +725,27 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     const DrawItem& d = items_[passOrder_[i]];
     std::size_t j = i + 1;
     while (j < passOrder_.size() && batchKey(d) == batchKey(items_[passOrder_[j]])) ++j;
+    const Material& m = *d.material;
+    // Water draws with its own program; the others with the plain one.
+    const bool water = m.waves > 0 && !m.unlit;
+    // The runs after this one that differ from it only in mesh join its call, in
+    // their order (so the pixels are those of one call each).
+    bool joined = false;
+    if (canJoin && !water && j < passOrder_.size()) {
+      BatchKey key = batchKey(d);
+      std::size_t k = j, vertices = 0;
+      for (std::size_t n = i; n < j; ++n) vertices += items_[passOrder_[n]].litMesh->vertices.size();
+      for (; k < passOrder_.size(); ++k) {
+        const DrawItem& e = items_[passOrder_[k]];
+        key.mesh = e.litMesh;
+        vertices += e.litMesh->vertices.size();
+        if (key != batchKey(e) || vertices > MeshBatch::kMaxVertices) break;
+      }
+      if (k > j) {
+        joined = true;
+        j = k;
+      }
+    }
     const bool wantStencil = d.outline != nullptr;
     if (wantStencil != stencilOn) {
       // Outlined objects mark their pixels so the outline hull draws only around them.
@@ -725,15 +759,14 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       }
       stencilOn = wantStencil;
     }
-    const Material& m = *d.material;
-    // Water draws with its own program; the others with the plain one.
-    const bool water = m.waves > 0 && !m.unlit;
-    const GlProgram& program = water ? litWater_ : litProgram;
-    const LitUniforms& L = water ? litWaterU_ : litUniforms;
+    const GlProgram& program = water ? litWater_ : joined ? joinProgram : litProgram;
+    const LitUniforms& L = water ? litWaterU_ : joined ? joinUniforms : litUniforms;
     if (currentProgram_ != program.id()) {
       useProgram(program.id());
       if (water && !waterReady) setLitPassUniforms(litWaterU_, vp, eye);
+      if (joined && !joinReady) setLitPassUniforms(joinUniforms, vp, eye);
       waterReady = waterReady || water;
+      joinReady = joinReady || joined;
       first = true;  // this program's shadow switch is not known
     }
     if (!currentMaterial_ || !sameLook(*currentMaterial_, m)) {
@@ -756,17 +789,73 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_FALSE);
     }
-    drawInstances(d.litMesh, i, j - i);
+    if (joined) {
+      drawJoined(i, j);
+    } else {
+      drawInstances(d.litMesh, i, j - i);
+    }
     if (!d.visible) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(transparent ? GL_FALSE : GL_TRUE);
     } else {
       stats_.objectsDrawn += static_cast<int>(j - i);
-      if (d.litMesh != d.mesh) stats_.coarserObjectsDrawn += static_cast<int>(j - i);
+      for (std::size_t n = i; n < j; ++n) {
+        const DrawItem& e = items_[passOrder_[n]];
+        if (e.litMesh != e.mesh) ++stats_.coarserObjectsDrawn;
+      }
     }
     i = j;
   }
   if (stencilOn) glDisable(GL_STENCIL_TEST);
+}
+
+void GlRenderer::buildJoinPrograms() {
+  // Built on the first lit pass (a start-up screen does not wait for them);
+  // without them every run draws alone.
+  {
+    litBatchTried_ = true;
+    const std::string vertex = withDefine(shaders::kLitVertex, "BATCHED");
+    const std::string plainFragment = withDefine(shaders::kLitFragment, "NO_LAMPS_NO_FOG");
+    const auto made = [&](GlProgram& p, LitUniforms& u, const char* name, const char* fragment) {
+      if (!p.build(name, vertex.c_str(), fragment)) return;
+      u = LitUniforms::lookUp(p);
+      glUseProgram(p.id());
+      glUniform1i(u.texture, 0);
+      glUniform1i(u.shadowMap, 1);
+      glUniform1i(u.instances, 2);
+    };
+    made(litBatch_, litBatchU_, "lit joined", shaders::kLitFragment);
+    made(litPlainBatch_, litPlainBatchU_, "lit plain joined", plainFragment.c_str());
+    currentProgram_ = 0;  // the bound program is no longer the one the cache knows
+  }
+}
+
+void GlRenderer::drawJoined(std::size_t first, std::size_t end) {
+  // instances_ holds the pass's copies in passOrder_ order.
+  batchMeshes_.clear();
+  batchTexels_.clear();
+  for (std::size_t n = first; n < end; ++n) {
+    batchMeshes_.push_back(items_[passOrder_[n]].litMesh);
+    const InstanceData& c = instances_[n];
+    batchTexels_.insert(batchTexels_.end(),
+                        {c.model[0], c.model[1], c.model[2], c.model[3], glm::vec4(c.normalMatrix[0], 0.0f),
+                         glm::vec4(c.normalMatrix[1], 0.0f), glm::vec4(c.normalMatrix[2], 0.0f), c.colour,
+                         glm::vec4(c.highlight, 0.0f, 0.0f)});
+  }
+  if (nextLitBatch_ == litBatches_.size())
+    litBatches_.push_back(std::make_unique<MeshBatch>(MeshBatch::Layout::Lit));
+  MeshBatch& batch = *litBatches_[nextLitBatch_++];
+  // Texture unit 2: 0 is the look's texture, 1 the shadow map.
+  const int indexCount = batch.prepare(batchMeshes_, batchTexels_, 2);
+  currentMesh_ = nullptr;  // its vertex array is bound now
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+}
+
+int GlRenderer::litBatchBuilds() const {
+  int n = 0;
+  for (const auto& b : litBatches_) n += b->geometryBuilds();
+  return n;
 }
 
 std::vector<std::uint8_t> GlRenderer::readScreen() const {

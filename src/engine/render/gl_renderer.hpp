@@ -3,7 +3,7 @@
 // One frame:
 //   pass         what                                   target
 //   shadow       shadow casters, depth only, all in     shadow map (light's ortho view,
-//                one draw (CasterBatch; one instanced    fitted to the main camera's view)
+//                one draw (MeshBatch; one instanced      fitted to the main camera's view)
 //                draw per mesh past its size); casters
 //                whose shadow cannot reach any camera's
 //                view are left out
@@ -14,8 +14,10 @@
 //                cameras, each group by depth           the multisampled buffer
 //     sky        the sky gradient, for cameras clearing to it
 //     opaque     lit draws sorted by look and mesh; each run of equal mesh and
-//                look is one instanced draw (position and colour per instance)
-//     transparent  back to front, blended, runs instanced the same way
+//                look is one instanced draw (position and colour per instance),
+//                and runs next to each other that differ only in mesh are one
+//                draw together (MeshBatch)
+//     transparent  back to front, blended, runs joined the same way
 //     outline    hulls of outlined objects, stencil-masked to their silhouette
 //     particles  one draw per burst
 //   resolve      multisampled buffer to the screen
@@ -33,9 +35,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/batch_key.hpp"
-#include "engine/render/caster_batch.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/gl_program.hpp"
+#include "engine/render/mesh_batch.hpp"
 #include "engine/render/program_uniforms.hpp"
 #include "engine/render/render_targets.hpp"
 #include "engine/render/renderer.hpp"
@@ -81,11 +83,16 @@ class GlRenderer : public Renderer {
   // With the atlas, a UI batch of the image page also samples one other texture
   // (the glyph page), so text and images share a call; on by default.
   void setUiPageSharing(bool on) { uiPageSharing_ = on; }
-  // A shadow-map redraw draws all its casters in one call (CasterBatch); on by
+  // A shadow-map redraw draws all its casters in one call (MeshBatch); on by
   // default (off: one instanced call per mesh).
   void setShadowCasterBatch(bool on) { casterBatchOn_ = on; }
   // Times the batched casters' meshes were copied into its buffer.
   int casterBatchBuilds() const { return casterBatch_.geometryBuilds(); }
+  // Lit runs next to each other that differ only in mesh draw as one call
+  // (MeshBatch); on by default (off: one instanced call per run).
+  void setLitRunJoining(bool on) { litJoinOn_ = on; }
+  // Times a joined lit draw's meshes were copied, over all of them.
+  int litBatchBuilds() const;
 
  public:
   // One mesh draw of a frame, as gathered from the scenes.
@@ -160,9 +167,21 @@ class GlRenderer : public Renderer {
   GlProgram depthBatch_;  // the casters of a redraw in one call, made on first need
   bool depthBatchTried_ = false;
   DepthUniforms depthBatchU_;
-  CasterBatch casterBatch_;
-  std::vector<CasterBatch::Caster> batchCasters_;
+  MeshBatch casterBatch_{MeshBatch::Layout::DepthOnly};
+  std::vector<Mesh*> batchMeshes_;
+  std::vector<glm::vec4> batchTexels_;
   bool casterBatchOn_ = true;
+  // Joined lit runs: one batch for each joined draw of a frame, in drawing order
+  // (the same draws land on the same batch frame after frame, so its copy holds).
+  GlProgram litBatch_, litPlainBatch_;  // lit_ and litPlain_ reading a MeshBatch
+  bool litBatchTried_ = false;
+  LitUniforms litBatchU_, litPlainBatchU_;
+  std::vector<std::unique_ptr<MeshBatch>> litBatches_;
+  std::size_t nextLitBatch_ = 0;
+  bool litJoinOn_ = true;
+  void buildJoinPrograms();
+  // Draws passOrder_[first, end) (runs differing only in mesh) as one call.
+  void drawJoined(std::size_t first, std::size_t end);
   bool litPlainTried_ = false;
   LitUniforms litU_, litWaterU_, litPlainU_;
   SkyUniforms skyU_;

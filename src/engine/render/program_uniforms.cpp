@@ -28,6 +28,7 @@ LitUniforms LitUniforms::lookUp(const GlProgram& p) {
   u.pointRange = p.uniform("uPointRange");
   u.fogColour = p.uniform("uFogColour");
   u.fog = p.uniform("uFog");
+  u.instances = p.uniform("uInstances");
   return u;
 }
 

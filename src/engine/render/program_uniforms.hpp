@@ -17,6 +17,7 @@ struct LitUniforms {
   int time = -1, waves = -1;
   int pointCount = -1, pointPosition = -1, pointColour = -1, pointRange = -1;
   int fogColour = -1, fog = -1;
+  int instances = -1;  // BATCHED only: the MeshBatch's texture
   static LitUniforms lookUp(const GlProgram& lit);
 };
 

@@ -19,10 +19,18 @@ const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef BATCHED
+// Several meshes in one call (MeshBatch): each vertex names its draw's slot, and
+// the slot's nine texels of uInstances hold what the attributes below hold in an
+// instanced draw: model (4), normal matrix (3, xyz), colour, highlight (xy).
+layout(location = 13) in uint aSlot;
+uniform highp sampler2D uInstances;
+#else
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 layout(location = 11) in vec4 aColour;
 layout(location = 12) in vec2 aHighlight;
+#endif
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
@@ -35,6 +43,16 @@ out vec4 vShadow;
 out vec4 vColour;
 flat out vec2 vHighlight;
 void main() {
+#ifdef BATCHED
+  ivec2 at = ivec2(int(aSlot % 112u) * 9, int(aSlot / 112u));
+  mat4 aModel = mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
+                     texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
+  mat3 aNormalMatrix = mat3(texelFetch(uInstances, at + ivec2(4, 0), 0).xyz,
+                            texelFetch(uInstances, at + ivec2(5, 0), 0).xyz,
+                            texelFetch(uInstances, at + ivec2(6, 0), 0).xyz);
+  vec4 aColour = texelFetch(uInstances, at + ivec2(7, 0), 0);
+  vec2 aHighlight = texelFetch(uInstances, at + ivec2(8, 0), 0).xy;
+#endif
   vec4 world = aModel * vec4(aPosition, 1.0);
   vec3 n = normalize(aNormalMatrix * aNormal);
 #ifdef WATER

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CasterBatchTest, CastersTooLargeToCopyAreDrawnOneCallPerMesh) {
   // A mesh past the batch's vertex limit (its extra vertices unused by any triangle).
   auto big = eng::Mesh::makePrimitive(eng::PrimitiveShape::Box);
-  big->vertices.resize(eng::CasterBatch::kMaxVertices + 1, big->vertices.front());
+  big->vertices.resize(eng::MeshBatch::kMaxVertices + 1, big->vertices.front());
   big->finish();
   casters[0]->getComponent<eng::MeshRenderer>()->mesh = big;
   frame();
