@@ -430,7 +430,8 @@ bool GlRenderer::drawShadowCastersBatched() {
     const glm::mat4& m = items_[i].model;
     batchTexels_.insert(batchTexels_.end(), {m[0], m[1], m[2], m[3]});
   }
-  if (batchMeshes_.empty() || !MeshBatch::fits(batchMeshes_)) return false;
+  if (batchMeshes_.empty() || !MeshBatch::fits(batchMeshes_) || !casterBatch_.worthPreparing(batchMeshes_))
+    return false;
   if (!depthBatchTried_) {
     depthBatchTried_ = true;
     if (depthBatch_.build("shadow depth batch", shaders::kDepthBatchVertex, shaders::kDepthFragment)) {
@@ -731,6 +732,7 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     // The runs after this one that differ from it only in mesh join its call, in
     // their order (so the pixels are those of one call each).
     bool joined = false;
+    MeshBatch* joinBatch = nullptr;
     if (canJoin && !water && j < passOrder_.size()) {
       BatchKey key = batchKey(d);
       std::size_t k = j, vertices = 0;
@@ -742,8 +744,14 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
         if (key != batchKey(e) || vertices > MeshBatch::kMaxVertices) break;
       }
       if (k > j) {
-        joined = true;
-        j = k;
+        // The nth joined draw of a frame has the nth batch, whether it joins or not.
+        if (nextLitBatch_ == litBatches_.size())
+          litBatches_.push_back(std::make_unique<MeshBatch>(MeshBatch::Layout::Lit));
+        joinBatch = litBatches_[nextLitBatch_++].get();
+        batchMeshes_.clear();
+        for (std::size_t n = i; n < k; ++n) batchMeshes_.push_back(items_[passOrder_[n]].litMesh);
+        joined = joinBatch->worthPreparing(batchMeshes_);
+        if (joined) j = k;
       }
     }
     const bool wantStencil = d.outline != nullptr;
@@ -790,7 +798,7 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       glDepthMask(GL_FALSE);
     }
     if (joined) {
-      drawJoined(i, j);
+      drawJoined(i, j, *joinBatch);
     } else {
       drawInstances(d.litMesh, i, j - i);
     }
@@ -830,21 +838,16 @@ void GlRenderer::buildJoinPrograms() {
   }
 }
 
-void GlRenderer::drawJoined(std::size_t first, std::size_t end) {
-  // instances_ holds the pass's copies in passOrder_ order.
-  batchMeshes_.clear();
+void GlRenderer::drawJoined(std::size_t first, std::size_t end, MeshBatch& batch) {
+  // batchMeshes_ holds their meshes; instances_ the pass's copies in passOrder_ order.
   batchTexels_.clear();
   for (std::size_t n = first; n < end; ++n) {
-    batchMeshes_.push_back(items_[passOrder_[n]].litMesh);
     const InstanceData& c = instances_[n];
     batchTexels_.insert(batchTexels_.end(),
                         {c.model[0], c.model[1], c.model[2], c.model[3], glm::vec4(c.normalMatrix[0], 0.0f),
                          glm::vec4(c.normalMatrix[1], 0.0f), glm::vec4(c.normalMatrix[2], 0.0f), c.colour,
                          glm::vec4(c.highlight, 0.0f, 0.0f)});
   }
-  if (nextLitBatch_ == litBatches_.size())
-    litBatches_.push_back(std::make_unique<MeshBatch>(MeshBatch::Layout::Lit));
-  MeshBatch& batch = *litBatches_[nextLitBatch_++];
   // Texture unit 2: 0 is the look's texture, 1 the shadow map.
   const int indexCount = batch.prepare(batchMeshes_, batchTexels_, 2);
   currentMesh_ = nullptr;  // its vertex array is bound now

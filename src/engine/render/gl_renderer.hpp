@@ -180,8 +180,9 @@ class GlRenderer : public Renderer {
   std::size_t nextLitBatch_ = 0;
   bool litJoinOn_ = true;
   void buildJoinPrograms();
-  // Draws passOrder_[first, end) (runs differing only in mesh) as one call.
-  void drawJoined(std::size_t first, std::size_t end);
+  // Draws passOrder_[first, end) (runs differing only in mesh; their meshes in
+  // batchMeshes_) as one call of `batch`.
+  void drawJoined(std::size_t first, std::size_t end, MeshBatch& batch);
   bool litPlainTried_ = false;
   LitUniforms litU_, litWaterU_, litPlainU_;
   SkyUniforms skyU_;

@@ -33,6 +33,23 @@ bool MeshBatch::fits(std::span<Mesh* const> meshes) {
   return vertices <= kMaxVertices;
 }
 
+bool MeshBatch::same(const std::vector<Part>& parts, std::span<Mesh* const> meshes) {
+  if (parts.size() != meshes.size()) return false;
+  for (std::size_t k = 0; k < meshes.size(); ++k)
+    if (parts[k].mesh != meshes[k] || parts[k].stamp != meshes[k]->contentStamp()) return false;
+  return true;
+}
+
+bool MeshBatch::worthPreparing(std::span<Mesh* const> meshes) {
+  if (vao_ != 0 && same(parts_, meshes)) return true;
+  if (same(lastAsked_, meshes)) return true;
+  lastAsked_.clear();
+  for (const Mesh* m : meshes) lastAsked_.push_back({m, m->contentStamp()});
+  std::size_t vertices = 0;
+  for (const Mesh* m : meshes) vertices += m->vertices.size();
+  return vertices <= kQuickVertices;
+}
+
 void MeshBatch::buildGeometry(std::span<Mesh* const> meshes) {
   // A vertex: its floats, then the slot as the bits of one more.
   const bool lit = layout_ == Layout::Lit;
@@ -89,10 +106,7 @@ void MeshBatch::buildGeometry(std::span<Mesh* const> meshes) {
 
 int MeshBatch::prepare(std::span<Mesh* const> meshes, std::span<const glm::vec4> texels, int unit) {
   if (meshes.empty()) return 0;
-  bool same = parts_.size() == meshes.size() && vao_ != 0;
-  for (std::size_t k = 0; same && k < meshes.size(); ++k)
-    same = parts_[k].mesh == meshes[k] && parts_[k].stamp == meshes[k]->contentStamp();
-  if (same) {
+  if (vao_ != 0 && same(parts_, meshes)) {
     glBindVertexArray(vao_);
   } else {
     buildGeometry(meshes);

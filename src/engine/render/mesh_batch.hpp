@@ -28,6 +28,10 @@ class MeshBatch {
   // as the view moves) are drawn one call per mesh instead: copying them would
   // cost more than the calls it saves.
   static constexpr std::size_t kMaxVertices = 1u << 17;
+  // Up to this many vertices a new list is copied at once; a longer one only once
+  // it came twice in a row, so a list that changes every frame (objects crossing
+  // the view's edge in a large scene) is drawn per mesh, not copied each frame.
+  static constexpr std::size_t kQuickVertices = 1u << 15;
 
   explicit MeshBatch(Layout layout) : layout_(layout) {}
   MeshBatch(const MeshBatch&) = delete;
@@ -39,6 +43,9 @@ class MeshBatch {
   int slotsPerRow() const { return layout_ == Layout::DepthOnly ? 256 : 112; }
   // Whether `meshes` can be one call (their vertex count is within the limit).
   static bool fits(std::span<Mesh* const> meshes);
+  // Whether to draw `meshes` with this batch now (see kQuickVertices): they are
+  // what it holds, few, or the list of the last call. Remembers the list.
+  bool worthPreparing(std::span<Mesh* const> meshes);
   // Makes the buffers hold `meshes`, one slot each in order (copying them only
   // when the list changed), fills the texture with `texels` (texelsPerSlot() a
   // slot) and binds the vertex array, and the texture on `unit`. The index count
@@ -58,7 +65,9 @@ class MeshBatch {
   int textureRows_ = 0;  // rows the texture has room for
   int indexCount_ = 0;
   int builds_ = 0;
+  static bool same(const std::vector<Part>& parts, std::span<Mesh* const> meshes);
   std::vector<Part> parts_;      // what the buffers hold, in slot order
+  std::vector<Part> lastAsked_;  // the list of the last worthPreparing()
   std::vector<float> vertices_;  // the copied vertices, reused
   std::vector<std::uint32_t> indices_;
   std::vector<glm::vec4> rowData_;  // the texture's whole rows, reused

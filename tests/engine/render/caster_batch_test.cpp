@@ -158,3 +158,37 @@ TEST_F(CasterBatchTest, CastersTooLargeToCopyAreDrawnOneCallPerMesh) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST_F(CasterBatchTest, ALongListIsCopiedOnlyOnceItComesTwiceInARow) {
+  // Past the quick limit (yet within the batch's): a new list is drawn per mesh
+  // the first time, and copied once the next redraw brings the same list.
+  auto big = eng::Mesh::makePrimitive(eng::PrimitiveShape::Box);
+  big->vertices.resize(eng::MeshBatch::kQuickVertices + 1, big->vertices.front());
+  big->finish();
+  casters[0]->getComponent<eng::MeshRenderer>()->mesh = big;
+  float pitch = 90;
+  const auto redraw = [&] {
+    light->object().transform().setEulerAngles({pitch -= 0.5f, 0, 0});  // a turn: the map is redrawn
+    frame();
+    EXPECT_EQ(renderer->stats().shadowMapDraws, 1);
+  };
+  redraw();
+  EXPECT_EQ(renderer->stats().shadowDrawCalls, 4) << "a list not seen before";
+  redraw();
+  EXPECT_EQ(renderer->stats().shadowDrawCalls, 1) << "the same list again: copied";
+  EXPECT_EQ(renderer->casterBatchBuilds(), 1);
+  casters[3]->setActive(false);
+  redraw();
+  EXPECT_EQ(renderer->stats().shadowDrawCalls, 3);
+  casters[3]->setActive(true);
+  redraw();
+  EXPECT_EQ(renderer->stats().shadowDrawCalls, 1) << "back to the list it holds";
+  EXPECT_EQ(renderer->casterBatchBuilds(), 1);
+  EXPECT_TRUE(shadowUnder(kXs[0]));
+}
+
+}  // namespace
+}  // namespace render_test
