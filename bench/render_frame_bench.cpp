@@ -115,6 +115,7 @@ class BareLoop {
     glUniform1i(lit_.uniform("uShadowMap"), 1);
     glUseProgram(ui_.id());
     glUniform1i(ui_.uniform("uTexture"), 0);
+    glUniform1i(ui_.uniform("uTexture2"), 3);
     glUseProgram(0);
 
     if (!shadowMap_.create(shadowSize)) return false;
@@ -141,6 +142,9 @@ class BareLoop {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(eng::UiVertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(eng::UiVertex, page)));
     glBindVertexArray(0);
     return complete;
   }
@@ -224,7 +228,9 @@ class BareLoop {
     uiBatches_.clear();
     for (const auto& b : ui.batches()) {
       eng::Texture* t = b.texture && !b.texture->released() ? b.texture.get() : nullptr;
-      uiBatches_.push_back({t ? t->glName() : 0u, b.firstVertex, b.vertexCount});
+      eng::Texture* second = b.second && !b.second->released() ? b.second.get() : nullptr;
+      uiBatches_.push_back(
+          {t ? t->glName() : 0u, second ? second->glName() : 0u, b.firstVertex, b.vertexCount});
     }
   }
 
@@ -316,6 +322,9 @@ class BareLoop {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(eng::UiVertex)),
                  uiVertices_.data(), GL_DYNAMIC_DRAW);
     for (const UiBatch& b : uiBatches_) {
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, b.second ? b.second : white_);
+      glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
@@ -339,7 +348,7 @@ class BareLoop {
   }
 
   struct UiBatch {
-    unsigned texture;
+    unsigned texture, second;  // the second: of a batch sharing the image page
     std::uint32_t first, count;
   };
   glm::ivec2 screen_{0};
@@ -390,7 +399,7 @@ int main() {
   // same machine: run one after the other, a change in load between the two
   // phases moved the ratio by more than the engine's share.
   std::vector<double> us, bareUs;
-  double drawCalls = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
+  double drawCalls = 0, shadowDraws = 0, mapDraws = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
   BareLoop bare;
   bool captured = false;
   for (std::int64_t f = 0; us.size() < kFrames && f < kFrameLimit && !runner.finished(); ++f) {
@@ -402,6 +411,8 @@ int main() {
     us.push_back(took);
     const eng::RenderStats& st = window.renderer().stats();
     drawCalls += st.drawCalls;
+    shadowDraws += st.shadowDrawCalls;
+    mapDraws += st.shadowMapDraws;
     objects += st.objectsDrawn;
     casters += st.shadowCasters;
     uiBatches += st.uiBatches;
@@ -431,6 +442,8 @@ int main() {
               screen.x, screen.y, window.renderer().msaaSamples(), bare.drawCalls());
   std::printf("per frame: %.1f cameras, %.1f objects drawn, %.1f shadow casters, %.1f UI batches\n",
               cameras / frames, objects / frames, casters / frames, uiBatches / frames);
+  std::printf("shadow pass: map drawn in %.0f%% of frames, %.2f draws per frame\n", 100.0 * mapDraws / frames,
+              shadowDraws / frames);
   std::printf("render_frame_ms=%.2f\n", median);
   std::printf("render_frame_p99_ms=%.2f\n", percentile(us, 99) / 1000.0);
   std::printf("draw_calls=%.1f\n", drawCalls / frames);

@@ -298,12 +298,13 @@ TEST(BenchBinary, PrintsOneResultLineHeadlessAndThroughTheOffscreenDriver) {
       EXPECT_EQ(drawCalls, 0);
       continue;
     }
-    // Drawn by mesh, not by object: in the shadow pass and the camera pass one
-    // instanced draw for each of the four shapes (and at most the floor and the
-    // UI text on top), not one for each of the 48 objects. The shadow pass draws
-    // only in the frames whose map changed (the orbit keeps it most frames), so
-    // the mean per frame lies between the camera pass alone and both passes.
-    EXPECT_GE(drawCalls, 4);
+    // Drawn by mesh, not by object: the four shapes and the floor are one draw in
+    // the camera pass (runs of one look joined across meshes) and one in the
+    // shadow pass, with the UI text on top; without joining at most one
+    // instanced draw a shape and the floor in each pass. Never one for each of
+    // the 48 objects. The shadow pass draws only in the frames whose map changed
+    // (the orbit keeps it most frames), so at least the camera pass and the UI.
+    EXPECT_GE(drawCalls, 2);
     EXPECT_LE(drawCalls, 2 * 5 + 2);
 
     // Full resolution, and the sky above the floor's far edge in the top corner.

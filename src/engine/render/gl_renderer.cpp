@@ -115,6 +115,7 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   uiU_ = UiUniforms::lookUp(ui_);
   glUseProgram(ui_.id());
   glUniform1i(uiU_.texture, 0);
+  glUniform1i(uiU_.texture2, 3);  // a batch's second texture (0 the lit passes', 1 shadows, 2 casters)
   glUseProgram(0);
 
   GLint maxSamples = 1;
@@ -130,6 +131,13 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // What a released image of a shared UI batch samples: its triangles draw as nothing.
+  const std::uint8_t clear[4] = {0, 0, 0, 0};
+  glGenTextures(1, &clearTex_);
+  glBindTexture(GL_TEXTURE_2D, clearTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   createOverlayBuffers();
   // The multisampled screen buffer is made by render(): a first frame that draws no
@@ -141,7 +149,10 @@ GlRenderer::~GlRenderer() {
   if (!gpu::available()) return;
   screenBuffer_.release();
   shadowMap_.release();
+  casterBatch_.release();
+  for (auto& b : litBatches_) b->release();
   glDeleteTextures(1, &whiteTex_);
+  glDeleteTextures(1, &clearTex_);
   GLuint vaos[] = {particleVao_, uiVao_, skyVao_};
   glDeleteVertexArrays(3, vaos);
   GLuint bufs[] = {particleVbo_, particleIbo_, uiVbo_};
@@ -391,6 +402,10 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   glPolygonOffset(1.5f, 2.0f);
   useProgram(depth_.id());
   glUniformMatrix4fv(depthU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  if (casterBatchOn_ && drawShadowCastersBatched()) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return;
+  }
   // Depth only: casters of one mesh are one draw, whatever they look like.
   instances_.clear();
   for (std::uint32_t i : shadowOrder_)
@@ -401,9 +416,41 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
     std::size_t j = i + 1;
     while (j < shadowOrder_.size() && items_[shadowOrder_[j]].mesh == mesh) ++j;
     drawInstances(mesh, i, j - i);
+    ++stats_.shadowDrawCalls;
     i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool GlRenderer::drawShadowCastersBatched() {
+  batchMeshes_.clear();
+  batchTexels_.clear();
+  for (std::uint32_t i : shadowOrder_) {
+    batchMeshes_.push_back(items_[i].mesh);
+    const glm::mat4& m = items_[i].model;
+    batchTexels_.insert(batchTexels_.end(), {m[0], m[1], m[2], m[3]});
+  }
+  if (batchMeshes_.empty() || !MeshBatch::fits(batchMeshes_) || !casterBatch_.worthPreparing(batchMeshes_))
+    return false;
+  if (!depthBatchTried_) {
+    depthBatchTried_ = true;
+    if (depthBatch_.build("shadow depth batch", shaders::kDepthBatchVertex, shaders::kDepthFragment)) {
+      depthBatchU_ = DepthUniforms::lookUp(depthBatch_);
+      glUseProgram(depthBatch_.id());
+      glUniform1i(depthBatchU_.models, 2);
+      currentProgram_ = 0;  // the bound program is no longer the one the cache knows
+    }
+  }
+  if (depthBatch_.id() == 0) return false;
+  useProgram(depthBatch_.id());
+  glUniformMatrix4fv(depthBatchU_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  // Texture unit 2: 0 is the lit passes' (cached), 1 the shadow map's.
+  const int indexCount = casterBatch_.prepare(batchMeshes_, batchTexels_, 2);
+  currentMesh_ = nullptr;  // its vertex array is bound now
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.shadowDrawCalls;
+  return true;
 }
 
 void GlRenderer::pickShadowCasters(glm::vec3 dir) {
@@ -447,9 +494,11 @@ void GlRenderer::pickShadowCasters(glm::vec3 dir) {
 void GlRenderer::render(Engine& engine) {
   stats_ = {};
   nextInstanceBuffer_ = 0;
+  nextLitBatch_ = 0;
   measureFps(engine.time().unscaledDeltaTime);
   UiDrawList& ui = UiDrawList::of(engine);
   ui.setImageAtlasOn(uiImageAtlas_);
+  ui.setPageSharing(uiImageAtlas_ && uiPageSharing_);
   ui.rebuild();
   currentProgram_ = 0;
   currentTexture0_ = ~0u;
@@ -701,6 +750,11 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   currentMaterial_ = nullptr;  // camera uniforms changed; material ones are per program anyway
   setLitPassUniforms(*litUniforms, vp, eye);
   bool waterReady = false;  // the water program's pass uniforms are set on its first use
+  bool joinReady = false;   // the same for the joined draws' program
+  const LitUniforms* joinUniforms = nullptr;
+  const GlProgram* joinProgram =
+      litJoinOn_ ? &this->joinProgram(viewLampCount_ > 0, viewFog_, joinUniforms) : nullptr;
+  const bool canJoin = joinProgram && joinProgram->id() != 0;
 
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
@@ -717,6 +771,34 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     const DrawItem& d = items_[passOrder_[i]];
     std::size_t j = i + 1;
     while (j < passOrder_.size() && batchKey(d) == batchKey(items_[passOrder_[j]])) ++j;
+    const Material& m = *d.material;
+    // Water draws with its own program; the others with the plain one.
+    const bool water = m.waves > 0 && !m.unlit;
+    // The runs after this one that differ from it only in mesh join its call, in
+    // their order (so the pixels are those of one call each).
+    bool joined = false;
+    MeshBatch* joinBatch = nullptr;
+    if (canJoin && !water && j < passOrder_.size()) {
+      BatchKey key = batchKey(d);
+      std::size_t k = j, vertices = 0;
+      for (std::size_t n = i; n < j; ++n) vertices += items_[passOrder_[n]].litMesh->vertices.size();
+      for (; k < passOrder_.size(); ++k) {
+        const DrawItem& e = items_[passOrder_[k]];
+        key.mesh = e.litMesh;
+        vertices += e.litMesh->vertices.size();
+        if (key != batchKey(e) || vertices > MeshBatch::kMaxVertices) break;
+      }
+      if (k > j) {
+        // The nth joined draw of a frame has the nth batch, whether it joins or not.
+        if (nextLitBatch_ == litBatches_.size())
+          litBatches_.push_back(std::make_unique<MeshBatch>(MeshBatch::Layout::Lit));
+        joinBatch = litBatches_[nextLitBatch_++].get();
+        batchMeshes_.clear();
+        for (std::size_t n = i; n < k; ++n) batchMeshes_.push_back(items_[passOrder_[n]].litMesh);
+        joined = joinBatch->worthPreparing(batchMeshes_);
+        if (joined) j = k;
+      }
+    }
     const bool wantStencil = d.outline != nullptr;
     if (wantStencil != stencilOn) {
       // Outlined objects mark their pixels so the outline hull draws only around them.
@@ -730,17 +812,17 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       }
       stencilOn = wantStencil;
     }
-    const Material& m = *d.material;
-    // Water draws with its own program; the others with the plain one.
-    const bool water = m.waves > 0 && !m.unlit;
     const LitUniforms* waterUniforms = nullptr;
-    const GlProgram& program =
-        water ? this->litProgram(true, viewLampCount_ > 0, viewFog_, waterUniforms) : litProgram;
-    const LitUniforms& L = water ? *waterUniforms : *litUniforms;
+    const GlProgram& program = water    ? this->litProgram(true, viewLampCount_ > 0, viewFog_, waterUniforms)
+                               : joined ? *joinProgram
+                                        : litProgram;
+    const LitUniforms& L = water ? *waterUniforms : joined ? *joinUniforms : *litUniforms;
     if (currentProgram_ != program.id()) {
       useProgram(program.id());
       if (water && !waterReady) setLitPassUniforms(L, vp, eye);
+      if (joined && !joinReady) setLitPassUniforms(L, vp, eye);
       waterReady = waterReady || water;
+      joinReady = joinReady || joined;
       first = true;  // this program's shadow switch is not known
     }
     if (!currentMaterial_ || !sameLook(*currentMaterial_, m)) {
@@ -763,17 +845,73 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_FALSE);
     }
-    drawInstances(d.litMesh, i, j - i);
+    if (joined) {
+      drawJoined(i, j, *joinBatch);
+    } else {
+      drawInstances(d.litMesh, i, j - i);
+    }
     if (!d.visible) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(transparent ? GL_FALSE : GL_TRUE);
     } else {
       stats_.objectsDrawn += static_cast<int>(j - i);
-      if (d.litMesh != d.mesh) stats_.coarserObjectsDrawn += static_cast<int>(j - i);
+      for (std::size_t n = i; n < j; ++n) {
+        const DrawItem& e = items_[passOrder_[n]];
+        if (e.litMesh != e.mesh) ++stats_.coarserObjectsDrawn;
+      }
     }
     i = j;
   }
   if (stencilOn) glDisable(GL_STENCIL_TEST);
+}
+
+const GlProgram& GlRenderer::joinProgram(bool lamps, bool fog, const LitUniforms*& uniforms) {
+  // Made on first need (a start-up screen does not wait for them); without one
+  // every run of that view draws alone.
+  LeanLit& join = litJoin_[(lamps ? 0 : 1) + (fog ? 0 : 2)];
+  uniforms = &join.uniforms;
+  if (join.tried) return join.program;
+  join.tried = true;
+  const std::string vertex = withDefine(shaders::kLitVertex, "BATCHED");
+  std::string fragment = shaders::kLitFragment;
+  if (!lamps) fragment = withDefine(fragment.c_str(), "NO_LAMPS");
+  if (!fog) fragment = withDefine(fragment.c_str(), "NO_FOG");
+  const char* name = !lamps && !fog ? "lit plain joined"
+                     : !lamps       ? "lit no lamps joined"
+                     : !fog         ? "lit no fog joined"
+                                    : "lit joined";
+  if (join.program.build(name, vertex.c_str(), fragment.c_str())) {
+    join.uniforms = LitUniforms::lookUp(join.program);
+    glUseProgram(join.program.id());
+    glUniform1i(join.uniforms.texture, 0);
+    glUniform1i(join.uniforms.shadowMap, 1);
+    glUniform1i(join.uniforms.instances, 2);
+    glUseProgram(currentProgram_);  // the state cache's program stays bound
+  }
+  return join.program;
+}
+
+void GlRenderer::drawJoined(std::size_t first, std::size_t end, MeshBatch& batch) {
+  // batchMeshes_ holds their meshes; instances_ the pass's copies in passOrder_ order.
+  batchTexels_.clear();
+  for (std::size_t n = first; n < end; ++n) {
+    const InstanceData& c = instances_[n];
+    batchTexels_.insert(batchTexels_.end(),
+                        {c.model[0], c.model[1], c.model[2], c.model[3], glm::vec4(c.normalMatrix[0], 0.0f),
+                         glm::vec4(c.normalMatrix[1], 0.0f), glm::vec4(c.normalMatrix[2], 0.0f), c.colour,
+                         glm::vec4(c.highlight, 0.0f, 0.0f)});
+  }
+  // Texture unit 2: 0 is the look's texture, 1 the shadow map.
+  const int indexCount = batch.prepare(batchMeshes_, batchTexels_, 2);
+  currentMesh_ = nullptr;  // its vertex array is bound now
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+}
+
+int GlRenderer::litBatchBuilds() const {
+  int n = 0;
+  for (const auto& b : litBatches_) n += b->geometryBuilds();
+  return n;
 }
 
 std::vector<std::uint8_t> GlRenderer::readScreen() const {

@@ -2,10 +2,11 @@
 //
 // One frame:
 //   pass         what                                   target
-//   shadow       shadow casters, depth only, one        shadow map (light's ortho view,
-//                instanced draw per mesh; casters whose  fitted to the main camera's view)
-//                shadow cannot reach any camera's view
-//                are left out
+//   shadow       shadow casters, depth only, all in     shadow map (light's ortho view,
+//                one draw (MeshBatch; one instanced      fitted to the main camera's view)
+//                draw per mesh past its size); casters
+//                whose shadow cannot reach any camera's
+//                view are left out
 //   (every pass skips objects outside its frustum by their bounding sphere)
 //   (the lit passes draw objects small on every camera's screen with their
 //    mesh's coarser copy, Mesh::coarser; the shadow pass keeps the full mesh)
@@ -13,8 +14,10 @@
 //                cameras, each group by depth           the multisampled buffer
 //     sky        the sky gradient, for cameras clearing to it
 //     opaque     lit draws sorted by look and mesh; each run of equal mesh and
-//                look is one instanced draw (position and colour per instance)
-//     transparent  back to front, blended, runs instanced the same way
+//                look is one instanced draw (position and colour per instance),
+//                and runs next to each other that differ only in mesh are one
+//                draw together (MeshBatch)
+//     transparent  back to front, blended, runs joined the same way
 //     outline    hulls of outlined objects, stencil-masked to their silhouette
 //     particles  one draw per burst
 //   resolve      multisampled buffer to the screen
@@ -34,6 +37,7 @@
 #include "engine/render/batch_key.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/gl_program.hpp"
+#include "engine/render/mesh_batch.hpp"
 #include "engine/render/program_uniforms.hpp"
 #include "engine/render/render_targets.hpp"
 #include "engine/render/renderer.hpp"
@@ -76,6 +80,19 @@ class GlRenderer : public Renderer {
   // The UI's small images and plain colour from one shared page (UiImageAtlas),
   // so they share batches; on by default (off: each image its own texture).
   void setUiImageAtlas(bool on) { uiImageAtlas_ = on; }
+  // With the atlas, a UI batch of the image page also samples one other texture
+  // (the glyph page), so text and images share a call; on by default.
+  void setUiPageSharing(bool on) { uiPageSharing_ = on; }
+  // A shadow-map redraw draws all its casters in one call (MeshBatch); on by
+  // default (off: one instanced call per mesh).
+  void setShadowCasterBatch(bool on) { casterBatchOn_ = on; }
+  // Times the batched casters' meshes were copied into its buffer.
+  int casterBatchBuilds() const { return casterBatch_.geometryBuilds(); }
+  // Lit runs next to each other that differ only in mesh draw as one call
+  // (MeshBatch); on by default (off: one instanced call per run).
+  void setLitRunJoining(bool on) { litJoinOn_ = on; }
+  // Times a joined lit draw's meshes were copied, over all of them.
+  int litBatchBuilds() const;
 
  public:
   // One mesh draw of a frame, as gathered from the scenes.
@@ -117,6 +134,8 @@ class GlRenderer : public Renderer {
   void shadowPass(Engine& engine);
   void fitToCasters(glm::vec3 lightDirection);
   void drawShadowCasters(glm::vec3 dir);
+  // Draws shadowOrder_ as one call; false when it cannot (too large, no program).
+  bool drawShadowCastersBatched();
   // shadowInBox_: the casters in the light's box; shadowOrder_: those of them
   // whose shadow can reach a camera's view. Both in items_ order.
   void pickShadowCasters(glm::vec3 dir);
@@ -161,6 +180,26 @@ class GlRenderer : public Renderer {
     bool tried = false;
   };
   std::array<std::array<LeanLit, 3>, 2> leanLit_;
+  GlProgram depthBatch_;  // the casters of a redraw in one call, made on first need
+  bool depthBatchTried_ = false;
+  DepthUniforms depthBatchU_;
+  MeshBatch casterBatch_{MeshBatch::Layout::DepthOnly};
+  std::vector<Mesh*> batchMeshes_;
+  std::vector<glm::vec4> batchTexels_;
+  bool casterBatchOn_ = true;
+  // Joined lit runs: one batch for each joined draw of a frame, in drawing order
+  // (the same draws land on the same batch frame after frame, so its copy holds).
+  // Their programs read a MeshBatch: the full lit program (0) and its copies
+  // without lamps (1), fog (2) or both (3), each made on first need.
+  std::array<LeanLit, 4> litJoin_;
+  std::vector<std::unique_ptr<MeshBatch>> litBatches_;
+  std::size_t nextLitBatch_ = 0;
+  bool litJoinOn_ = true;
+  // The joined program for a view's lamps and fog; its id is 0 when it failed to build.
+  const GlProgram& joinProgram(bool lamps, bool fog, const LitUniforms*& uniforms);
+  // Draws passOrder_[first, end) (runs differing only in mesh; their meshes in
+  // batchMeshes_) as one call of `batch`.
+  void drawJoined(std::size_t first, std::size_t end, MeshBatch& batch);
   SkyUniforms skyU_;
   DepthUniforms depthU_;
   OutlineUniforms outlineU_;
@@ -171,8 +210,10 @@ class GlRenderer : public Renderer {
   std::int64_t framesRendered_ = 0;
   ShadowMap shadowMap_;
   bool uiImageAtlas_ = true;
+  bool uiPageSharing_ = true;
   bool shadowMapTried_ = false;  // made once, on first need; a failure is not retried
   unsigned whiteTex_ = 0;
+  unsigned clearTex_ = 0;  // transparent
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
   std::size_t particleVboBytes_ = 0, particleQuadCapacity_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;

@@ -54,6 +54,9 @@ void GlRenderer::createOverlayBuffers() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us,
                         reinterpret_cast<void*>(offsetof(UiVertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, page)));
   glBindVertexArray(0);
 }
 
@@ -189,8 +192,22 @@ void GlRenderer::drawUi(const UiDrawList& list) {
       glDisable(GL_SCISSOR_TEST);
     }
     Texture* tex = b.texture.get();
-    if (tex && tex->released()) continue;  // a released image draws as nothing
-    bindTexture0(tex);
+    if (Texture* second = b.second.get()) {
+      // Shared batch (neither a render target): a released one of the two samples
+      // a transparent texel, so its triangles draw as nothing.
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, second->released() ? clearTex_ : second->glName());
+      glActiveTexture(GL_TEXTURE0);
+      if (tex->released()) {
+        glBindTexture(GL_TEXTURE_2D, clearTex_);
+        currentTexture0_ = clearTex_;
+      } else {
+        bindTexture0(tex);
+      }
+    } else {
+      if (tex && tex->released()) continue;  // a released image draws as nothing
+      bindTexture0(tex);
+    }
     // Render targets hold their image bottom row first; flip them to show upright.
     const float flip = tex && tex->isRenderTarget() ? 1.0f : 0.0f;
     if (flip != lastFlip) {

@@ -28,6 +28,7 @@ LitUniforms LitUniforms::lookUp(const GlProgram& p) {
   u.pointRange = p.uniform("uPointRange");
   u.fogColour = p.uniform("uFogColour");
   u.fog = p.uniform("uFog");
+  u.instances = p.uniform("uInstances");
   return u;
 }
 
@@ -43,6 +44,7 @@ SkyUniforms SkyUniforms::lookUp(const GlProgram& p) {
 DepthUniforms DepthUniforms::lookUp(const GlProgram& p) {
   DepthUniforms u;
   u.lightViewProjection = p.uniform("uLightViewProjection");
+  u.models = p.uniform("uModels");
   return u;
 }
 
@@ -69,6 +71,7 @@ UiUniforms UiUniforms::lookUp(const GlProgram& p) {
   u.screen = p.uniform("uScreen");
   u.flipV = p.uniform("uFlipV");
   u.texture = p.uniform("uTexture");
+  u.texture2 = p.uniform("uTexture2");
   return u;
 }
 

@@ -17,6 +17,7 @@ struct LitUniforms {
   int time = -1, waves = -1;
   int pointCount = -1, pointPosition = -1, pointColour = -1, pointRange = -1;
   int fogColour = -1, fog = -1;
+  int instances = -1;  // BATCHED only: the MeshBatch's texture
   static LitUniforms lookUp(const GlProgram& lit);
 };
 
@@ -27,6 +28,7 @@ struct SkyUniforms {
 
 struct DepthUniforms {
   int lightViewProjection = -1;
+  int models = -1;  // the batched casters' matrices (kDepthBatchVertex only)
   static DepthUniforms lookUp(const GlProgram& depth);
 };
 
@@ -41,7 +43,7 @@ struct ParticleUniforms {
 };
 
 struct UiUniforms {
-  int screen = -1, flipV = -1, texture = -1;
+  int screen = -1, flipV = -1, texture = -1, texture2 = -1;
   static UiUniforms lookUp(const GlProgram& ui);
 };
 

@@ -19,6 +19,7 @@ class Engine;
 // Figures of the last rendered frame (the benchmarks report them).
 struct RenderStats {
   int drawCalls = 0;        // glDraw* calls, every pass included
+  int shadowDrawCalls = 0;  // of them, the shadow pass's
   int programChanges = 0;   // shader program switches
   int materialChanges = 0;  // material uniform uploads
   int meshBinds = 0;        // vertex array switches

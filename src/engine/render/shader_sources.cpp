@@ -20,10 +20,18 @@ const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef BATCHED
+// Several meshes in one call (MeshBatch): each vertex names its draw's slot, and
+// the slot's nine texels of uInstances hold what the attributes below hold in an
+// instanced draw: model (4), normal matrix (3, xyz), colour, highlight (xy).
+layout(location = 13) in uint aSlot;
+uniform highp sampler2D uInstances;
+#else
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 layout(location = 11) in vec4 aColour;
 layout(location = 12) in vec2 aHighlight;
+#endif
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
@@ -36,6 +44,16 @@ out vec4 vShadow;
 out vec4 vColour;
 flat out vec2 vHighlight;
 void main() {
+#ifdef BATCHED
+  ivec2 at = ivec2(int(aSlot % 112u) * 9, int(aSlot / 112u));
+  mat4 aModel = mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
+                     texelFetch(uInstances, at + ivec2(2, 0), 0), texelFetch(uInstances, at + ivec2(3, 0), 0));
+  mat3 aNormalMatrix = mat3(texelFetch(uInstances, at + ivec2(4, 0), 0).xyz,
+                            texelFetch(uInstances, at + ivec2(5, 0), 0).xyz,
+                            texelFetch(uInstances, at + ivec2(6, 0), 0).xyz);
+  vec4 aColour = texelFetch(uInstances, at + ivec2(7, 0), 0);
+  vec2 aHighlight = texelFetch(uInstances, at + ivec2(8, 0), 0).xy;
+#endif
   vec4 world = aModel * vec4(aPosition, 1.0);
   vec3 n = normalize(aNormalMatrix * aNormal);
 #ifdef WATER
@@ -199,6 +217,22 @@ uniform mat4 uLightViewProjection;
 void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 
+// The shadow pass's casters in one draw (CasterBatch): the meshes share one vertex
+// buffer, each vertex names its caster's slot, and the slot's model matrix is four
+// texels of uModels (256 slots a row). The sum is the one above, so the depth is too.
+const char* const kDepthBatchVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in uint aSlot;
+uniform mat4 uLightViewProjection;
+uniform highp sampler2D uModels;
+void main() {
+  ivec2 at = ivec2(int(aSlot % 256u) * 4, int(aSlot / 256u));
+  mat4 model = mat4(texelFetch(uModels, at, 0), texelFetch(uModels, at + ivec2(1, 0), 0),
+                    texelFetch(uModels, at + ivec2(2, 0), 0), texelFetch(uModels, at + ivec2(3, 0), 0));
+  gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
 const char* const kDepthFragment = R"(#version 300 es
 precision mediump float;
 void main() {}
@@ -263,13 +297,16 @@ const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aPage;
 uniform vec2 uScreen;
 uniform float uFlipV;
 out vec2 vUv;
 out vec4 vColour;
+flat out float vPage;
 void main() {
   vUv = vec2(aUv.x, uFlipV > 0.5 ? 1.0 - aUv.y : aUv.y);
   vColour = aColour;
+  vPage = aPage;
   gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -278,9 +315,13 @@ const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColour;
+flat in float vPage;  // 1: the batch's second texture (UiDrawList page sharing)
 uniform sampler2D uTexture;
+uniform sampler2D uTexture2;
 out vec4 fragColour;
-void main() { fragColour = texture(uTexture, vUv) * vColour; }
+// The UI's textures have no mip levels and one filter both ways, so the lookup
+// needs no derivatives and may sit under the choice.
+void main() { fragColour = (vPage > 0.5 ? texture(uTexture2, vUv) : texture(uTexture, vUv)) * vColour; }
 )";
 
 }  // namespace eng::shaders

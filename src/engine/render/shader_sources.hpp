@@ -11,6 +11,7 @@ extern const char* const kLitFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kDepthVertex;
+extern const char* const kDepthBatchVertex;
 extern const char* const kDepthFragment;
 extern const char* const kOutlineVertex;
 extern const char* const kOutlineFragment;

@@ -63,6 +63,18 @@ void UiDrawList::addTriangles(std::span<const UiVertex> vertices, const std::sha
   addBatched(remapped_, atlas_->page(), clip);
 }
 
+int UiDrawList::slotIn(const Batch& b, const std::shared_ptr<Texture>& texture,
+                       const std::optional<UiRect>& clip) const {
+  if (!sameClip(b.clip, clip)) return -1;
+  if (b.texture == texture) return 0;
+  if (texture && b.second == texture) return 1;
+  if (b.second || !pageSharing_ || !atlas_ || !texture || !b.texture) return -1;
+  // One of the two is the image page; neither flips nor is gone.
+  const auto shareable = [](const Texture& t) { return !t.isRenderTarget() && !t.released(); };
+  const bool page = b.texture == atlas_->page() || texture == atlas_->page();
+  return page && shareable(*b.texture) && shareable(*texture) ? 1 : -1;
+}
+
 void UiDrawList::addBatched(std::span<const UiVertex> vertices, const std::shared_ptr<Texture>& texture,
                             std::optional<UiRect> clip) {
   std::size_t n = vertices.size() - vertices.size() % 3;
@@ -73,15 +85,15 @@ void UiDrawList::addBatched(std::span<const UiVertex> vertices, const std::share
     hi = glm::max(hi, vertices[i].position);
   }
   const UiRect bounds{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-  const auto matches = [&](const Batch& b) { return b.texture == texture && sameClip(b.clip, clip); };
   // The batch to join: the last one, or with joinAcross an earlier one of the same
   // look that nothing drawn after it overlaps.
   std::size_t target = batches_.size();
-  if (!batches_.empty() && matches(batches_.back())) {
+  int slot = 0;
+  if (!batches_.empty() && (slot = slotIn(batches_.back(), texture, clip)) >= 0) {
     target = batches_.size() - 1;
   } else if (joinAcross_) {
     for (std::size_t k = batches_.size(), looked = 0; k-- > 0 && looked < kJoinLookBack; ++looked) {
-      if (matches(batches_[k])) {
+      if ((slot = slotIn(batches_[k], texture, clip)) >= 0) {
         target = k;
         break;
       }
@@ -89,6 +101,7 @@ void UiDrawList::addBatched(std::span<const UiVertex> vertices, const std::share
     }
   }
   if (target == batches_.size()) {
+    slot = 0;
     Batch b;
     b.texture = texture;
     b.clip = clip;
@@ -97,8 +110,11 @@ void UiDrawList::addBatched(std::span<const UiVertex> vertices, const std::share
     batches_.push_back(std::move(b));
   }
   Batch& b = batches_[target];
-  const auto at = vertices_.begin() + static_cast<std::ptrdiff_t>(b.firstVertex + b.vertexCount);
-  vertices_.insert(at, vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(n));
+  if (slot == 1 && !b.second) b.second = texture;
+  const std::size_t at = b.firstVertex + b.vertexCount;
+  vertices_.insert(vertices_.begin() + static_cast<std::ptrdiff_t>(at), vertices.begin(),
+                   vertices.begin() + static_cast<std::ptrdiff_t>(n));
+  for (std::size_t k = at; k < at + n; ++k) vertices_[k].page = static_cast<std::uint8_t>(slot);
   b.bounds = b.vertexCount == 0 ? bounds : unite(b.bounds, bounds);
   b.vertexCount += static_cast<std::uint32_t>(n);
   for (std::size_t k = target + 1; k < batches_.size(); ++k)

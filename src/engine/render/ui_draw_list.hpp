@@ -29,6 +29,7 @@ struct UiVertex {
   glm::vec2 position{0.0f};  // pixels, top left origin
   glm::vec2 uv{0.0f};        // texture coordinates, (0,0) top left of the image
   glm::u8vec4 colour{255};   // multiplies the texture (straight alpha)
+  std::uint8_t page = 0;     // set by the list: 1 samples its batch's second texture
 };
 
 struct UiRect {
@@ -40,6 +41,7 @@ class UiDrawList {
  public:
   struct Batch {
     std::shared_ptr<Texture> texture;  // null: colour only
+    std::shared_ptr<Texture> second;   // with page sharing: a second texture, or null
     std::optional<UiRect> clip;
     std::uint32_t firstVertex = 0;
     std::uint32_t vertexCount = 0;  // a multiple of 3
@@ -74,6 +76,11 @@ class UiDrawList {
   // into it as they are added, so they share batches. Off by default.
   void setImageAtlasOn(bool on);
   UiImageAtlas* imageAtlas() { return atlas_.get(); }
+  // With page sharing on (and the image atlas), a batch may sample a second
+  // texture besides the image page (the text's glyph page, say), each vertex
+  // saying which: text and images then draw in one call, in submission order.
+  // Render targets never share. Off by default.
+  void setPageSharing(bool on) { pageSharing_ = on; }
 
   // Called by the renderer each frame: clears the list and runs the builder, if set.
   void setBuilder(std::function<void(UiDrawList&)> builder) { builder_ = std::move(builder); }
@@ -84,10 +91,15 @@ class UiDrawList {
   std::vector<Batch> batches_;
   std::function<void(UiDrawList&)> builder_;
   bool joinAcross_ = false;
+  bool pageSharing_ = false;
   std::unique_ptr<UiImageAtlas> atlas_;
   std::vector<UiVertex> remapped_;  // vertices moved into the atlas, reused
   void addBatched(std::span<const UiVertex> vertices, const std::shared_ptr<Texture>& texture,
                   std::optional<UiRect> clip);
+  // Which of `b`'s textures `texture` would be drawn from (0 or 1), or -1 when
+  // `b` cannot take it.
+  int slotIn(const Batch& b, const std::shared_ptr<Texture>& texture,
+             const std::optional<UiRect>& clip) const;
 };
 
 }  // namespace eng

@@ -42,13 +42,18 @@ TEST_F(BatchingTest, EqualMeshAndLookDrawOnceWhateverTheColourPerCameraAndInTheS
     int cameras;
     bool shadows;
     int expectedDraws;
+    bool joinMeshes = true;  // the shadow pass's caster batch and the lit runs' joining
   };
-  // Two meshes, two colours of one look: two draws per camera, and the depth-only
-  // shadow pass draws each mesh once.
+  // Two meshes, two colours of one look: one instanced run per mesh, the two runs
+  // joined into one draw per camera, and the depth-only shadow pass draws both
+  // meshes in one call. Without joining: two draws per camera, and the shadow
+  // pass draws each mesh once.
   const Case cases[] = {
-      {"one camera, no shadows", 1, false, 2},
-      {"one camera, shadows", 1, true, 2 + 2},
-      {"two cameras, shadows", 2, true, 2 * 2 + 2},
+      {"one camera, no shadows", 1, false, 1},
+      {"one camera, shadows", 1, true, 1 + 1},
+      {"one camera, no shadows, one call per mesh", 1, false, 2, false},
+      {"two cameras, shadows", 2, true, 2 + 1},
+      {"two cameras, shadows, one call per mesh", 2, true, 2 * 2 + 2, false},
   };
   buildGrid();
   auto* light = addLight({50, 30, 0});
@@ -58,12 +63,15 @@ TEST_F(BatchingTest, EqualMeshAndLookDrawOnceWhateverTheColourPerCameraAndInTheS
     SCOPED_TRACE(c.name);
     while (static_cast<int>(cams.size()) < c.cameras) cams.push_back(addCamera({0, 0, -6}, {0, 0, 0}));
     light->shadows = c.shadows;
+    renderer->setShadowCasterBatch(c.joinMeshes);
+    renderer->setLitRunJoining(c.joinMeshes);
     // A turn of the light, so the shadow map is drawn again rather than kept.
     light->object().transform().setEulerAngles({pitch += 1, 30, 0});
     frame();
     EXPECT_EQ(renderer->stats().shadowMapDraws, c.shadows ? 1 : 0);
     const eng::RenderStats& s = renderer->stats();
     EXPECT_EQ(s.drawCalls, c.expectedDraws);
+    EXPECT_EQ(s.shadowDrawCalls, c.shadows ? (c.joinMeshes ? 1 : 2) : 0);
     EXPECT_EQ(s.objectsDrawn, 12 * c.cameras);
     EXPECT_EQ(s.shadowCasters, c.shadows ? 12 : 0);
     // Red and blue differ only in colour, which travels with each copy.
@@ -124,6 +132,7 @@ TEST_F(BatchingTest, WhatChangesShadingOrMaskingSplitsARun) {
   struct Case {
     const char* name;
     void (*change)(eng::SceneObject& second);
+    bool joinedAgain = false;  // the two runs are one joined draw (only the mesh differs)
   };
   const Case cases[] = {
       {"a texture",
@@ -138,7 +147,8 @@ TEST_F(BatchingTest, WhatChangesShadingOrMaskingSplitsARun) {
       {"another mesh",
        [](eng::SceneObject& o) {
          o.getComponent<eng::MeshRenderer>()->mesh = eng::Mesh::primitive(eng::PrimitiveShape::Sphere);
-       }},
+       },
+       true},
   };
   engine.registerScene("Pair", [](eng::Engine&, eng::Scene&) { return true; });
   for (const Case& c : cases) {
@@ -153,8 +163,14 @@ TEST_F(BatchingTest, WhatChangesShadingOrMaskingSplitsARun) {
     frame();
     EXPECT_EQ(together, 1);
     // An outline adds its own hull draw on top of the split.
-    EXPECT_EQ(renderer->stats().drawCalls, 2 + (second->getComponent<eng::Outline>() ? 1 : 0));
+    EXPECT_EQ(renderer->stats().drawCalls,
+              c.joinedAgain ? 1 : 2 + (second->getComponent<eng::Outline>() ? 1 : 0));
     EXPECT_EQ(renderer->stats().objectsDrawn, 2);
+    renderer->setLitRunJoining(false);
+    frame();
+    EXPECT_EQ(renderer->stats().drawCalls, 2 + (second->getComponent<eng::Outline>() ? 1 : 0))
+        << "the run is split";
+    renderer->setLitRunJoining(true);
   }
 }
 

@@ -15,6 +15,12 @@ constexpr float kNear = 10.0f, kFar = 20.0f, kVeryFar = 40.0f;
 
 class DetailTest : public GlFixture {
  protected:
+  // The counts below are of instanced runs per detail level: runs of different
+  // meshes are not joined into one draw here (lit_join_test.cpp does that).
+  void SetUp() override {
+    GlFixture::SetUp();
+    if (renderer) renderer->setLitRunJoining(false);
+  }
   eng::SceneObject* sphereAt(
       float distance, float x, std::shared_ptr<eng::Material> mat,
       std::shared_ptr<eng::Mesh> mesh = eng::Mesh::primitive(eng::PrimitiveShape::Sphere)) {
