@@ -25,6 +25,7 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent", true)) {
 Engine::~Engine() {
   // Scenes first (their components may use services in onDestroyed), then the
   // services in reverse order of registration.
+  discardPreparedScene();
   for (auto& s : scenes_) unloadScene(s.get());
   scenes_.clear();
   active_ = nullptr;
@@ -67,6 +68,10 @@ SceneObject* Engine::createObject(std::string name, Scene* scene) {
 }
 
 void Engine::componentAttached(Component& c) {
+  if (prepared_ && c.object_->scene_ == prepared_->scene.get()) {
+    prepared_->toCreate.push_back(&c);  // created when the scene is loaded
+    return;
+  }
   if (batchDepth_ > 0) {
     pendingCreate_.push_back(&c);
     return;
@@ -285,10 +290,28 @@ bool Engine::loadSceneNow(const std::string& name) {
     return false;
   }
   const std::string previous = activeSceneName();
-  auto scene = std::make_unique<Scene>(name, false);
+  std::unique_ptr<Scene> scene;
+  bool ok = true;
+  if (prepared_ && prepared_->name == name) {
+    // Built ahead: its components join the batch in the order they were made, then
+    // whatever is left of the build is made now (into the batch, as usual).
+    std::unique_ptr<PreparedScene> p = std::move(prepared_);
+    scene = std::move(p->scene);
+    openBatch();
+    pendingCreate_.insert(pendingCreate_.end(), p->toCreate.begin(), p->toCreate.end());
+    if (p->job) {
+      while (!p->job->step(std::chrono::steady_clock::time_point::max())) {
+      }
+      p->ok = p->job->ok();
+    }
+    ok = p->ok;
+  } else {
+    discardPreparedScene();  // first: its memory goes before the new scene's comes
+    scene = std::make_unique<Scene>(name, false);
+    openBatch();
+    ok = buildScene(name, *scene);
+  }
   Scene* raw = scene.get();
-  openBatch();
-  const bool ok = buildScene(name, *raw);
   if (!ok) log::error("Scene '" + name + "' was loaded with errors (see above)");
   // Swap the scenes before the new components are created, so that their hooks see
   // the new scene as the active one and the old objects as gone.
@@ -304,6 +327,46 @@ bool Engine::loadSceneNow(const std::string& name) {
   reserveLivePass();
   activeSceneChanged.raise(previous, name);
   return ok;
+}
+
+bool Engine::prepareScene(const std::string& name) {
+  if (prepared_ && prepared_->name == name) return true;
+  discardPreparedScene();
+  if (!stager_ || builders_.count(name) > 0 || !hasScene(name)) return false;
+  auto p = std::make_unique<PreparedScene>();
+  p->name = name;
+  p->scene = std::make_unique<Scene>(name, false);
+  Scene& scene = *p->scene;
+  prepared_ = std::move(p);  // before the stager runs: components it attaches wait
+  prepared_->job = stager_(*this, name, scene);
+  if (!prepared_->job) {
+    discardPreparedScene();
+    return false;
+  }
+  return true;
+}
+
+const std::string& Engine::preparedSceneName() const {
+  static const std::string kNone;
+  return prepared_ ? prepared_->name : kNone;
+}
+
+bool Engine::preparedSceneReady() const { return prepared_ && !prepared_->job; }
+
+void Engine::stepPreparedScene() {
+  if (!prepared_ || !prepared_->job) return;
+  if (prepared_->job->step(std::chrono::steady_clock::now() + prepareBudget_)) {
+    prepared_->ok = prepared_->job->ok();
+    prepared_->job.reset();
+  }
+}
+
+void Engine::discardPreparedScene() {
+  if (!prepared_) return;
+  // Nothing of it was created: destroying it runs no component hook.
+  std::unique_ptr<PreparedScene> p = std::move(prepared_);
+  p->job.reset();
+  unloadScene(p->scene.get());
 }
 
 void Engine::activatePendingLoad() {
@@ -444,6 +507,8 @@ void Engine::frame(double realDelta) {
   forEachLiveComponent([](Component& c) { c.onLateFrame(); });
   runHooks(FramePhase::Render);
   flushDestroys();
+  // A load asked for this frame takes (or throws away) the prepared scene itself.
+  if (pendingLoad_.empty()) stepPreparedScene();
   activatePendingLoad();
   flushDestroys();
   runHooks(FramePhase::EndFrame);

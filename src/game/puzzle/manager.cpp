@@ -219,6 +219,9 @@ void Manager::openWinPanel() {
   playEffect(levelWinEffect, false);
   if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);
   playSound(SoundType::LevelComplete);
+  // The panel's next level reloads this scene: it is built a slice a frame while the
+  // panel shows, so the reload only swaps it in.
+  engine().prepareScene(engine().activeSceneName());
 }
 
 void Manager::loadNextLevel() {
