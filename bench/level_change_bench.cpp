@@ -8,9 +8,10 @@
 // action (`Manager::loadNextLevel`: the save, then the reload of the gameplay
 // scene) moves on. The bot's camera search is left out (a level takes it thousands
 // of frames: minutes with a window); the frames around the change are the game's
-// own. A change spans the frames from kFramesBefore before the win to kFramesAfter
-// after the next level is in play (the win effect, the panel, the reload, the
-// menu, the panel swap and its fade).
+// own. A change spans the frames from the first after the win panel opened (the
+// opening itself, its ad and win effect are the level's end, as before) to
+// kFramesAfter after the next level is in play (the panel, the reload, the menu,
+// the panel swap and its fade).
 // Prints level_change_max_frame_ms (the median over the changes of each change's
 // longest frame), level_change_worst_frame_ms (the longest of all changes),
 // level_change_play_frame_ms (the median frame in play, for scale: on a CPU
@@ -19,7 +20,8 @@
 // level_change_max_frame_cpu_ms (the median over the changes of the main thread's
 // CPU time in the change's costliest frame: steadier than the wall clock on a
 // loaded machine), level_change_panel_max_frame_ms (the median over the changes of
-// the longest frame from the win to the reload: where the next level is built),
+// the longest frame with the panel up before the reload: where the next level is
+// built),
 // and the same six with a _headless suffix.
 #include <algorithm>
 #include <chrono>
@@ -53,7 +55,6 @@ constexpr const char* kChildFlag = "--child";
 constexpr int kChanges = 7;       // level changes measured per run (LEVEL_CHANGES sets another count)
 constexpr int kPlayFrames = 60;   // frames in play before the level is won
 constexpr int kPanelFrames = 30;  // frames the win panel shows before its next-level action (0.5 s)
-constexpr int kFramesBefore = 3;  // the win is in the last one
 constexpr int kFramesAfter = 10;  // after the next level is in play
 constexpr std::int64_t kFrameLimit = 20000;
 
@@ -74,8 +75,9 @@ struct LevelHopper {
   State state = State::Menu;
   int playFrames = 0, panelFrames = 0;
   std::int64_t frame = 0;  // frames run so far
-  // Frame of each win, of each reload, of each level's first frame in play.
-  std::vector<std::int64_t> wins, reloads, played;
+  // Frame of each win, of the first after its panel opened, of each reload, of each
+  // level's first frame in play.
+  std::vector<std::int64_t> wins, panels, reloads, played;
 
   void beginFrame(eng::Engine& engine) {
     Manager* m = Manager::Instance();
@@ -104,7 +106,9 @@ struct LevelHopper {
       case State::Won: {
         const auto* gp = m->gamePlay.get();
         const auto* panel = gp ? gp->GameWinDialogue.get() : nullptr;
-        if (!panel || !panel->activeInHierarchy() || ++panelFrames < kPanelFrames) return;
+        if (!panel || !panel->activeInHierarchy()) return;
+        if (panelFrames++ == 0) panels.push_back(frame);
+        if (panelFrames < kPanelFrames) return;
         reloads.push_back(frame);
         m->loadNextLevel();
         state = State::Reloading;
@@ -200,8 +204,7 @@ int child(bool window, const std::string& data) {
   double worst = 0.0;
   for (std::size_t k = 0; k < static_cast<std::size_t>(changes); ++k) {
     const auto reload = static_cast<std::size_t>(hopper.reloads[k]);
-    const auto win = static_cast<std::size_t>(hopper.wins[k]);
-    const std::size_t from = win >= kFramesBefore - 1 ? win - (kFramesBefore - 1) : 0;
+    const auto from = static_cast<std::size_t>(hopper.panels[k]);
     const std::size_t to = std::min(ms.size(), static_cast<std::size_t>(hopper.played[k + 1] + kFramesAfter));
     std::size_t at = from;
     for (std::size_t i = from; i < to; ++i)
@@ -210,13 +213,13 @@ int child(bool window, const std::string& data) {
     worst = std::max(worst, ms[at]);
     longestCpu.push_back(*std::max_element(cpuMs.begin() + static_cast<std::ptrdiff_t>(from),
                                            cpuMs.begin() + static_cast<std::ptrdiff_t>(to)));
-    // From the win to the reload: the effect, the panel and the next level's build.
+    // While the panel shows, up to the reload: where the next level is built.
     const double panel = *std::max_element(ms.begin() + static_cast<std::ptrdiff_t>(from),
                                            ms.begin() + static_cast<std::ptrdiff_t>(reload));
     panelLongest.push_back(panel);
     std::printf(
         "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: late frame "
-        "and draw %.2f ms, load %.2f ms; the next %.2f ms; longest from the win to the reload %.2f ms)\n",
+        "and draw %.2f ms, load %.2f ms; the next %.2f ms; longest with the panel up %.2f ms)\n",
         k + 1, to - from, ms[at], static_cast<int>(at) - static_cast<int>(reload), ms[reload],
         reload < drawMs.size() ? drawMs[reload] : 0.0, reload < loadMs.size() ? loadMs[reload] : 0.0,
         reload + 1 < ms.size() ? ms[reload + 1] : 0.0, panel);

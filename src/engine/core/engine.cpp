@@ -335,6 +335,7 @@ bool Engine::prepareScene(const std::string& name) {
   if (!stager_ || builders_.count(name) > 0 || !hasScene(name)) return false;
   auto p = std::make_unique<PreparedScene>();
   p->name = name;
+  p->askedAt = frames_;
   p->scene = std::make_unique<Scene>(name, false);
   Scene& scene = *p->scene;
   prepared_ = std::move(p);  // before the stager runs: components it attaches wait
@@ -355,6 +356,8 @@ bool Engine::preparedSceneReady() const { return prepared_ && !prepared_->job; }
 
 void Engine::stepPreparedScene() {
   if (!prepared_ || !prepared_->job) return;
+  // Not in the frame that asked: that frame has its own work (the panel opening).
+  if (prepared_->askedAt == frames_) return;
   if (prepared_->job->step(std::chrono::steady_clock::now() + prepareBudget_)) {
     prepared_->ok = prepared_->job->ok();
     prepared_->job.reset();
@@ -497,6 +500,7 @@ void Engine::runStartPhase() {
 }
 
 void Engine::frame(double realDelta) {
+  ++frames_;
   time_.advance(realDelta);
   runHooks(FramePhase::BeginFrame);
   if (jobs_) jobs_->applyFinished();

@@ -364,9 +364,11 @@ class Engine {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<SceneBuildJob> job;  // null once done
     bool ok = true;
+    std::uint64_t askedAt = 0;  // frames_ when it was asked for
     std::vector<Component*> toCreate;
   };
   std::unique_ptr<PreparedScene> prepared_;
+  std::uint64_t frames_ = 0;  // frames begun
   // A slice small next to a frame: the scene is ready in a few frames.
   std::chrono::microseconds prepareBudget_{1000};
 
