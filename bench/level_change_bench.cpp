@@ -54,7 +54,7 @@ using Quorlin::Ovalon::OVL_InterfaceController;
 constexpr const char* kChildFlag = "--child";
 constexpr int kChanges = 7;       // level changes measured per run (LEVEL_CHANGES sets another count)
 constexpr int kPlayFrames = 60;   // frames in play before the level is won
-constexpr int kPanelFrames = 30;  // frames the win panel shows before its next-level action (0.5 s)
+constexpr int kPanelFrames = 60;  // frames the win panel shows before its next-level action (1 s headless)
 constexpr int kFramesAfter = 10;  // after the next level is in play
 constexpr std::int64_t kFrameLimit = 20000;
 
@@ -68,8 +68,9 @@ bool inPlay() {
          drag->offeredObject();
 }
 
-// Starts each level from the menu and asks for the next one after kPlayFrames in
-// play, inside a frame as the panel's button does (the BeginFrame phase).
+// Starts each level from the menu, wins it after kPlayFrames in play and asks for
+// the next one kPanelFrames after the win panel opened, inside a frame as the
+// panel's button does (the BeginFrame phase).
 struct LevelHopper {
   enum class State { Menu, Starting, Playing, Won, Reloading };
   State state = State::Menu;

@@ -292,7 +292,8 @@ bool Engine::loadSceneNow(const std::string& name) {
   const std::string previous = activeSceneName();
   std::unique_ptr<Scene> scene;
   bool ok = true;
-  if (prepared_ && prepared_->name == name) {
+  if (prepared_ && preparing_ == name) {
+    preparing_.clear();
     // Built ahead: its components join the batch in the order they were made, then
     // whatever is left of the build is made now (into the batch, as usual).
     std::unique_ptr<PreparedScene> p = std::move(prepared_);
@@ -329,35 +330,30 @@ bool Engine::loadSceneNow(const std::string& name) {
   return ok;
 }
 
-bool Engine::prepareScene(const std::string& name) {
-  if (prepared_ && prepared_->name == name) return true;
+bool Engine::prepareScene(const std::string& name, double afterSeconds) {
+  if (!name.empty() && preparing_ == name) return true;
   discardPreparedScene();
   if (!stager_ || builders_.count(name) > 0 || !hasScene(name)) return false;
-  auto p = std::make_unique<PreparedScene>();
-  p->name = name;
-  p->askedAt = frames_;
-  p->scene = std::make_unique<Scene>(name, false);
-  Scene& scene = *p->scene;
-  prepared_ = std::move(p);  // before the stager runs: components it attaches wait
-  prepared_->job = stager_(*this, name, scene);
-  if (!prepared_->job) {
-    discardPreparedScene();
-    return false;
-  }
+  // Only noted here (a short name takes no allocation): the asking frame may be
+  // one of play; the scene to build into comes with the first slice.
+  preparing_ = name;
+  prepareAskedAt_ = frames_;
+  prepareStartAt_ = time_.unscaledTime + afterSeconds;
   return true;
-}
-
-const std::string& Engine::preparedSceneName() const {
-  static const std::string kNone;
-  return prepared_ ? prepared_->name : kNone;
 }
 
 bool Engine::preparedSceneReady() const { return prepared_ && !prepared_->job; }
 
 void Engine::stepPreparedScene() {
-  if (!prepared_ || !prepared_->job) return;
+  if (preparing_.empty() || (prepared_ && !prepared_->job)) return;
   // Not in the frame that asked: that frame has its own work (the panel opening).
-  if (prepared_->askedAt == frames_) return;
+  if (prepareAskedAt_ == frames_ || time_.unscaledTime < prepareStartAt_) return;
+  if (!prepared_) {
+    prepared_ = std::make_unique<PreparedScene>();  // first: components the stager attaches wait
+    prepared_->scene = std::make_unique<Scene>(preparing_, false);
+    prepared_->job = stager_(*this, preparing_, *prepared_->scene);
+    if (!prepared_->job) return discardPreparedScene();  // its load builds (and reports) as usual
+  }
   if (prepared_->job->step(std::chrono::steady_clock::now() + prepareBudget_)) {
     prepared_->ok = prepared_->job->ok();
     prepared_->job.reset();
@@ -365,6 +361,7 @@ void Engine::stepPreparedScene() {
 }
 
 void Engine::discardPreparedScene() {
+  preparing_.clear();
   if (!prepared_) return;
   // Nothing of it was created: destroying it runs no component hook.
   std::unique_ptr<PreparedScene> p = std::move(prepared_);

@@ -127,16 +127,17 @@ class Engine {
   bool loadSceneNow(const std::string& name);
 
   // Builds the file scene `name` ahead of a load that is coming (the next level
-  // while the win panel shows), a slice of at most prepareBudget() at the end of
-  // each frame, into a scene that is not loaded: no frame pass, lookup, renderer
-  // or physics sees its objects, and its components are not created (no hook of
-  // theirs runs) until a load of that name takes it, finishing what is left, in the
-  // same frame as a build from nothing would be. A load of another scene, or
-  // preparing another, throws it away. Returns false (and prepares nothing) for a
-  // scene that cannot be loaded or built in slices.
-  bool prepareScene(const std::string& name);
-  // The name of the scene being prepared or ready; empty when none.
-  const std::string& preparedSceneName() const;
+  // while the win panel shows) into a scene that is not loaded: no frame pass,
+  // lookup, renderer or physics sees its objects, and its components are not
+  // created (no hook of theirs runs) until a load of that name takes it, finishing
+  // what is left, in the same frame as a build from nothing would be. It goes a
+  // slice of at most prepareBudget() at the end of each frame, from the first that
+  // ends `afterSeconds` (real time) or more after the ask, never in the asking
+  // frame. A load of another scene, or preparing another, throws it away. Returns
+  // false (and prepares nothing) for a scene that cannot be loaded or built in slices.
+  bool prepareScene(const std::string& name, double afterSeconds = 0.0);
+  // The name of the scene asked for, being prepared or ready; empty when none.
+  const std::string& preparedSceneName() const { return preparing_; }
   // True once the prepared scene is wholly built (waiting for its load).
   bool preparedSceneReady() const;
   void setPrepareBudget(std::chrono::microseconds budget) { prepareBudget_ = budget; }
@@ -357,16 +358,18 @@ class Engine {
   SceneStager stager_;
   std::string pendingLoad_;
   std::shared_ptr<SceneLoad> pendingBackground_;
-  // The scene prepareScene builds ahead: its objects, the components attached so
-  // far (created when it is loaded, in this order) and the build still going.
+  // The scene prepareScene builds ahead (asked for: preparing_; made with its first
+  // slice): its objects, the components attached so far (created when it is
+  // loaded, in this order) and the build still going.
   struct PreparedScene {
-    std::string name;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<SceneBuildJob> job;  // null once done
     bool ok = true;
-    std::uint64_t askedAt = 0;  // frames_ when it was asked for
     std::vector<Component*> toCreate;
   };
+  std::string preparing_;
+  std::uint64_t prepareAskedAt_ = 0;  // frames_ when it was asked for
+  double prepareStartAt_ = 0.0;       // unscaled time of the first slice
   std::unique_ptr<PreparedScene> prepared_;
   std::uint64_t frames_ = 0;  // frames begun
   // A slice small next to a frame: the scene is ready in a few frames.

@@ -220,8 +220,9 @@ void Manager::openWinPanel() {
   if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);
   playSound(SoundType::LevelComplete);
   // The panel's next level reloads this scene: it is built a slice a frame while the
-  // panel shows, so the reload only swaps it in.
-  engine().prepareScene(engine().activeSceneName());
+  // panel shows, so the reload only swaps it in. The level's last frames (the
+  // panel's opening, the end of play) go first.
+  engine().prepareScene(engine().activeSceneName(), kPrepareAfterSeconds);
 }
 
 void Manager::loadNextLevel() {
