@@ -22,7 +22,8 @@
 // loaded machine), level_change_panel_max_frame_ms (the median over the changes of
 // the longest frame with the panel up before the reload: where the next level is
 // built),
-// and the same six with a _headless suffix.
+// and the same six with a _headless suffix. LEVEL_CHANGES=N sets the number of
+// changes, PREPARE_BUDGET_US=N the next level's slice budget (for profiles).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -135,9 +136,13 @@ int child(bool window, const std::string& data) {
   // A profile of one change is the difference of runs with two counts.
   const char* count = std::getenv("LEVEL_CHANGES");
   const int changes = count && std::atoi(count) > 0 ? std::atoi(count) : kChanges;
+  // The next level's slice budget (under callgrind time runs tens of times slower,
+  // so a profile of the slices and the swap wants a larger one).
+  const char* budget = std::getenv("PREPARE_BUDGET_US");
   bench_support::quietGameOn(data);
 
   eng::Engine engine;
+  if (budget && std::atoi(budget) > 0) engine.setPrepareBudget(std::chrono::microseconds(std::atoi(budget)));
   eng::Input::install(engine);
   registerGame(engine);
   eng::RunnerOptions ro;
