@@ -13,8 +13,10 @@
 //   6 late frame     onLateFrame of every live component
 //   7 Render         systems hooked here (rendering, screenshots)
 //   8 end of frame   destroy requests flushed (onDisabled, onDestroyed), then a
-//                    requested scene load (old scenes destroyed, new one built,
-//                    active-scene notice), then systems hooked on EndFrame
+//                    slice of a scene prepared ahead (when no load is asked), then a
+//                    requested scene load (old scenes destroyed, new one built or
+//                    the prepared one taken, active-scene notice), then systems
+//                    hooked on EndFrame
 //
 // Components created during a frame get onStarted in the next frame's phase 2.
 #pragma once
