@@ -1,13 +1,17 @@
 // Level change: the longest frame across a change of level, with a window
 // (offscreen GL driver, 1280x720, uncapped) and headless (null renderer). Each run
 // is a fresh process (this executable again) that plays kChanges level changes:
-// the menu's play control starts the level, and once it has been in play for
-// kPlayFrames the win panel's next-level action (`Manager::loadNextLevel`: the
-// save, then the reload of the gameplay scene) moves on. The bot's camera search
-// is left out (a level takes it thousands of frames: minutes with a window); the
-// frames around the change are the game's own. A change spans the frames from
-// kFramesBefore before the reload to kFramesAfter after the next level is in play
-// (the menu, the panel swap and its fade in between).
+// the menu's play control starts the level; once it has been in play for
+// kPlayFrames the level is won as the last placement wins it (the judge's
+// `calculateResult(true)`: the win panel opens 0.6 s later and the next level is
+// built while it shows), and kPanelFrames after the panel opened its next-level
+// action (`Manager::loadNextLevel`: the save, then the reload of the gameplay
+// scene) moves on. The bot's camera search is left out (a level takes it thousands
+// of frames: minutes with a window); the frames around the change are the game's
+// own. A change spans the frames from the first after the win panel opened (the
+// opening itself, its ad and win effect are the level's end, as before) to
+// kFramesAfter after the next level is in play (the panel, the reload, the menu,
+// the panel swap and its fade).
 // Prints level_change_max_frame_ms (the median over the changes of each change's
 // longest frame), level_change_worst_frame_ms (the longest of all changes),
 // level_change_play_frame_ms (the median frame in play, for scale: on a CPU
@@ -15,7 +19,11 @@
 // first less the last: what the change adds to a frame),
 // level_change_max_frame_cpu_ms (the median over the changes of the main thread's
 // CPU time in the change's costliest frame: steadier than the wall clock on a
-// loaded machine), and the same five with a _headless suffix.
+// loaded machine), level_change_panel_max_frame_ms (the median over the changes of
+// the longest frame with the panel up before the reload: where the next level is
+// built),
+// and the same six with a _headless suffix. LEVEL_CHANGES=N sets the number of
+// changes, PREPARE_BUDGET_US=N the next level's slice budget (for profiles).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +42,7 @@
 #include "engine/input/input.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/render/renderer.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
 #include "game/kit/flow/ovl_main_menu.hpp"
 #include "game/puzzle/dragable_object.hpp"
 #include "game_run.hpp"
@@ -45,8 +54,8 @@ using Quorlin::Ovalon::OVL_InterfaceController;
 
 constexpr const char* kChildFlag = "--child";
 constexpr int kChanges = 7;       // level changes measured per run (LEVEL_CHANGES sets another count)
-constexpr int kPlayFrames = 60;   // frames in play before the next level is asked for
-constexpr int kFramesBefore = 3;  // the next-level action and the reload are in the last one
+constexpr int kPlayFrames = 60;   // frames in play before the level is won
+constexpr int kPanelFrames = 60;  // frames the win panel shows before its next-level action (1 s headless)
 constexpr int kFramesAfter = 10;  // after the next level is in play
 constexpr std::int64_t kFrameLimit = 20000;
 
@@ -60,14 +69,17 @@ bool inPlay() {
          drag->offeredObject();
 }
 
-// Starts each level from the menu and asks for the next one after kPlayFrames in
-// play, inside a frame as the panel's button does (the BeginFrame phase).
+// Starts each level from the menu, wins it after kPlayFrames in play and asks for
+// the next one kPanelFrames after the win panel opened, inside a frame as the
+// panel's button does (the BeginFrame phase).
 struct LevelHopper {
-  enum class State { Menu, Starting, Playing, Reloading };
+  enum class State { Menu, Starting, Playing, Won, Reloading };
   State state = State::Menu;
-  int playFrames = 0;
-  std::int64_t frame = 0;                     // frames run so far
-  std::vector<std::int64_t> reloads, played;  // frame of each reload; of each level's first frame in play
+  int playFrames = 0, panelFrames = 0;
+  std::int64_t frame = 0;  // frames run so far
+  // Frame of each win, of the first after its panel opened, of each reload, of each
+  // level's first frame in play.
+  std::vector<std::int64_t> wins, panels, reloads, played;
 
   void beginFrame(eng::Engine& engine) {
     Manager* m = Manager::Instance();
@@ -88,10 +100,22 @@ struct LevelHopper {
         return;
       case State::Playing:
         if (++playFrames < kPlayFrames) return;
+        wins.push_back(frame);
+        m->calculateResult(true);
+        panelFrames = 0;
+        state = State::Won;
+        return;
+      case State::Won: {
+        const auto* gp = m->gamePlay.get();
+        const auto* panel = gp ? gp->GameWinDialogue.get() : nullptr;
+        if (!panel || !panel->activeInHierarchy()) return;
+        if (panelFrames++ == 0) panels.push_back(frame);
+        if (panelFrames < kPanelFrames) return;
         reloads.push_back(frame);
         m->loadNextLevel();
         state = State::Reloading;
         return;
+      }
       case State::Reloading:
         return;  // until the scene replaced itself
     }
@@ -112,9 +136,13 @@ int child(bool window, const std::string& data) {
   // A profile of one change is the difference of runs with two counts.
   const char* count = std::getenv("LEVEL_CHANGES");
   const int changes = count && std::atoi(count) > 0 ? std::atoi(count) : kChanges;
+  // The next level's slice budget (under callgrind time runs tens of times slower,
+  // so a profile of the slices and the swap wants a larger one).
+  const char* budget = std::getenv("PREPARE_BUDGET_US");
   bench_support::quietGameOn(data);
 
   eng::Engine engine;
+  if (budget && std::atoi(budget) > 0) engine.setPrepareBudget(std::chrono::microseconds(std::atoi(budget)));
   eng::Input::install(engine);
   registerGame(engine);
   eng::RunnerOptions ro;
@@ -178,11 +206,11 @@ int child(bool window, const std::string& data) {
                  hopper.played.empty() ? 0 : hopper.played.size() - 1, ms.size());
     return 1;
   }
-  std::vector<double> longest, longestCpu;
+  std::vector<double> longest, longestCpu, panelLongest;
   double worst = 0.0;
   for (std::size_t k = 0; k < static_cast<std::size_t>(changes); ++k) {
     const auto reload = static_cast<std::size_t>(hopper.reloads[k]);
-    const std::size_t from = reload >= kFramesBefore - 1 ? reload - (kFramesBefore - 1) : 0;
+    const auto from = static_cast<std::size_t>(hopper.panels[k]);
     const std::size_t to = std::min(ms.size(), static_cast<std::size_t>(hopper.played[k + 1] + kFramesAfter));
     std::size_t at = from;
     for (std::size_t i = from; i < to; ++i)
@@ -191,13 +219,16 @@ int child(bool window, const std::string& data) {
     worst = std::max(worst, ms[at]);
     longestCpu.push_back(*std::max_element(cpuMs.begin() + static_cast<std::ptrdiff_t>(from),
                                            cpuMs.begin() + static_cast<std::ptrdiff_t>(to)));
+    // While the panel shows, up to the reload: where the next level is built.
+    const double panel = *std::max_element(ms.begin() + static_cast<std::ptrdiff_t>(from),
+                                           ms.begin() + static_cast<std::ptrdiff_t>(reload));
+    panelLongest.push_back(panel);
     std::printf(
         "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: late frame "
-        "and "
-        "draw %.2f ms, load %.2f ms; the next %.2f ms)\n",
+        "and draw %.2f ms, load %.2f ms; the next %.2f ms; longest with the panel up %.2f ms)\n",
         k + 1, to - from, ms[at], static_cast<int>(at) - static_cast<int>(reload), ms[reload],
         reload < drawMs.size() ? drawMs[reload] : 0.0, reload < loadMs.size() ? loadMs[reload] : 0.0,
-        reload + 1 < ms.size() ? ms[reload + 1] : 0.0);
+        reload + 1 < ms.size() ? ms[reload + 1] : 0.0, panel);
   }
   const std::string suffix = window ? "" : "_headless";
   const double longestMedian = percentile(longest, 50), playMedian = percentile(play, 50);
@@ -206,6 +237,7 @@ int child(bool window, const std::string& data) {
   std::printf("level_change_play_frame_ms%s=%.2f\n", suffix.c_str(), playMedian);
   std::printf("level_change_extra_ms%s=%.2f\n", suffix.c_str(), longestMedian - playMedian);
   std::printf("level_change_max_frame_cpu_ms%s=%.2f\n", suffix.c_str(), percentile(longestCpu, 50));
+  std::printf("level_change_panel_max_frame_ms%s=%.2f\n", suffix.c_str(), percentile(panelLongest, 50));
   // The renderer's GL objects go while the window's context still exists.
   if (window) eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
   std::filesystem::remove_all(data);

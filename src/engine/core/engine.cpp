@@ -25,6 +25,7 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent", true)) {
 Engine::~Engine() {
   // Scenes first (their components may use services in onDestroyed), then the
   // services in reverse order of registration.
+  discardPreparedScene();
   for (auto& s : scenes_) unloadScene(s.get());
   scenes_.clear();
   active_ = nullptr;
@@ -67,6 +68,10 @@ SceneObject* Engine::createObject(std::string name, Scene* scene) {
 }
 
 void Engine::componentAttached(Component& c) {
+  if (prepared_ && c.object_->scene_ == prepared_->scene.get()) {
+    prepared_->toCreate.push_back(&c);  // created when the scene is loaded
+    return;
+  }
   // Counted even when it starts disabled: lookups may now find it (the UI's kept layout).
   noteChange();
   if (batchDepth_ > 0) {
@@ -287,10 +292,29 @@ bool Engine::loadSceneNow(const std::string& name) {
     return false;
   }
   const std::string previous = activeSceneName();
-  auto scene = std::make_unique<Scene>(name, false);
+  std::unique_ptr<Scene> scene;
+  bool ok = true;
+  if (prepared_ && preparing_ == name) {
+    preparing_.clear();
+    // Built ahead: its components join the batch in the order they were made, then
+    // whatever is left of the build is made now (into the batch, as usual).
+    std::unique_ptr<PreparedScene> p = std::move(prepared_);
+    scene = std::move(p->scene);
+    openBatch();
+    pendingCreate_.insert(pendingCreate_.end(), p->toCreate.begin(), p->toCreate.end());
+    if (p->job) {
+      while (!p->job->step(std::chrono::steady_clock::time_point::max())) {
+      }
+      p->ok = p->job->ok();
+    }
+    ok = p->ok;
+  } else {
+    discardPreparedScene();  // first: its memory goes before the new scene's comes
+    scene = std::make_unique<Scene>(name, false);
+    openBatch();
+    ok = buildScene(name, *scene);
+  }
   Scene* raw = scene.get();
-  openBatch();
-  const bool ok = buildScene(name, *raw);
   if (!ok) log::error("Scene '" + name + "' was loaded with errors (see above)");
   // Swap the scenes before the new components are created, so that their hooks see
   // the new scene as the active one and the old objects as gone.
@@ -306,6 +330,45 @@ bool Engine::loadSceneNow(const std::string& name) {
   reserveLivePass();
   activeSceneChanged.raise(previous, name);
   return ok;
+}
+
+bool Engine::prepareScene(const std::string& name, double afterSeconds) {
+  if (!name.empty() && preparing_ == name) return true;
+  discardPreparedScene();
+  if (!stager_ || builders_.count(name) > 0 || !hasScene(name)) return false;
+  // Only noted here (a short name takes no allocation): the asking frame may be
+  // one of play; the scene to build into comes with the first slice.
+  preparing_ = name;
+  prepareAskedAt_ = frames_;
+  prepareStartAt_ = time_.unscaledTime + afterSeconds;
+  return true;
+}
+
+bool Engine::preparedSceneReady() const { return prepared_ && !prepared_->job; }
+
+void Engine::stepPreparedScene() {
+  if (preparing_.empty() || (prepared_ && !prepared_->job)) return;
+  // Not in the frame that asked: that frame has its own work (the panel opening).
+  if (prepareAskedAt_ == frames_ || time_.unscaledTime < prepareStartAt_) return;
+  if (!prepared_) {
+    prepared_ = std::make_unique<PreparedScene>();  // first: components the stager attaches wait
+    prepared_->scene = std::make_unique<Scene>(preparing_, false);
+    prepared_->job = stager_(*this, preparing_, *prepared_->scene);
+    if (!prepared_->job) return discardPreparedScene();  // its load builds (and reports) as usual
+  }
+  if (prepared_->job->step(std::chrono::steady_clock::now() + prepareBudget_)) {
+    prepared_->ok = prepared_->job->ok();
+    prepared_->job.reset();
+  }
+}
+
+void Engine::discardPreparedScene() {
+  preparing_.clear();
+  if (!prepared_) return;
+  // Nothing of it was created: destroying it runs no component hook.
+  std::unique_ptr<PreparedScene> p = std::move(prepared_);
+  p->job.reset();
+  unloadScene(p->scene.get());
 }
 
 void Engine::activatePendingLoad() {
@@ -436,6 +499,7 @@ void Engine::runStartPhase() {
 }
 
 void Engine::frame(double realDelta) {
+  ++frames_;
   time_.advance(realDelta);
   runHooks(FramePhase::BeginFrame);
   if (jobs_) jobs_->applyFinished();
@@ -446,6 +510,8 @@ void Engine::frame(double realDelta) {
   forEachLiveComponent([](Component& c) { c.onLateFrame(); });
   runHooks(FramePhase::Render);
   flushDestroys();
+  // A load asked for this frame takes (or throws away) the prepared scene itself.
+  if (pendingLoad_.empty()) stepPreparedScene();
   activatePendingLoad();
   flushDestroys();
   runHooks(FramePhase::EndFrame);

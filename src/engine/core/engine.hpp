@@ -13,13 +13,16 @@
 //   6 late frame     onLateFrame of every live component
 //   7 Render         systems hooked here (rendering, screenshots)
 //   8 end of frame   destroy requests flushed (onDisabled, onDestroyed), then a
-//                    requested scene load (old scenes destroyed, new one built,
-//                    active-scene notice), then systems hooked on EndFrame
+//                    slice of a scene prepared ahead (when no load is asked), then a
+//                    requested scene load (old scenes destroyed, new one built or
+//                    the prepared one taken, active-scene notice), then systems
+//                    hooked on EndFrame
 //
 // Components created during a frame get onStarted in the next frame's phase 2.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,12 +54,24 @@ struct SceneLoad {
   bool failed = false;  // no scene of that name: done without loading anything
 };
 
+// A scene build that goes a slice at a time (Engine::prepareScene). step() builds
+// until `until` passes (at least one piece) and returns true once all is built;
+// ok() is then false when the build logged problems.
+class SceneBuildJob {
+ public:
+  virtual ~SceneBuildJob() = default;
+  virtual bool step(std::chrono::steady_clock::time_point until) = 0;
+  virtual bool ok() const = 0;
+};
+
 class Engine {
  public:
   // Builds a scene's objects into `scene`; returns false when it cannot.
   using SceneBuilder = std::function<bool(Engine&, Scene&)>;
   // Loads a scene from files; returns false when no such scene exists.
   using SceneLoader = std::function<bool(Engine&, const std::string& name, Scene&)>;
+  // Starts a sliced build of a file scene into `scene`; null when there is no such scene.
+  using SceneStager = std::function<std::unique_ptr<SceneBuildJob>(Engine&, const std::string& name, Scene&)>;
 
   Engine();
   ~Engine();
@@ -96,9 +111,12 @@ class Engine {
   // ---- scenes --------------------------------------------------------------
   void registerScene(const std::string& name, SceneBuilder builder);
   // File-based scenes: `exists` answers whether a scene of that name can be loaded.
-  void setSceneLoader(SceneLoader loader, std::function<bool(const std::string&)> exists) {
+  // `stager`, when given, lets prepareScene build those scenes a slice at a time.
+  void setSceneLoader(SceneLoader loader, std::function<bool(const std::string&)> exists,
+                      SceneStager stager = {}) {
     loader_ = std::move(loader);
     loaderHas_ = std::move(exists);
+    stager_ = std::move(stager);
   }
   bool hasScene(const std::string& name) const;
 
@@ -109,6 +127,23 @@ class Engine {
   std::shared_ptr<SceneLoad> loadSceneInBackground(const std::string& name);
   // Builds and activates a scene now (start-up, tests). Returns false if unknown.
   bool loadSceneNow(const std::string& name);
+
+  // Builds the file scene `name` ahead of a load that is coming (the next level
+  // while the win panel shows) into a scene that is not loaded: no frame pass,
+  // lookup, renderer or physics sees its objects, and its components are not
+  // created (no hook of theirs runs) until a load of that name takes it, finishing
+  // what is left, in the same frame as a build from nothing would be. It goes a
+  // slice of at most prepareBudget() at the end of each frame, from the first that
+  // ends `afterSeconds` (real time) or more after the ask, never in the asking
+  // frame. A load of another scene, or preparing another, throws it away. Returns
+  // false (and prepares nothing) for a scene that cannot be loaded or built in slices.
+  bool prepareScene(const std::string& name, double afterSeconds = 0.0);
+  // The name of the scene asked for, being prepared or ready; empty when none.
+  const std::string& preparedSceneName() const { return preparing_; }
+  // True once the prepared scene is wholly built (waiting for its load).
+  bool preparedSceneReady() const;
+  void setPrepareBudget(std::chrono::microseconds budget) { prepareBudget_ = budget; }
+  std::chrono::microseconds prepareBudget() const { return prepareBudget_; }
 
   Scene* activeScene() const { return active_; }
   std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }
@@ -285,6 +320,8 @@ class Engine {
   void unloadScene(Scene* scene);
   bool buildScene(const std::string& name, Scene& scene);
   void activatePendingLoad();
+  void stepPreparedScene();
+  void discardPreparedScene();
   void runHooks(FramePhase phase);
   void moveToScene(SceneObject* object, Scene* scene);  // with its subtree
   void openBatch() { ++batchDepth_; }
@@ -320,8 +357,25 @@ class Engine {
   std::map<std::string, SceneBuilder> builders_;
   SceneLoader loader_;
   std::function<bool(const std::string&)> loaderHas_;
+  SceneStager stager_;
   std::string pendingLoad_;
   std::shared_ptr<SceneLoad> pendingBackground_;
+  // The scene prepareScene builds ahead (asked for: preparing_; made with its first
+  // slice): its objects, the components attached so far (created when it is
+  // loaded, in this order) and the build still going.
+  struct PreparedScene {
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<SceneBuildJob> job;  // null once done
+    bool ok = true;
+    std::vector<Component*> toCreate;
+  };
+  std::string preparing_;
+  std::uint64_t prepareAskedAt_ = 0;  // frames_ when it was asked for
+  double prepareStartAt_ = 0.0;       // unscaled time of the first slice
+  std::unique_ptr<PreparedScene> prepared_;
+  std::uint64_t frames_ = 0;  // frames begun
+  // A slice small next to a frame: the scene is ready in a few frames.
+  std::chrono::microseconds prepareBudget_{1000};
 
   std::vector<Component*> toStart_;
   std::vector<Component*> pendingCreate_;

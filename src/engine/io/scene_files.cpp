@@ -45,9 +45,43 @@ class FileBuilder {
   FileBuilder(Engine& engine, const ComponentRegistry& registry, std::string label)
       : engine_(engine), registry_(registry), label_(std::move(label)) {}
 
-  // `depth` is the object's level, 1 for a root; recursion stops at kMaxObjectDepth.
+  // An object description still to build, with where it goes.
+  struct Pending {
+    const nlohmann::json* desc;
+    Scene* scene;
+    SceneObject* parent;
+    DescriptionPlace where;
+    int depth;
+  };
+
+  // Builds an object and everything below it. `depth` is the object's level, 1 for
+  // a root; nesting stops at kMaxObjectDepth.
   SceneObject* build(const nlohmann::json& desc, Scene* scene, SceneObject* parent, DescriptionPlace where,
                      int depth = 1) {
+    SceneObject* root = buildOne({&desc, scene, parent, where, depth});
+    while (buildNext()) {
+    }
+    return root;
+  }
+
+  // Queues an object (and so everything below it) for buildNext.
+  void queue(Pending p) { pending_.push_back(p); }
+  // Builds the next queued object, its children queued first in line, so objects are
+  // made in the order a depth-first walk of the file meets them. False when none is left.
+  bool buildNext() {
+    if (pending_.empty()) return false;
+    const Pending p = pending_.back();
+    pending_.pop_back();
+    buildOne(p);
+    return true;
+  }
+
+ private:
+  SceneObject* buildOne(const Pending& at) {
+    const nlohmann::json& desc = *at.desc;
+    const DescriptionPlace& where = at.where;
+    SceneObject* parent = at.parent;
+    Scene* scene = at.scene;
     if (!desc.is_object()) {
       problem(label_ + ": " + where.text() + ": expected an object description");
       return nullptr;
@@ -82,17 +116,20 @@ class FileBuilder {
     if (const auto it = desc.find("children"); it != desc.end()) {
       if (!it->is_array()) {
         problem(context + " field \"children\": expected an array");
-      } else if (!it->empty() && depth >= SceneFiles::kMaxObjectDepth) {
+      } else if (!it->empty() && at.depth >= SceneFiles::kMaxObjectDepth) {
         problem(context + " field \"children\": nested deeper than " +
                 std::to_string(SceneFiles::kMaxObjectDepth) + " levels; its children are skipped");
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i)
-          build((*it)[i], nullptr, o, {DescriptionPlace::Kind::Child, i, name}, depth + 1);
+        // Last child first: the first is taken next. The place names the parent
+        // through the object's own name, which outlives the queue.
+        for (std::size_t i = it->size(); i-- > 0;)
+          queue({&(*it)[i], nullptr, o, {DescriptionPlace::Kind::Child, i, o->name}, at.depth + 1});
       }
     }
     return o;
   }
 
+ public:
   // Binds references; returns the number of problems of the whole file.
   int finish() { return errors_ + refs_.resolve(); }
 
@@ -196,6 +233,50 @@ class FileBuilder {
   std::string label_;
   ReferenceTable refs_;
   int errors_ = 0;
+  std::vector<Pending> pending_;
+};
+
+// A scene file built a slice at a time (Engine::prepareScene): the roots in file
+// order, each object as the whole build would make it, references bound at the end.
+class SlicedSceneBuild : public SceneBuildJob {
+ public:
+  SlicedSceneBuild(Engine& engine, const ComponentRegistry& registry,
+                   std::shared_ptr<const nlohmann::json> file, Scene& scene, const std::string& label)
+      : file_(std::move(file)), scene_(scene), builder_(engine, registry, label) {
+    if (!file_->is_object() || !file_->contains("objects") || !(*file_)["objects"].is_array()) {
+      builder_.problem(label + ": expected {\"objects\": [...]}");
+      roots_ = nullptr;
+    } else {
+      roots_ = &(*file_)["objects"];
+    }
+  }
+
+  bool step(std::chrono::steady_clock::time_point until) override {
+    if (done_) return true;
+    do {
+      if (!builder_.buildNext()) {
+        if (!roots_ || next_ >= roots_->size()) {
+          problems_ = builder_.finish();
+          done_ = true;
+          return true;
+        }
+        builder_.queue({&(*roots_)[next_], &scene_, nullptr, {DescriptionPlace::Kind::Root, next_, {}}, 1});
+        ++next_;
+      }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }
+
+  bool ok() const override { return done_ && problems_ == 0; }
+
+ private:
+  std::shared_ptr<const nlohmann::json> file_;  // kept alive while the build reads it
+  Scene& scene_;
+  FileBuilder builder_;
+  const nlohmann::json* roots_ = nullptr;
+  std::size_t next_ = 0;
+  bool done_ = false;
+  int problems_ = 0;
 };
 
 bool sceneFileExists(const std::string& name) {
@@ -343,6 +424,13 @@ void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
       [&engine](const std::string& name) {
         const auto* files = engine.service<SceneFiles>();
         return (files && files->hasSceneDescription(name)) || sceneFileExists(name);
+      },
+      [&registry](Engine& e, const std::string& name, Scene& scene) -> std::unique_ptr<SceneBuildJob> {
+        auto* files = e.service<SceneFiles>();
+        auto file = files ? files->sceneDescription(name) : nullptr;
+        if (!file) return nullptr;
+        return std::make_unique<SlicedSceneBuild>(e, registry, std::move(file), scene,
+                                                  "scene " + inQuotes(name));
       });
 }
 

@@ -219,6 +219,10 @@ void Manager::openWinPanel() {
   playEffect(levelWinEffect, false);
   if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, true);
   playSound(SoundType::LevelComplete);
+  // The panel's next level reloads this scene: it is built a slice a frame while the
+  // panel shows, so the reload only swaps it in. The level's last frames (the
+  // panel's opening, the end of play) go first.
+  engine().prepareScene(engine().activeSceneName(), kPrepareAfterSeconds);
 }
 
 void Manager::loadNextLevel() {

@@ -62,6 +62,11 @@ class Manager : public Singleton<Manager>, public Quorlin::Ovalon::LevelInPlay {
   // The win panel waits this long (scaled) after the last placement landed, so the
   // landing, its burst and the character's cheer are seen before the panel covers them.
   static constexpr double kWinPanelSeconds = 0.6;
+  // The next level's build ahead begins this long (real time) after the win panel
+  // opened, so the win effect and the end of play go undisturbed, and takes a few
+  // frames: ready well before most taps on the panel's next level (an earlier tap
+  // has the rest built at once).
+  static constexpr double kPrepareAfterSeconds = 0.5;
 
   // ---- authored --------------------------------------------------------------
   std::vector<dragableLevel> objectsPosition;  // position lists per level

@@ -1,8 +1,11 @@
 // A level change builds the gameplay scene again from the description kept since
 // its first load: the new instance equals the first one object for object, and
-// its meshes, materials, textures and sounds are the ones already loaded.
+// its meshes, materials, textures and sounds are the ones already loaded. The win
+// panel has it built ahead, a slice a frame, unseen, and its next-level button
+// swaps it in; built ahead, in part or whole, it equals one built at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,9 +14,13 @@
 
 #include "engine/audio/music_source.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/physics/collider_base.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/raw_image.hpp"
+#include "game/kit/flow/ovl_game_play.hpp"
+#include "game/kit/progress/ovl_save_system.hpp"
 #include "game/kit/progress/ovl_sfx_controller.hpp"
 #include "puzzle_world.hpp"
 
@@ -95,20 +102,35 @@ struct SceneAssets {
 
 int scenesParsed(PuzzleWorld& w) { return w.engine->service<eng::SceneFiles>()->scenesParsed(); }
 
-// The scene a level change builds from memory, described once it is built (its
-// components created), after a first instance of the same scene had been built:
-// from the kept description, or (as before) from the file read and parsed again.
-nlohmann::ordered_json sceneAfterAReload(bool fromMemory) {
+// How the second instance is built: from the file read and parsed again (as
+// before), from the kept description at once, or built ahead from it a slice a
+// frame and loaded when part of it or all of it is built.
+enum class Rebuild { FromFile, FromMemory, PreparedInPart, PreparedWhole };
+
+// The scene a level change builds, described once it is built (its components
+// created), after a first instance of the same scene had been built.
+nlohmann::ordered_json sceneAfterAReload(Rebuild how) {
   PuzzleWorld w;
   w.pressPlay();
   w.frames(10);
-  if (!fromMemory)
+  if (how == Rebuild::FromFile)
     w.engine->registerScene("GamePlay", [&w](eng::Engine& e, eng::Scene& s) {
       const auto file = eng::Resources::json("scenes/GamePlay");
       return file && eng::SceneFiles::buildScene(e, w.registry, *file, s, "scene \"GamePlay\"") == 0;
     });
+  if (how == Rebuild::PreparedInPart || how == Rebuild::PreparedWhole) {
+    w.engine->setPrepareBudget(std::chrono::microseconds(0));  // one piece a frame
+    EXPECT_TRUE(w.engine->prepareScene("GamePlay"));
+    if (how == Rebuild::PreparedInPart) {
+      w.frames(40);
+      EXPECT_FALSE(w.engine->preparedSceneReady()) << "a level asked for while the build is underway";
+    } else {
+      EXPECT_TRUE(w.runUntil([&w] { return w.engine->preparedSceneReady(); }, 10000));
+    }
+  }
   eng::SceneObject* firstManager = &w.manager().object();
   EXPECT_TRUE(w.engine->loadSceneNow("GamePlay"));
+  EXPECT_EQ(w.engine->preparedSceneName(), "");
   EXPECT_NE(&w.manager().object(), firstManager) << "a new instance, not the old objects";
   EXPECT_EQ(scenesParsed(w), 1);
   return describeScene(*w.engine, w.registry);
@@ -117,12 +139,69 @@ nlohmann::ordered_json sceneAfterAReload(bool fromMemory) {
 }  // namespace
 
 TEST(LevelChange, TheSceneBuiltAgainFromMemoryEqualsOneReadFromTheFile) {
-  const nlohmann::ordered_json fromFile = sceneAfterAReload(false);
-  const nlohmann::ordered_json fromMemory = sceneAfterAReload(true);
+  const nlohmann::ordered_json fromFile = sceneAfterAReload(Rebuild::FromFile);
   ASSERT_GT(fromFile.size(), 1000u) << "the whole gameplay scene";
-  ASSERT_EQ(fromMemory.size(), fromFile.size());
-  for (std::size_t i = 0; i < fromFile.size(); ++i)
-    ASSERT_EQ(fromMemory[i], fromFile[i]) << "object " << i << " (" << fromFile[i]["path"] << ") differs";
+  for (Rebuild how : {Rebuild::FromMemory, Rebuild::PreparedInPart, Rebuild::PreparedWhole}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    const nlohmann::ordered_json again = sceneAfterAReload(how);
+    ASSERT_EQ(again.size(), fromFile.size());
+    for (std::size_t i = 0; i < fromFile.size(); ++i)
+      ASSERT_EQ(again[i], fromFile[i]) << "object " << i << " (" << fromFile[i]["path"] << ") differs";
+  }
+}
+
+TEST(LevelChange, TheWinPanelBuildsTheNextLevelUnseenAndItsButtonSwapsItIn) {
+  PuzzleWorld w;
+  w.pressPlay();
+  w.frames(70);
+  eng::Ref<Manager> oldManager(&w.manager());
+  eng::PhysicsWorld& physics = eng::PhysicsWorld::of(*w.engine);
+  const std::size_t colliders = physics.colliderCount();
+  const std::size_t objects = w.engine->activeScene()->objects().size();
+  ASSERT_GT(colliders, 0u);
+  ASSERT_EQ(w.engine->preparedSceneName(), "") << "nothing is built ahead in play";
+
+  // The last placement's win: the panel opens 0.6 s later and asks for the build.
+  w.manager().calculateResult(true);
+  ASSERT_TRUE(w.runUntil([&w] { return w.gamePlay().GameWinDialogue->activeInHierarchy(); }, 100));
+  EXPECT_EQ(w.engine->preparedSceneName(), "GamePlay");
+  EXPECT_FALSE(w.engine->preparedSceneReady()) << "not in the frame that opened the panel";
+  ASSERT_TRUE(w.runUntil([&w] { return w.engine->preparedSceneReady(); }, 2000));
+  // Unseen while it waits: one judge, the old; the same objects, colliders and panel.
+  EXPECT_EQ(w.engine->findAll<Manager>(true).size(), 1u);
+  EXPECT_EQ(Manager::Instance(), oldManager.get());
+  EXPECT_EQ(physics.colliderCount(), colliders);
+  EXPECT_EQ(w.engine->activeScene()->objects().size(), objects);
+  EXPECT_TRUE(w.gamePlay().GameWinDialogue->activeInHierarchy());
+
+  // The next-level button: the save is written at once, the swap at the frame's end.
+  const auto saveFile = w.data.path() / Quorlin::Ovalon::OVL_SaveSystem::kSaveFileName;
+  w.manager().loadNextLevel();
+  auto saved = Quorlin::Ovalon::OVL_SaveSystem::Inspect(saveFile);
+  ASSERT_EQ(saved.state, Quorlin::Ovalon::OVL_SaveSystem::FileState::Ok);
+  EXPECT_EQ(saved.record->Level, 1) << "written before the reload, as it was";
+  w.frames(1);
+  EXPECT_FALSE(oldManager) << "the old level went in that frame";
+  ASSERT_NE(Manager::Instance(), nullptr);
+  EXPECT_EQ(w.level(), 1);
+  EXPECT_EQ(w.engine->preparedSceneName(), "");
+  EXPECT_FALSE(w.gamePlay().GameWinDialogue->activeInHierarchy());
+  // Nothing of the old level can be hit: the colliders the world holds are the
+  // live ones of the new scene (or the persistent one's), and no object of the
+  // loaded scenes is a leftover waiting to go.
+  std::size_t liveColliders = 0;
+  for (auto* c : w.engine->findAll<eng::Collider>()) {
+    ++liveColliders;
+    EXPECT_TRUE(c->object().scene() == w.engine->activeScene() ||
+                c->object().scene() == &w.engine->persistentScene());
+  }
+  EXPECT_EQ(liveColliders, physics.colliderCount());
+  for (const auto& o : w.engine->activeScene()->objects()) EXPECT_FALSE(o->isDestroyed());
+  // And the next level plays: the menu's play control starts it.
+  w.pressPlay();
+  w.frames(70);
+  EXPECT_TRUE(w.drag().isLive());
+  EXPECT_EQ(w.level(), 1);
 }
 
 TEST(LevelChange, TheNextLevelKeepsEveryMeshTextureAndSoundLoaded) {

@@ -2,6 +2,7 @@
 // makes them; hearts, progress text and bar, effects, sounds, the win and the loss.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -45,14 +46,28 @@ const std::shared_ptr<eng::AudioClip>& lastSound() {
   return OVL_SFXController::Instance()->SFXAudioSource->playingClip();
 }
 
-// Each rule is checked on the scene as first loaded and on an instance built again
-// from the kept description, as a retry or a level change builds it.
-class PlacementTest : public ::testing::TestWithParam<bool> {
+// Each rule is checked on the scene as first loaded, on an instance built again
+// from the kept description, as a retry or a level change builds it, and on one
+// built ahead a slice a frame (as while the win panel shows) and then loaded.
+enum class Instance { First, Reinstanced, Prepared };
+
+class PlacementTest : public ::testing::TestWithParam<Instance> {
  protected:
   void SetUp() override {
     Quorlin::Shared::SharedUtils::EnableLogs = true;
-    if (GetParam()) {
+    if (GetParam() == Instance::Prepared) {
+      w.engine->setPrepareBudget(std::chrono::microseconds(0));  // one piece a frame
+      ASSERT_TRUE(w.engine->prepareScene("GamePlay"));
+      int frames = 0;
+      for (; !w.engine->preparedSceneReady() && frames < 10000; ++frames) w.engine->frame(1.0 / 60.0);
+      ASSERT_TRUE(w.engine->preparedSceneReady());
+      ASSERT_GT(frames, 100) << "built over many frames";
+    }
+    if (GetParam() != Instance::First) {
+      eng::Ref<Manager> first(&w.manager());
       ASSERT_TRUE(w.engine->loadSceneNow("GamePlay"));
+      ASSERT_FALSE(first) << "a new instance";
+      ASSERT_EQ(w.engine->preparedSceneName(), "");
       ASSERT_EQ(w.engine->service<eng::SceneFiles>()->scenesParsed(), 1) << "built from memory";
     }
     w.pressPlay();
@@ -66,8 +81,19 @@ class PlacementTest : public ::testing::TestWithParam<bool> {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Puzzle, PlacementTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Reinstanced" : "FirstInstance"; });
+INSTANTIATE_TEST_SUITE_P(Puzzle, PlacementTest,
+                         ::testing::Values(Instance::First, Instance::Reinstanced, Instance::Prepared),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Instance::First:
+                               return "FirstInstance";
+                             case Instance::Reinstanced:
+                               return "Reinstanced";
+                             case Instance::Prepared:
+                               return "Prepared";
+                           }
+                           return "";
+                         });
 
 TEST_P(PlacementTest, CorrectPlacementsFillTheBarAndWinTheLevel) {
   eng::LogCapture log;
