@@ -8,7 +8,7 @@
 // draws each run of equal mesh and look as one instanced call, with the instance
 // data uploaded every frame, into the renderer's own render targets (shadow map,
 // multisampled screen buffer and its resolve).
-// Prints render_frame_ms, draw_calls, bare_frame_ms and render_overhead_ratio.
+// Prints render_frame_ms, draw_calls, shadow_map_draws, bare_frame_ms and render_overhead_ratio.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -390,7 +390,7 @@ int main() {
   // same machine: run one after the other, a change in load between the two
   // phases moved the ratio by more than the engine's share.
   std::vector<double> us, bareUs;
-  double drawCalls = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0;
+  double drawCalls = 0, objects = 0, casters = 0, uiBatches = 0, cameras = 0, shadowMapDraws = 0;
   BareLoop bare;
   bool captured = false;
   for (std::int64_t f = 0; us.size() < kFrames && f < kFrameLimit && !runner.finished(); ++f) {
@@ -406,6 +406,7 @@ int main() {
     casters += st.shadowCasters;
     uiBatches += st.uiBatches;
     cameras += st.cameras;
+    shadowMapDraws += st.shadowMapDraws;
     if (!captured) {
       if (!bare.init(screen, window.renderer().msaaSamples(), window.renderer().shadowMapSize())) {
         std::fprintf(stderr, "render_frame: the bare loop's buffers are incomplete\n");
@@ -434,6 +435,8 @@ int main() {
   std::printf("render_frame_ms=%.2f\n", median);
   std::printf("render_frame_p99_ms=%.2f\n", percentile(us, 99) / 1000.0);
   std::printf("draw_calls=%.1f\n", drawCalls / frames);
+  // The share of frames of play that draw the shadow map (the others keep last frame's).
+  std::printf("shadow_map_draws=%.3f\n", shadowMapDraws / frames);
   std::printf("bare_frame_ms=%.2f\n", bareMedian);
   std::printf("render_overhead_ratio=%.3f\n", median / bareMedian);
   // The renderer's GL objects go while the window's context still exists.
