@@ -8,7 +8,7 @@
 // draws each run of equal mesh and look as one instanced call, with the instance
 // data uploaded every frame, into the renderer's own render targets (shadow map,
 // multisampled screen buffer and its resolve).
-// Prints render_frame_ms, draw_calls, bare_frame_ms and render_overhead_ratio.
+// Prints render_frame_ms, draw_calls, shadow_map_draws, bare_frame_ms and render_overhead_ratio.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -447,6 +447,8 @@ int main() {
   std::printf("render_frame_ms=%.2f\n", median);
   std::printf("render_frame_p99_ms=%.2f\n", percentile(us, 99) / 1000.0);
   std::printf("draw_calls=%.1f\n", drawCalls / frames);
+  // The share of frames of play that draw the shadow map (the others keep last frame's).
+  std::printf("shadow_map_draws=%.3f\n", mapDraws / frames);
   std::printf("bare_frame_ms=%.2f\n", bareMedian);
   std::printf("render_overhead_ratio=%.3f\n", median / bareMedian);
   // The renderer's GL objects go while the window's context still exists.

@@ -195,6 +195,7 @@ void GlRenderer::gather(Engine& engine) {
                             0.0f});
           boundingSphere(*mr->mesh, model, items_.back().centre, items_.back().radius);
           items_.back().litMesh = mr->mesh.get();
+          items_.back().gathered = static_cast<std::uint32_t>(items_.size() - 1);
           continue;
         }
         if (!c->isLive()) continue;
@@ -296,7 +297,12 @@ void GlRenderer::shadowPass(Engine& engine) {
   // Fit the light's box to what the main camera sees of the receivers, up to the
   // light's shadow distance, so the map's texels go where the player looks.
   ShadowFit fit(dir);
+  // A square is kept only in the light space it was fitted in.
+  if (dir != shadowSquareLight_) shadowSquare_ = {};
   fit.keep(shadowSquare_);
+  // A view that leaves its square gets a quarter of its width of room on every
+  // side: an orbiting camera then keeps one map for many frames.
+  fit.room(0.25f);
   int casters = 0;
   for (const DrawItem& d : items_) {
     const bool lit = d.visible && !d.material->transparent() && !d.material->unlit;
@@ -317,6 +323,7 @@ void GlRenderer::shadowPass(Engine& engine) {
     lightViewProjection_ = fit.viewProjection();
     shadowTexelWorld_ = fit.texelWorld();
     shadowSquare_ = fit.square();
+    shadowSquareLight_ = dir;
   } else {
     fitToCasters(dir);
     shadowSquare_ = {};
@@ -352,6 +359,13 @@ void GlRenderer::fitToCasters(glm::vec3 dir) {
 void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   pickShadowCasters(dir);
   stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
+  // Matched with the kept casters in scene order, which a change of detail
+  // elsewhere in the frame's draw order leaves alone.
+  const auto inScene = [&](std::uint32_t a, std::uint32_t b) {
+    return items_[a].gathered < items_[b].gathered;
+  };
+  std::sort(shadowInBox_.begin(), shadowInBox_.end(), inScene);
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), inScene);
   shadowActive_ = true;
   // The map depends on the light's box and on the casters in it (mesh and place).
   // While those are unchanged and it holds every caster this frame's view needs,
@@ -473,11 +487,18 @@ void GlRenderer::pickShadowCasters(glm::vec3 dir) {
   const float filterReach = 2.0f * shadowTexelWorld_ + std::max(light_->shadowSoftness, 0.0f);
   shadowOrder_.clear();
   shadowInBox_.clear();
+  // A box with room for a moving view takes every caster in it, so the map still
+  // holds what the view needs after it moves on inside the box.
+  const bool all = shadowSquare_.roomy;
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& d = items_[i];
     if (!castsShadow(d)) continue;
     if (lightView.excludesSphere(d.centre, d.radius)) continue;
     shadowInBox_.push_back(i);
+    if (all) {
+      shadowOrder_.push_back(i);
+      continue;
+    }
     const float r = d.radius + filterReach;
     const float reach = deepest - glm::dot(dir, d.centre) + r;
     if (reach < 0.0f) continue;  // every receiver in view lies before it

@@ -112,6 +112,9 @@ class GlRenderer : public Renderer {
     Mesh* litMesh = nullptr;  // what the lit passes draw: `mesh` or, when small on screen, a coarser copy
     // Opaque draw order: 0 casters and what shares their mesh, 1 the rest, 2 outline only.
     std::uint8_t opaqueRank = 0;
+    // Its place in the scenes' order: the draw sort moves items whenever a level
+    // of detail changes, the kept shadow map's casters are matched by this.
+    std::uint32_t gathered = 0;
   };
 
  private:
@@ -137,7 +140,8 @@ class GlRenderer : public Renderer {
   // Draws shadowOrder_ as one call; false when it cannot (too large, no program).
   bool drawShadowCastersBatched();
   // shadowInBox_: the casters in the light's box; shadowOrder_: those of them
-  // whose shadow can reach a camera's view. Both in items_ order.
+  // whose shadow can reach a camera's view (all of them in a box fitted with
+  // room for a moving view). Both in items_ order.
   void pickShadowCasters(glm::vec3 dir);
   void drawSky(Camera& camera);
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
@@ -256,7 +260,8 @@ class GlRenderer : public Renderer {
   bool shadowActive_ = false;
   float shadowTexelWorld_ = 0.0f;
   glm::mat4 lightViewProjection_{1.0f};
-  ShadowFit::Square shadowSquare_;  // last frame's, kept while it covers the view
+  ShadowFit::Square shadowSquare_;     // last frame's, kept while it covers the view
+  glm::vec3 shadowSquareLight_{0.0f};  // the light's direction it was fitted for
   // What the shadow map holds: the light's box and each caster drawn into it.
   struct KeptCaster {
     Mesh* mesh;

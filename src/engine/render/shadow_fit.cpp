@@ -50,17 +50,34 @@ bool ShadowFit::fit(int mapSize) {
   if (lo.x >= hi.x || lo.y >= hi.y) return false;
   // Square texels; the side grows in steps of a sixteenth of a power of two so
   // that small view changes keep the texel size (and the shadows' edges) still.
-  float side = std::max({hi.x - lo.x, hi.y - lo.y, 0.5f});
-  const float step = std::exp2(std::ceil(std::log2(side))) / 16.0f;
-  side = std::ceil(side / step) * step;
-  texel_ = side / static_cast<float>(mapSize);
-  glm::vec2 centre = (lo + hi) * 0.5f;
-  centre = glm::floor(centre / texel_) * texel_;
-  // The kept square has this side (so this texel) and whole-texel steps too.
+  const auto stepped = [](float side) {
+    side = std::max(side, 0.5f);
+    const float step = std::exp2(std::ceil(std::log2(side))) / 16.0f;
+    return std::ceil(side / step) * step;
+  };
+  const float tight = stepped(std::max(hi.x - lo.x, hi.y - lo.y));
   const glm::vec2 keptLo = keep_.centre - keep_.side * 0.5f, keptHi = keep_.centre + keep_.side * 0.5f;
-  if (keep_.side == side && keptLo.x <= lo.x && keptLo.y <= lo.y && keptHi.x >= hi.x && keptHi.y >= hi.y)
-    centre = keep_.centre;
-  square_ = {centre, side};
+  if (keep_.side > 0 && keep_.side <= kMaxKeptTexels * tight && keptLo.x <= lo.x && keptLo.y <= lo.y &&
+      keptHi.x >= hi.x && keptHi.y >= hi.y) {
+    square_ = keep_;
+  } else {
+    square_ = {};
+    if (keep_.side > 0 && room_ > 0) {
+      // The view has left the last square: it is moving, so give it room to move
+      // on, where there is something to receive a shadow.
+      const float reach = room_ * std::max(hi.x - lo.x, hi.y - lo.y);
+      lo = glm::max(lo - reach, glm::vec2(receivers_.lo));
+      hi = glm::min(hi + reach, glm::vec2(receivers_.hi));
+      square_.roomy = true;
+    }
+    square_.side = square_.roomy ? stepped(std::max(hi.x - lo.x, hi.y - lo.y)) : tight;
+    // The centre moves in whole texels.
+    const float texel = square_.side / static_cast<float>(mapSize);
+    square_.centre = glm::floor((lo + hi) * 0.5f / texel) * texel;
+  }
+  const float side = square_.side;
+  const glm::vec2 centre = square_.centre;
+  texel_ = side / static_cast<float>(mapSize);
   const glm::vec2 a = centre - side * 0.5f, b = centre + side * 0.5f;
 
   // Along the beam (light space looks down -z: depth is -z). Far: the deepest

@@ -3,9 +3,12 @@
 // (up to the light's shadow distance) where it overlaps the receivers, reaches
 // back towards the light for every caster over that area, and moves in whole
 // texels, so shadows stay put while the camera turns or pans. Given the last
-// frame's square, it stays put as long as that still covers the area.
+// frame's square, it stays put as long as that still covers the area; once the
+// view leaves it, the new square can leave room around the view (within the
+// receivers), so that a moving camera keeps one square for many frames.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include <glm/glm.hpp>
@@ -28,12 +31,21 @@ class ShadowFit {
   struct Square {
     glm::vec2 centre{0.0f};
     float side = 0.0f;
+    // Fitted with room around the view: the view was moving and may go anywhere
+    // in it, so whatever casts a shadow into the square belongs in the map.
+    bool roomy = false;
     bool operator==(const Square&) const = default;
   };
   // A square to keep (usually the last frame's) while it still covers what the
-  // fit needs at the same texel size: the box then stays where it is while the
-  // camera turns, so the map drawn for it can be used again.
+  // fit needs, with texels at most kMaxKeptTexels times a fresh fit's: the box
+  // then stays where it is while the camera turns, so the map drawn for it can
+  // be used again.
   void keep(const Square& previous) { keep_ = previous; }
+  // When there is a square to keep but it no longer covers the view, the new one
+  // reaches `fraction` of the view's width further on every side (never past the
+  // receivers). 0: fitted tight, as without a kept square.
+  void room(float fraction) { room_ = std::max(fraction, 0.0f); }
+  static constexpr float kMaxKeptTexels = 2.0f;
 
   // False when there is no view or no receiver in it.
   bool fit(int mapSize);
@@ -67,6 +79,7 @@ class ShadowFit {
   glm::mat4 viewProjection_{1.0f};
   float texel_ = 0.0f;
   Square keep_, square_;
+  float room_ = 0.0f;
 };
 
 }  // namespace eng

@@ -122,6 +122,96 @@ TEST(ShadowFit, KeepsLastFramesSquareWhileItCoversTheViewAndMovesOnOnceItDoesNot
   EXPECT_FALSE(moved.square() == first.square());
 }
 
+// A fit that keeps `kept` and, once the view leaves it, leaves `room` around the view.
+eng::ShadowFit keptFit(const eng::ShadowFit::Square& kept, float room, const glm::mat4& vp, float distance,
+                       const Scene& s = {}) {
+  eng::ShadowFit fit(kLight);
+  fit.keep(kept);
+  fit.room(room);
+  fit.addView(eng::ShadowFit::viewSlice(vp, 0.1f, 400.0f, distance));
+  fit.addReceiver(kIdentity, {-s.groundHalf, -0.2f, -s.groundHalf}, {s.groundHalf, 0, s.groundHalf});
+  fit.addCaster(kIdentity, s.casterLo, s.casterHi);
+  EXPECT_TRUE(fit.fit(kMap));
+  return fit;
+}
+
+// Every ground point that `vp` sees nearer than `distance` to `eye` lies inside the box.
+void expectCoversTheView(const eng::ShadowFit& fit, const glm::mat4& vp, glm::vec3 eye, float distance) {
+  int checked = 0;
+  for (float x = -60; x <= 60; x += 1.0f)
+    for (float z = -60; z <= 60; z += 1.0f) {
+      const glm::vec3 p(x, 0, z);
+      const glm::vec4 c = vp * glm::vec4(p, 1);
+      if (c.w <= 0 || std::abs(c.x) > c.w || std::abs(c.y) > c.w || glm::length(p - eye) > distance) continue;
+      ++checked;
+      ASSERT_TRUE(inside(project(fit, p))) << x << "," << z;
+    }
+  EXPECT_GT(checked, 100);
+}
+
+TEST(ShadowFit, AViewThatLeavesItsSquareGetsRoomAndKeepsTheNewSquareWhileItMovesInside) {
+  const auto first = fitted(cameraViewProjection(), 20.0f);
+  EXPECT_FALSE(first.square().roomy) << "a first fit is tight";
+  // A pan of 10 units leaves the square: the new one is larger than a fresh fit,
+  // by about the room on both sides, at whole texels, and covers the view.
+  const glm::vec3 pan(10, 0, 0);
+  const auto fresh = fitted(cameraViewProjection(pan), 20.0f);
+  const auto roomy = keptFit(first.square(), 0.25f, cameraViewProjection(pan), 20.0f);
+  ASSERT_TRUE(roomy.square().roomy);
+  EXPECT_GE(roomy.square().side, 1.4f * fresh.square().side);
+  EXPECT_LE(roomy.square().side, 1.7f * fresh.square().side);
+  const glm::vec2 texels = roomy.square().centre / roomy.texelWorld();
+  EXPECT_NEAR(texels.x, std::round(texels.x), 1e-3f);
+  EXPECT_NEAR(texels.y, std::round(texels.y), 1e-3f);
+  expectCoversTheView(roomy, cameraViewProjection(pan), glm::vec3(0, 8, -10) + pan, 19.0f);
+
+  // Moves of up to a few units in any direction, and turns of the camera about its
+  // target, stay inside: the square and so the box are kept exactly.
+  struct Move {
+    glm::vec3 offset;
+    const char* what;
+  };
+  for (const Move& m : {Move{{3, 0, 0}, "3 right"}, Move{{-3, 0, 0}, "3 left"}, Move{{0, 0, 3}, "3 ahead"},
+                        Move{{0, 0, -3}, "3 back"}, Move{{2, 0, -2}, "2 back right"}}) {
+    const glm::vec3 at = pan + m.offset;
+    const auto moved = keptFit(roomy.square(), 0.25f, cameraViewProjection(at), 20.0f);
+    EXPECT_EQ(moved.square(), roomy.square()) << m.what;
+    EXPECT_EQ(moved.viewProjection(), roomy.viewProjection()) << m.what;
+    expectCoversTheView(moved, cameraViewProjection(at), glm::vec3(0, 8, -10) + at, 19.0f);
+  }
+  // Far enough, the view leaves the roomy square too: a new one, with room again.
+  const glm::vec3 away = pan + glm::vec3(25, 0, 0);
+  const auto left = keptFit(roomy.square(), 0.25f, cameraViewProjection(away), 20.0f);
+  EXPECT_FALSE(left.square() == roomy.square());
+  EXPECT_TRUE(left.square().roomy);
+  expectCoversTheView(left, cameraViewProjection(away), glm::vec3(0, 8, -10) + away, 19.0f);
+}
+
+TEST(ShadowFit, TheRoomStopsAtTheReceiversAndTheTexelsStayWithinTwiceAFreshFits) {
+  // A small ground, seen whole: room past it would only spread the texels, so the
+  // square that leaves room is as large as a fresh one.
+  const Scene small{6};
+  const auto first = fitted(cameraViewProjection(), 40.0f, small);
+  const glm::vec3 pan(0.5f, 0, 0);
+  const auto fresh = fitted(cameraViewProjection(pan), 40.0f, small);
+  const auto roomy = keptFit({first.square().centre + glm::vec2(30, 0), first.square().side}, 0.25f,
+                             cameraViewProjection(pan), 40.0f, small);
+  EXPECT_TRUE(roomy.square().roomy);
+  EXPECT_EQ(roomy.square().side, fresh.square().side);
+
+  // A square that covers the view but spans more than twice a fresh fit's side
+  // (the camera came closer) is not kept: the shadows would be too coarse.
+  const auto wide = fitted(cameraViewProjection(), 60.0f);
+  const auto closer = keptFit(wide.square(), 0.25f, cameraViewProjection(), 10.0f);
+  ASSERT_GT(wide.square().side, 2.0f * fitted(cameraViewProjection(), 10.0f).square().side);
+  EXPECT_FALSE(closer.square() == wide.square());
+  EXPECT_LT(closer.square().side, wide.square().side);
+  // Up to twice, it is.
+  const auto middle = fitted(cameraViewProjection(), 14.0f);
+  ASSERT_LE(middle.square().side, 2.0f * fitted(cameraViewProjection(), 10.0f).square().side);
+  EXPECT_EQ(keptFit(middle.square(), 0.25f, cameraViewProjection(), 10.0f).square(), middle.square());
+}
+
 TEST(ShadowFit, NothingToFitWithoutAViewOrAReceiverInIt) {
   eng::ShadowFit noView(kLight);
   noView.addReceiver(kIdentity, {-1, -1, -1}, {1, 0, 1});

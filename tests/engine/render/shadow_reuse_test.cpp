@@ -67,6 +67,107 @@ TEST_F(ShadowReuseTest, AStillSceneDrawsItsMapOnceAndShowsTheSamePicture) {
   EXPECT_LT(floorBrightness(-1.5f) + 150, floorBrightness(0.0f));
 }
 
+// A camera orbiting boxes that hang over a wide floor, the light straight down:
+// the view's part of the floor moves on every frame.
+class ShadowOrbitTest : public GlFixture {
+ protected:
+  void SetUp() override {
+    GlFixture::SetUp();
+    light = addLight({90, 0, 0});
+    light->shadowSoftness = 0.1f;
+    light->shadowDistance = 20.0f;
+    camera = addCamera(orbit(0), {0, 0, 0});
+    camera->isMain = true;
+    addShape(eng::PrimitiveShape::Plane, {0, 0, 0}, {120, 1, 120}, {0.9f, 0.9f, 0.9f, 1})
+        ->getComponent<eng::MeshRenderer>()
+        ->castShadows = false;
+    for (int i = 0; i < 8; ++i) {
+      const float a = glm::radians(45.0f * static_cast<float>(i));
+      boxes.push_back(addShape(eng::PrimitiveShape::Box, {3 * std::sin(a), 2, -3 * std::cos(a)},
+                               glm::vec3(1.0f), {0.9f, 0.2f, 0.2f, 1}));
+    }
+  }
+  static glm::vec3 orbit(float degrees) {
+    const float a = glm::radians(degrees);
+    return {6 * std::sin(a), 12, -6 * std::cos(a)};
+  }
+  void orbitTo(float degrees, glm::vec3 centre = glm::vec3(0)) {
+    camera->object().transform().setPosition(centre + orbit(degrees));
+    camera->object().transform().lookAt(centre);
+  }
+  int floorBrightness(glm::vec3 p) const {
+    return atScreen(camera->worldToScreenPoint({p.x, 0, p.z})).brightness();
+  }
+  // Whether the floor under `p` is darker than the open floor in the ring's middle.
+  bool shadowedUnder(glm::vec3 p) const { return floorBrightness(p) + 60 < floorBrightness({0, 0, 0}); }
+  bool onScreen(glm::vec3 p) const {
+    const glm::vec3 s = camera->worldToScreenPoint(p);
+    return s.z > 0 && s.x >= 1 && s.y >= 1 && s.x < kWidth - 1 && s.y < kHeight - 1;
+  }
+
+  eng::Light* light = nullptr;
+  eng::Camera* camera = nullptr;
+  std::vector<eng::SceneObject*> boxes;
+};
+
+TEST_F(ShadowOrbitTest, AnOrbitingCameraKeepsOneMapAndEveryShadowInViewIsInIt) {
+  // Behind the camera at first: neither it nor its shadow is in view until the
+  // camera has come round.
+  eng::SceneObject* behind =
+      addShape(eng::PrimitiveShape::Box, {0, 3, -8}, glm::vec3(0.8f), {0.2f, 0.9f, 0.2f, 1});
+  boxes.push_back(behind);
+  frame();
+  ASSERT_FALSE(onScreen({0, 0, -8}));
+  int draws = 0, shadowsSeen = 0, behindSeen = 0;
+  for (int step = 1; step <= 40; ++step) {
+    orbitTo(3.0f * static_cast<float>(step));
+    frame();
+    draws += renderer->stats().shadowMapDraws;
+    // Every box whose shadow is on screen shows it, also those whose shadow was
+    // out of view when the map was drawn.
+    for (eng::SceneObject* b : boxes) {
+      const glm::vec3 p = b->transform().position();
+      if (!onScreen({p.x, 0, p.z})) continue;
+      ++shadowsSeen;
+      behindSeen += b == behind ? 1 : 0;
+      EXPECT_TRUE(shadowedUnder(p)) << "step " << step << ", box at " << p.x << "," << p.z;
+    }
+  }
+  EXPECT_GT(shadowsSeen, 40);
+  EXPECT_GT(behindSeen, 5);
+  EXPECT_LE(draws, 1) << "120 degrees of orbit, 40 frames: one map with room, kept";
+
+  // Leaving the box (the orbit moves 40 units away) draws the map again.
+  orbitTo(120.0f, {40, 0, 0});
+  frame();
+  EXPECT_EQ(renderer->stats().shadowMapDraws, 1);
+}
+
+TEST_F(ShadowOrbitTest, ACasterThatMovesWhileTheCameraOrbitsIsShadowedAtItsNewPlace) {
+  frame();
+  for (int step = 1; step <= 10; ++step) {
+    orbitTo(3.0f * static_cast<float>(step));
+    frame();
+  }
+  ASSERT_EQ(renderer->stats().shadowMapDraws, 0) << "kept while the camera orbits";
+  // The box in front of the camera moves 2.5 units further out.
+  eng::SceneObject* box = boxes[0];
+  const glm::vec3 from = box->transform().position();
+  const glm::vec3 to = from * (5.5f / 3.0f);
+  box->transform().setPosition(to);
+  orbitTo(33.0f);
+  frame();
+  EXPECT_EQ(renderer->stats().shadowMapDraws, 1);
+  ASSERT_TRUE(onScreen({to.x, 0, to.z}) && onScreen({from.x, 0, from.z}));
+  ASSERT_GT(floorBrightness({0, 0, 0}), 250) << "the ring's middle is lit";
+  EXPECT_TRUE(shadowedUnder(to)) << "the shadow went with the box";
+  EXPECT_NEAR(floorBrightness(from), floorBrightness({0, 0, 0}), 30) << "no shadow left behind";
+  orbitTo(36.0f);
+  frame();
+  EXPECT_EQ(renderer->stats().shadowMapDraws, 0) << "kept again";
+  EXPECT_TRUE(shadowedUnder(to));
+}
+
 struct Change {
   const char* what;
   std::function<void(ShadowReuseTest&, eng::SceneObject& left, eng::Light& light)> apply;
