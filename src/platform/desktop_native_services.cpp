@@ -64,9 +64,13 @@ class NativeDialogHost : public eng::Component {
     std::string title;
     std::string message;
     std::vector<Button> buttons;
+    std::int64_t askedInFrame = 0;
   };
 
-  void enqueue(Dialogue d) { queue_.push_back(std::move(d)); }
+  void enqueue(Dialogue d) {
+    d.askedInFrame = engine().time().frameCount;
+    queue_.push_back(std::move(d));
+  }
   void defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
   eng::SceneObject* open() const { return open_.get(); }
   std::size_t queued() const { return queue_.size(); }
@@ -85,7 +89,9 @@ class NativeDialogHost : public eng::Component {
       now.swap(deferred_);
       for (auto& fn : now) fn();
     }
-    if (!open_ && !queue_.empty()) {
+    // As a system dialogue, it appears from the frame after the ask: the frame that
+    // asks (the first one, for the notification permission) goes out without it.
+    if (!open_ && !queue_.empty() && queue_.front().askedInFrame < engine().time().frameCount) {
       Dialogue d = std::move(queue_.front());
       queue_.pop_front();
       build(std::move(d));

@@ -95,6 +95,26 @@ TEST_F(DesktopNativeTest, AlertsShowOneAtATimeAndRunThePressedAction) {
   EXPECT_EQ(pressed, std::vector<std::string>{"buy"});
 }
 
+TEST_F(DesktopNativeTest, ADialogueAskedInAFrameComesUpInTheNextOneAsASystemOneWould) {
+  // The game's start: the settings' answer comes in the first frame and asks for the
+  // permission there. That frame goes out without the dialogue (its texts are not
+  // built on it); the next one shows it.
+  bool answered = false;
+  native->getNotificationSettings([&](platform::NotificationSettings settings) {
+    answered = true;
+    EXPECT_EQ(settings.permission, NotificationPermission::NotDetermined);
+    native->requestNotificationPermission(0, true, {});
+  });
+  frame();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(native->openDialogue(), nullptr);
+  EXPECT_EQ(native->queuedDialogues(), 1u);
+  frame();
+  ASSERT_FALSE(texts().empty());
+  EXPECT_EQ(texts().front(), "Allow notifications?");
+  EXPECT_EQ(native->queuedDialogues(), 0u);
+}
+
 TEST_F(DesktopNativeTest, AnAlertWithoutButtonsCanStillBeClosed) {
   native->showAlert({"Notice", "Nothing to choose.", {}, std::nullopt});
   frame();
