@@ -1,10 +1,7 @@
 // Audio: mixer parameters, music and effects source states on the dummy driver,
 // the silent fallback without a device, clip loading, and (disk driver) that the
 // mix really carries the sound at the mixer's volume.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +25,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/resources.hpp"
+#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wav_file.hpp"
 
@@ -614,28 +612,10 @@ TEST_F(AudioFixture, AStreamGivenBackPlaysAgainFromItsFirstSample) {
 
 // ---- the mixer library, opened at run time -------------------------------------------
 
-extern "C" char** environ;
-
 namespace {
 
-bool mixerLoaded() {
-  void* h = ::dlopen(eng::kMixerLibraryName, RTLD_LAZY | RTLD_NOLOAD);
-  if (h) ::dlclose(h);
-  return h != nullptr;
-}
-
-// Runs one disabled case of this binary in a fresh process: what a process loads
-// at start, or a library that failed to open, is only seen there.
-int runAlone(const std::string& test) {
-  const std::string filter = "--gtest_filter=" + test;
-  char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
-                  const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+bool mixerLoaded() { return testing_support::libraryLoaded(eng::kMixerLibraryName); }
+using testing_support::runAloneInFreshProcess;
 
 TEST_F(AudioFixture, DISABLED_MixerOpensWithTheAudioSystem) {
   ASSERT_FALSE(mixerLoaded()) << "SDL2_mixer was loaded at the process start";
@@ -671,12 +651,14 @@ TEST_F(AudioFixture, DISABLED_WithoutTheMixerLibraryEverythingRunsSilently) {
 }
 
 TEST(MixerLibrary, IsNotLoadedBeforeTheAudioSystemOpens) {
-  EXPECT_EQ(runAlone("AudioFixture.DISABLED_MixerOpensWithTheAudioSystem"), 0);
-  EXPECT_EQ(runAlone("AudioFixture.DISABLED_MixerLoadedOnAHelperThreadIsTheOneTheAudioSystemUses"), 0);
+  EXPECT_EQ(runAloneInFreshProcess("AudioFixture.DISABLED_MixerOpensWithTheAudioSystem"), 0);
+  EXPECT_EQ(
+      runAloneInFreshProcess("AudioFixture.DISABLED_MixerLoadedOnAHelperThreadIsTheOneTheAudioSystemUses"),
+      0);
 }
 
 TEST(MixerLibrary, AMissingLibraryIsHandledLikeAMissingDevice) {
-  EXPECT_EQ(runAlone("AudioFixture.DISABLED_WithoutTheMixerLibraryEverythingRunsSilently"), 0);
+  EXPECT_EQ(runAloneInFreshProcess("AudioFixture.DISABLED_WithoutTheMixerLibraryEverythingRunsSilently"), 0);
 }
 
 TEST(MixerLibrary, EveryFunctionIsFound) {

@@ -1,38 +1,20 @@
 // libcurl is opened by the first HTTP client, not at the process start.
 #include "engine/net/curl_library.hpp"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/net/http_client.hpp"
-
-extern char** environ;
+#include "support/fresh_process.hpp"
 
 namespace {
 
-bool curlLoaded() {
-  void* h = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
-  if (h) ::dlclose(h);
-  return h != nullptr;
-}
-
-// Runs one disabled case of this binary in a fresh process: what a process loads
-// at start is only seen before any other case has opened anything.
+bool curlLoaded() { return testing_support::libraryLoaded("libcurl.so.4"); }
 int runAlone(const std::string& test) {
-  const std::string filter = "--gtest_filter=CurlLibrary." + test;
-  char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
-                  const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testing_support::runAloneInFreshProcess("CurlLibrary." + test);
 }
 
 TEST(CurlLibrary, DISABLED_OpensWithTheFirstClient) {

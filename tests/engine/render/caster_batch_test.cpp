@@ -26,13 +26,9 @@ class CasterBatchTest : public GlFixture {
   // four casters of four meshes hang over it in a row, so their shadows lie in view.
   void SetUp() override {
     GlFixture::SetUp();
-    light = addLight({90, 0, 0});
-    light->shadowSoftness = 0.1f;
-    camera = addCamera({0, 5, -6}, {0, 0, 0});
-    camera->isMain = true;
-    addShape(eng::PrimitiveShape::Plane, {0, 0, 0}, {20, 1, 20}, {0.9f, 0.9f, 0.9f, 1})
-        ->getComponent<eng::MeshRenderer>()
-        ->castShadows = false;
+    const ShadowStage stage = addShadowStage();
+    light = stage.light;
+    camera = stage.camera;
     const eng::PrimitiveShape shapes[] = {eng::PrimitiveShape::Box, eng::PrimitiveShape::Sphere,
                                           eng::PrimitiveShape::Cylinder, eng::PrimitiveShape::RoundedBox};
     for (int i = 0; i < 4; ++i) {

@@ -81,6 +81,23 @@ class GlFixture : public ::testing::Test {
     return o;
   }
 
+  // The shadow tests' stage: a light straight down with soft edges, the main camera
+  // looking down from in front at a 20x20 floor that receives shadows and casts none.
+  struct ShadowStage {
+    eng::Light* light;
+    eng::Camera* camera;
+  };
+  ShadowStage addShadowStage() {
+    eng::Light* light = addLight({90, 0, 0});
+    light->shadowSoftness = 0.1f;
+    eng::Camera* camera = addCamera({0, 5, -6}, {0, 0, 0});
+    camera->isMain = true;  // the light's box is fitted to its view
+    addShape(eng::PrimitiveShape::Plane, {0, 0, 0}, {20, 1, 20}, {0.9f, 0.9f, 0.9f, 1})
+        ->getComponent<eng::MeshRenderer>()
+        ->castShadows = false;
+    return {light, camera};
+  }
+
   void frame() {
     engine.frame(1.0 / 60.0);
     pixels = renderer->readScreen();

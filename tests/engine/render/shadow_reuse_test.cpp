@@ -16,13 +16,9 @@ class ShadowReuseTest : public GlFixture {
   // shadows of the boxes hanging 3 units up lie in plain view in front of them.
   void SetUp() override {
     GlFixture::SetUp();
-    light = addLight({90, 0, 0});
-    light->shadowSoftness = 0.1f;
-    camera = addCamera({0, 5, -6}, {0, 0, 0});
-    camera->isMain = true;  // the light's box is fitted to its view
-    addShape(eng::PrimitiveShape::Plane, {0, 0, 0}, {20, 1, 20}, {0.9f, 0.9f, 0.9f, 1})
-        ->getComponent<eng::MeshRenderer>()
-        ->castShadows = false;
+    const ShadowStage stage = addShadowStage();
+    light = stage.light;
+    camera = stage.camera;
     left = addShape(eng::PrimitiveShape::Box, {-1.5f, 3, 0}, glm::vec3(1.0f), {0.9f, 0.2f, 0.2f, 1});
     right = addShape(eng::PrimitiveShape::Box, {1.5f, 3, 0}, glm::vec3(1.0f), {0.2f, 0.2f, 0.9f, 1});
   }
