@@ -339,7 +339,7 @@ bool Engine::prepareScene(const std::string& name, double afterSeconds) {
   // Only noted here (a short name takes no allocation): the asking frame may be
   // one of play; the scene to build into comes with the first slice.
   preparing_ = name;
-  prepareAskedAt_ = frames_;
+  prepareAskedAt_ = time_.frameCount;
   prepareStartAt_ = time_.unscaledTime + afterSeconds;
   return true;
 }
@@ -349,7 +349,7 @@ bool Engine::preparedSceneReady() const { return prepared_ && !prepared_->job; }
 void Engine::stepPreparedScene() {
   if (preparing_.empty() || (prepared_ && !prepared_->job)) return;
   // Not in the frame that asked: that frame has its own work (the panel opening).
-  if (prepareAskedAt_ == frames_ || time_.unscaledTime < prepareStartAt_) return;
+  if (prepareAskedAt_ == time_.frameCount || time_.unscaledTime < prepareStartAt_) return;
   if (!prepared_) {
     prepared_ = std::make_unique<PreparedScene>();  // first: components the stager attaches wait
     prepared_->scene = std::make_unique<Scene>(preparing_, false);
@@ -499,7 +499,6 @@ void Engine::runStartPhase() {
 }
 
 void Engine::frame(double realDelta) {
-  ++frames_;
   time_.advance(realDelta);
   runHooks(FramePhase::BeginFrame);
   if (jobs_) jobs_->applyFinished();

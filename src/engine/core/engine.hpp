@@ -370,10 +370,9 @@ class Engine {
     std::vector<Component*> toCreate;
   };
   std::string preparing_;
-  std::uint64_t prepareAskedAt_ = 0;  // frames_ when it was asked for
-  double prepareStartAt_ = 0.0;       // unscaled time of the first slice
+  std::int64_t prepareAskedAt_ = 0;  // time_.frameCount when it was asked for
+  double prepareStartAt_ = 0.0;      // unscaled time of the first slice
   std::unique_ptr<PreparedScene> prepared_;
-  std::uint64_t frames_ = 0;  // frames begun
   // A slice small next to a frame: the scene is ready in a few frames.
   std::chrono::microseconds prepareBudget_{1000};
 

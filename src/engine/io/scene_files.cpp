@@ -240,14 +240,15 @@ class FileBuilder {
 // order, each object as the whole build would make it, references bound at the end.
 class SlicedSceneBuild : public SceneBuildJob {
  public:
-  SlicedSceneBuild(Engine& engine, const ComponentRegistry& registry,
-                   std::shared_ptr<const nlohmann::json> file, Scene& scene, const std::string& label)
-      : file_(std::move(file)), scene_(scene), builder_(engine, registry, label) {
-    if (!file_->is_object() || !file_->contains("objects") || !(*file_)["objects"].is_array()) {
+  // `keep`, when given, owns `file` (a prepared scene outlives its caller's copy).
+  SlicedSceneBuild(Engine& engine, const ComponentRegistry& registry, const nlohmann::json& file,
+                   Scene& scene, const std::string& label, std::shared_ptr<const nlohmann::json> keep = {})
+      : keep_(std::move(keep)), scene_(scene), builder_(engine, registry, label) {
+    if (!file.is_object() || !file.contains("objects") || !file["objects"].is_array()) {
       builder_.problem(label + ": expected {\"objects\": [...]}");
       roots_ = nullptr;
     } else {
-      roots_ = &(*file_)["objects"];
+      roots_ = &file["objects"];
     }
   }
 
@@ -268,9 +269,10 @@ class SlicedSceneBuild : public SceneBuildJob {
   }
 
   bool ok() const override { return done_ && problems_ == 0; }
+  int problems() const { return problems_; }
 
  private:
-  std::shared_ptr<const nlohmann::json> file_;  // kept alive while the build reads it
+  std::shared_ptr<const nlohmann::json> keep_;  // kept alive while the build reads it
   Scene& scene_;
   FileBuilder builder_;
   const nlohmann::json* roots_ = nullptr;
@@ -380,15 +382,11 @@ void FieldKind<ObjectTemplate>::write(const ObjectTemplate& value, nlohmann::ord
 int SceneFiles::buildScene(Engine& engine, const ComponentRegistry& registry, const nlohmann::json& file,
                            Scene& scene, const std::string& label) {
   Engine::CreationBatch batch(engine);
-  FileBuilder builder(engine, registry, label);
-  if (!file.is_object() || !file.contains("objects") || !file["objects"].is_array()) {
-    builder.problem(label + ": expected {\"objects\": [...]}");
-    return builder.finish();
+  // The whole file at once: the sliced build with no end to its slice.
+  SlicedSceneBuild build(engine, registry, file, scene, label);
+  while (!build.step(std::chrono::steady_clock::time_point::max())) {
   }
-  const auto& objects = file["objects"];
-  for (std::size_t i = 0; i < objects.size(); ++i)
-    builder.build(objects[i], &scene, nullptr, {DescriptionPlace::Kind::Root, i, {}});
-  return builder.finish();
+  return build.problems();
 }
 
 std::shared_ptr<const nlohmann::json> SceneFiles::sceneDescription(const std::string& name) {
@@ -429,8 +427,9 @@ void SceneFiles::install(Engine& engine, const ComponentRegistry& registry) {
         auto* files = e.service<SceneFiles>();
         auto file = files ? files->sceneDescription(name) : nullptr;
         if (!file) return nullptr;
-        return std::make_unique<SlicedSceneBuild>(e, registry, std::move(file), scene,
-                                                  "scene " + inQuotes(name));
+        const nlohmann::json& text = *file;
+        return std::make_unique<SlicedSceneBuild>(e, registry, text, scene, "scene " + inQuotes(name),
+                                                  std::move(file));
       });
 }
 

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -31,6 +32,18 @@
 namespace eng {
 
 namespace {
+
+// A 1x1 texture of one colour, sampled without filtering.
+GLuint onePixelTexture(std::array<std::uint8_t, 4> rgba) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return name;
+}
+
 Material& defaultMaterial() {
   static Material m(glm::vec4(1.0f));
   return m;
@@ -125,19 +138,9 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   // The shadow map is made by the first shadow pass that needs it: a start-up
   // screen without a shadowing light does not wait for its memory.
 
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &whiteTex_);
-  glBindTexture(GL_TEXTURE_2D, whiteTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  whiteTex_ = onePixelTexture({255, 255, 255, 255});
   // What a released image of a shared UI batch samples: its triangles draw as nothing.
-  const std::uint8_t clear[4] = {0, 0, 0, 0};
-  glGenTextures(1, &clearTex_);
-  glBindTexture(GL_TEXTURE_2D, clearTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  clearTex_ = onePixelTexture({0, 0, 0, 0});
 
   createOverlayBuffers();
   // The multisampled screen buffer is made by render(): a first frame that draws no
@@ -718,30 +721,7 @@ const GlProgram& GlRenderer::litProgram(bool water, bool lamps, bool fog, const 
   uniforms = water ? &litWaterU_ : &litU_;
   if (lamps && fog) return full;
   LeanLit& lean = leanLit_[water ? 1 : 0][!lamps && !fog ? 2 : lamps ? 1 : 0];
-  if (!lean.tried) {
-    // Made on first need, so a start-up screen does not wait for it.
-    lean.tried = true;
-    std::string vertex = shaders::kLitVertex, fragment = shaders::kLitFragment;
-    if (water) {
-      vertex = withDefine(vertex.c_str(), "WATER");
-      fragment = withDefine(fragment.c_str(), "WATER");
-    }
-    if (!lamps) fragment = withDefine(fragment.c_str(), "NO_LAMPS");
-    if (!fog) fragment = withDefine(fragment.c_str(), "NO_FOG");
-    const char* name = water ? (!lamps && !fog ? "lit water plain"
-                                : lamps        ? "lit water no fog"
-                                               : "lit water no lamps")
-                             : (!lamps && !fog ? "lit plain"
-                                : lamps        ? "lit no fog"
-                                               : "lit no lamps");
-    if (lean.program.build(name, vertex.c_str(), fragment.c_str())) {
-      lean.uniforms = LitUniforms::lookUp(lean.program);
-      glUseProgram(lean.program.id());
-      glUniform1i(lean.uniforms.texture, 0);
-      glUniform1i(lean.uniforms.shadowMap, 1);
-      glUseProgram(currentProgram_);  // the state cache's program stays bound
-    }
-  }
+  buildLitVariant(lean, water, lamps, fog, false);
   if (lean.program.id() == 0) return full;
   uniforms = &lean.uniforms;
   return lean.program;
@@ -891,25 +871,32 @@ const GlProgram& GlRenderer::joinProgram(bool lamps, bool fog, const LitUniforms
   // every run of that view draws alone.
   LeanLit& join = litJoin_[(lamps ? 0 : 1) + (fog ? 0 : 2)];
   uniforms = &join.uniforms;
-  if (join.tried) return join.program;
-  join.tried = true;
-  const std::string vertex = withDefine(shaders::kLitVertex, "BATCHED");
-  std::string fragment = shaders::kLitFragment;
+  buildLitVariant(join, false, lamps, fog, true);
+  return join.program;
+}
+
+void GlRenderer::buildLitVariant(LeanLit& slot, bool water, bool lamps, bool fog, bool joined) {
+  // Made on first need, so a start-up screen does not wait for it; tried once.
+  if (slot.tried) return;
+  slot.tried = true;
+  std::string vertex = shaders::kLitVertex, fragment = shaders::kLitFragment;
+  if (water) {
+    vertex = withDefine(vertex.c_str(), "WATER");
+    fragment = withDefine(fragment.c_str(), "WATER");
+  }
+  if (joined) vertex = withDefine(vertex.c_str(), "BATCHED");
   if (!lamps) fragment = withDefine(fragment.c_str(), "NO_LAMPS");
   if (!fog) fragment = withDefine(fragment.c_str(), "NO_FOG");
-  const char* name = !lamps && !fog ? "lit plain joined"
-                     : !lamps       ? "lit no lamps joined"
-                     : !fog         ? "lit no fog joined"
-                                    : "lit joined";
-  if (join.program.build(name, vertex.c_str(), fragment.c_str())) {
-    join.uniforms = LitUniforms::lookUp(join.program);
-    glUseProgram(join.program.id());
-    glUniform1i(join.uniforms.texture, 0);
-    glUniform1i(join.uniforms.shadowMap, 1);
-    glUniform1i(join.uniforms.instances, 2);
-    glUseProgram(currentProgram_);  // the state cache's program stays bound
-  }
-  return join.program;
+  std::string name = water ? "lit water" : "lit";
+  name += !lamps && !fog ? " plain" : !lamps ? " no lamps" : !fog ? " no fog" : "";
+  if (joined) name += " joined";
+  if (!slot.program.build(name.c_str(), vertex.c_str(), fragment.c_str())) return;
+  slot.uniforms = LitUniforms::lookUp(slot.program);
+  glUseProgram(slot.program.id());
+  glUniform1i(slot.uniforms.texture, 0);
+  glUniform1i(slot.uniforms.shadowMap, 1);
+  if (joined) glUniform1i(slot.uniforms.instances, 2);
+  glUseProgram(currentProgram_);  // the state cache's program stays bound
 }
 
 void GlRenderer::drawJoined(std::size_t first, std::size_t end, MeshBatch& batch) {

@@ -201,6 +201,9 @@ class GlRenderer : public Renderer {
   bool litJoinOn_ = true;
   // The joined program for a view's lamps and fog; its id is 0 when it failed to build.
   const GlProgram& joinProgram(bool lamps, bool fog, const LitUniforms*& uniforms);
+  // Builds the lit program's copy for water or not, without lamps and/or fog, joined
+  // or not into `slot`, once (a failed build leaves its id 0).
+  void buildLitVariant(LeanLit& slot, bool water, bool lamps, bool fog, bool joined);
   // Draws passOrder_[first, end) (runs differing only in mesh; their meshes in
   // batchMeshes_) as one call of `batch`.
   void drawJoined(std::size_t first, std::size_t end, MeshBatch& batch);
