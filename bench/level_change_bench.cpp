@@ -23,7 +23,8 @@
 // the longest frame with the panel up before the reload: where the next level is
 // built),
 // and the same six with a _headless suffix. LEVEL_CHANGES=N sets the number of
-// changes, PREPARE_BUDGET_US=N the next level's slice budget (for profiles).
+// changes, PREPARE_BUDGET_US=N the next level's slice budget (for profiles),
+// LEVEL_CHANGE_TRACE=1 a line per frame of each change (its parts and draw counts).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -124,9 +125,9 @@ struct LevelHopper {
 
 // CPU time of this thread: on a machine shared with other work it moves far less
 // than the wall clock (a GL driver's own threads are not in it).
-double threadCpuMs() {
+double threadCpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
   timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  ::clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -139,6 +140,7 @@ int child(bool window, const std::string& data) {
   // The next level's slice budget (under callgrind time runs tens of times slower,
   // so a profile of the slices and the swap wants a larger one).
   const char* budget = std::getenv("PREPARE_BUDGET_US");
+  const char* trace = std::getenv("LEVEL_CHANGE_TRACE");
   bench_support::quietGameOn(data);
 
   eng::Engine engine;
@@ -168,14 +170,20 @@ int child(bool window, const std::string& data) {
   });
   // Where a frame's time goes: the renderer draws in the Render phase (its hook
   // comes first), a scene load comes between Render and EndFrame.
-  std::vector<double> drawMs, loadMs;
-  std::chrono::steady_clock::time_point lateFrameAt, drawnAt;
+  std::vector<double> drawMs, loadMs, logicMs, tailMs;
+  std::vector<eng::RenderStats> stats;
+  std::chrono::steady_clock::time_point lateFrameAt, drawnAt, endAt;
   engine.hook(eng::FramePhase::AfterFrame, [&] { lateFrameAt = std::chrono::steady_clock::now(); });
   engine.hook(eng::FramePhase::Render, [&] {
     drawnAt = std::chrono::steady_clock::now();
     drawMs.push_back(std::chrono::duration<double, std::milli>(drawnAt - lateFrameAt).count());
+    const auto* r = engine.service<eng::Renderer>();
+    stats.push_back(r ? r->stats() : eng::RenderStats{});
   });
-  engine.hook(eng::FramePhase::EndFrame, [&] { loadMs.push_back(microsSince(drawnAt) / 1000.0); });
+  engine.hook(eng::FramePhase::EndFrame, [&] {
+    endAt = std::chrono::steady_clock::now();
+    loadMs.push_back(microsSince(drawnAt) / 1000.0);
+  });
   engine.activeSceneChanged.add([&hopper](const std::string& from, const std::string& to) {
     if (hopper.state == LevelHopper::State::Reloading && from == "GamePlay" && to == "GamePlay")
       hopper.state = LevelHopper::State::Menu;
@@ -186,6 +194,7 @@ int child(bool window, const std::string& data) {
   }
 
   std::vector<double> ms, cpuMs;  // wall time and the main thread's CPU time of each frame
+  std::vector<double> allCpuMs;   // the CPU time of all threads (the GL driver's too), for the trace
   std::vector<double> play;
   ms.reserve(static_cast<std::size_t>(kFrameLimit));
   const auto changesDone = [&hopper, changes] {
@@ -195,9 +204,12 @@ int child(bool window, const std::string& data) {
   for (; hopper.frame < kFrameLimit && !runner.finished() && !changesDone(); ++hopper.frame) {
     const bool wasPlaying = hopper.state == LevelHopper::State::Playing && hopper.playFrames > 2;
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuMs();
+    const double cpuStart = threadCpuMs(), allStart = threadCpuMs(CLOCK_PROCESS_CPUTIME_ID);
     runner.step();
+    allCpuMs.push_back(threadCpuMs(CLOCK_PROCESS_CPUTIME_ID) - allStart);
     ms.push_back(microsSince(start) / 1000.0);
+    logicMs.push_back(std::chrono::duration<double, std::milli>(lateFrameAt - start).count());
+    tailMs.push_back(microsSince(endAt) / 1000.0);
     cpuMs.push_back(threadCpuMs() - cpuStart);
     if (wasPlaying && hopper.state == LevelHopper::State::Playing) play.push_back(ms.back());
   }
@@ -229,6 +241,18 @@ int child(bool window, const std::string& data) {
         k + 1, to - from, ms[at], static_cast<int>(at) - static_cast<int>(reload), ms[reload],
         reload < drawMs.size() ? drawMs[reload] : 0.0, reload < loadMs.size() ? loadMs[reload] : 0.0,
         reload + 1 < ms.size() ? ms[reload + 1] : 0.0, panel);
+    if (trace && *trace == '1')
+      for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(0, hopper.wins[k] - 5)); i < to;
+           ++i) {
+        const eng::RenderStats st = i < stats.size() ? stats[i] : eng::RenderStats{};
+        std::printf(
+            "  frame %+d: %.2f ms (cpu %.2f, all threads %.2f): begin..late %.2f, late+draw %.2f, load %.2f, "
+            "end+swap %.2f; "
+            "calls %d, shadow map %d, particles %d, ui batches %d\n",
+            static_cast<int>(i) - static_cast<int>(reload), ms[i], cpuMs[i], allCpuMs[i], logicMs[i],
+            i < drawMs.size() ? drawMs[i] : 0.0, i < loadMs.size() ? loadMs[i] : 0.0, tailMs[i], st.drawCalls,
+            st.shadowMapDraws, st.particles, st.uiBatches);
+      }
   }
   const std::string suffix = window ? "" : "_headless";
   const double longestMedian = percentile(longest, 50), playMedian = percentile(play, 50);

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -240,6 +243,109 @@ KeptSaveText& keptSaveText() {
   return kept;
 }
 
+// Saves written on a helper thread, so the frame that saves (the win panel's next
+// level) does not wait for the disk: an atomic write is two fsyncs, 1 ms on a quiet
+// disk and tens under load. One write at a time, in the order asked; a save asked
+// while an older one still waits its turn takes its place (the older state would
+// only be written over). Everything else that touches the file (a save on the
+// frame, a load, a delete, an inspection) and the program's end wait until the
+// newest is on disk. A failed write is logged on the main thread by the next of
+// those, or the next save.
+class SaveWrites {
+ public:
+  ~SaveWrites() {
+    finish();
+    {
+      const std::lock_guard lock(guard_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  // Queues `text` for `path` (both copied into kept storage: no allocation once
+  // they have been this large).
+  void write(const fs::path& path, std::string_view text) {
+    {
+      const std::lock_guard lock(guard_);
+      if (waiting_.path != path) waiting_.path = path;
+      // Room to spare: a level number one digit longer does not grow it again.
+      if (waiting_.text.capacity() < text.size()) waiting_.text.reserve(2 * text.size());
+      waiting_.text.assign(text);
+      queued_ = true;
+      ++asked_;
+      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+  }
+
+  // Waits until every write asked for so far is done (written or failed).
+  void finish() {
+    std::unique_lock lock(guard_);
+    done_.wait(lock, [this] { return written_ == asked_; });
+  }
+
+  // Logs the failures seen since the last look (main thread only: the log is).
+  void tellFailures() {
+    std::vector<std::string> failed;
+    {
+      const std::lock_guard lock(guard_);
+      if (failures_.empty()) return;
+      failed.swap(failures_);
+    }
+    for (const std::string& line : failed) eng::log::error(line);
+  }
+
+ private:
+  struct Job {
+    fs::path path;
+    std::string text;
+  };
+
+  void run() {
+    std::unique_lock lock(guard_);
+    for (;;) {
+      wake_.wait(lock, [this] { return queued_ || stop_; });
+      if (!queued_) return;
+      // The waiting job's storage goes to the writer and the writer's back: both
+      // keep their capacity.
+      std::swap(waiting_, writing_);
+      queued_ = false;
+      const std::uint64_t upTo = asked_;
+      lock.unlock();
+      const bool ok = writer_.open(writing_.path) && writer_.append(writing_.text) && writer_.commit();
+      lock.lock();
+      if (!ok)
+        failures_.push_back("Could not write the save file " + writing_.path.string() + " (" +
+                            writer_.problem() + "); check that the data folder exists and is writable");
+      // A job taken over by a newer one counts as done with it.
+      written_ = upTo;
+      if (written_ == asked_) done_.notify_all();
+    }
+  }
+
+  std::mutex guard_;
+  std::condition_variable wake_, done_;
+  Job waiting_, writing_;
+  bool queued_ = false, stop_ = false;
+  std::uint64_t asked_ = 0, written_ = 0;  // saves asked for; of them, those done
+  std::vector<std::string> failures_;
+  eng::files::AtomicWriter writer_;  // the helper's own (the frame's save keeps another)
+  std::thread worker_;
+};
+
+SaveWrites& saveWrites() {
+  static SaveWrites writes;
+  return writes;
+}
+
+// Before the file is read, replaced or removed here: the newest save is on disk.
+void finishSaveWrites() {
+  SaveWrites& w = saveWrites();
+  w.finish();
+  w.tellFailures();
+}
+
 std::string untouchedNotice(const fs::path& path, const std::string& why) {
   return "It could not be moved aside (" + why +
          "), so it is left untouched: this run plays on a fresh record without saving over " + path.string() +
@@ -295,11 +401,14 @@ std::string OVL_SaveSystem::SaveObjectJSON() {
   return Serialize(SaveData::Instance->SaveObjectCreator());
 }
 
-bool OVL_SaveSystem::SaveProgress() {
+namespace {
+// The live record digested, ready to print; the save path, or null (logged) when
+// there is nothing to save or the file must be left untouched.
+const fs::path* digestLiveRecord() {
   auto& live = SaveData::Instance;
   if (!live) {
     eng::log::error("Save skipped: there is no live save record (create SaveData::Instance first)");
-    return false;
+    return nullptr;
   }
   KeptSaveText& kept = keptSaveText();
   const fs::path& path = kept.savePath();
@@ -307,10 +416,33 @@ bool OVL_SaveSystem::SaveProgress() {
     eng::log::error("Save skipped: " + path.string() +
                     " could not be read or moved aside at start-up and is left untouched for this run; "
                     "the progress is kept in memory only");
-    return false;
+    return nullptr;
   }
-  HashInto(kept.digestText(*live), kept.hex());
+  OVL_SaveSystem::HashInto(kept.digestText(*live), kept.hex());
   live->hashOfSaveData.assign(kept.hex());
+  return &path;
+}
+}  // namespace
+
+bool OVL_SaveSystem::SaveProgressInBackground() {
+  SaveWrites& writes = saveWrites();
+  writes.tellFailures();
+  const fs::path* path = digestLiveRecord();
+  if (!path) return false;
+  writes.write(*path, keptSaveText().fileText(*SaveData::Instance));
+  return true;
+}
+
+void OVL_SaveSystem::FinishSaves() { finishSaveWrites(); }
+
+bool OVL_SaveSystem::SaveProgress() {
+  // A background write still to land would put an older state over this one.
+  finishSaveWrites();
+  const fs::path* found = digestLiveRecord();
+  if (!found) return false;
+  const fs::path& path = *found;
+  auto& live = SaveData::Instance;
+  KeptSaveText& kept = keptSaveText();
   if (!kept.write(path, kept.fileText(*live))) {
     eng::log::error("Could not write the save file " + path.string() +
                     "; check that the data folder exists and is writable");
@@ -320,6 +452,7 @@ bool OVL_SaveSystem::SaveProgress() {
 }
 
 void OVL_SaveSystem::LoadProgress() {
+  finishSaveWrites();
   if (!SaveData::Instance) SaveData::Instance = std::make_shared<SaveData>();
   const fs::path path = GetSavePath();
   // Decided afresh from what is at the path now.
@@ -362,6 +495,7 @@ void OVL_SaveSystem::LoadProgress() {
 }
 
 void OVL_SaveSystem::DeleteProgress() {
+  finishSaveWrites();
   const fs::path path = GetSavePath();
   if (untouchedFiles().count(path)) {
     eng::log::warning("The save file " + path.string() +
@@ -374,6 +508,7 @@ void OVL_SaveSystem::DeleteProgress() {
 }
 
 OVL_SaveSystem::Inspection OVL_SaveSystem::Inspect(const fs::path& file) {
+  finishSaveWrites();
   Inspection result;
   const eng::files::FileRead read = readSaveFile(file);
   if (read.failure == eng::files::ReadFailure::Missing) return result;

@@ -31,6 +31,14 @@ class OVL_SaveSystem {
   // the load could not move an unusable file aside (then it is never written over
   // in this run: the progress lives in memory only).
   static bool SaveProgress();
+  // The same digest and text, written on a helper thread (the frame does not wait
+  // for the disk). Saves go to disk in the order asked, a newer one replacing an
+  // older one still waiting; SaveProgress, LoadProgress, DeleteProgress, Inspect
+  // and the program's end first wait for them. False (logged) when nothing can be
+  // saved; a failed write is logged by the next save or file operation.
+  static bool SaveProgressInBackground();
+  // Waits until every save asked for is on disk (or has failed, logged).
+  static void FinishSaves();
   // Reads and verifies the file into the live record (creating the record if
   // absent). A mismatch, or a file that is not a record, resets it (with the tamper
   // warning); a file that cannot be read resets it with a line saying what failed.

@@ -1,9 +1,10 @@
 // The save written at a level's end: the same bytes a freshly built document
 // prints (so older files and their digests still match), loaded back as saved,
 // following the data folder when it changes or goes away, and allocating nothing
-// once the record's shape is known.
+// once the record's shape is known; and the same save written on a helper thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "game/kit/progress/ovl_save_system.hpp"
 #include "game/shared/shared_utils.hpp"
 #include "support/counting_allocator.hpp"
+#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -131,6 +133,145 @@ TEST_F(SaveWrite, ALevelEndSaveAllocatesNothingOnceTheRecordHasBeenSaved) {
 #endif
   expectWrittenAsAFreshDocument(dir.path());
   EXPECT_EQ(SaveData::Instance->Level, 12);
+}
+
+// ---- saves on a helper thread -------------------------------------------------
+
+// Quick saves in a row, each read back at once by one of the ways the game reads
+// or replaces the file: whichever comes, it sees the newest state, and no older
+// write lands after a newer one.
+TEST_F(SaveWrite, BackgroundSavesLandInOrderAndEveryReadSeesTheNewest) {
+  *SaveData::Instance = record(0.6f, 0.4f, 1, 10, 2, {PlayerData(true), PlayerData(false)});
+  enum class Then { Nothing, Inspect, Load, FrameSave, Finish };
+  const Then thens[] = {Then::Nothing,   Then::Inspect, Then::Nothing, Then::Nothing, Then::Load,
+                        Then::FrameSave, Then::Nothing, Then::Finish,  Then::Inspect};
+  for (int round = 0; round < 40; ++round) {
+    for (const Then then : thens) {
+      SaveData& r = *SaveData::Instance;
+      ++r.Level;
+      r.Coins += 3;
+      r.PlayersData[1].isUnlocked = !r.PlayersData[1].isUnlocked;
+      ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+      const SaveData newest = *SaveData::Instance;
+      switch (then) {
+        case Then::Nothing:
+          continue;
+        case Then::Inspect: {
+          const auto seen = OVL_SaveSystem::Inspect(dir.path() / OVL_SaveSystem::kSaveFileName);
+          ASSERT_EQ(seen.state, OVL_SaveSystem::FileState::Ok);
+          EXPECT_EQ(seen.record->Level, newest.Level);
+          EXPECT_EQ(seen.record->Coins, newest.Coins);
+          break;
+        }
+        case Then::Load:
+          *SaveData::Instance = SaveData();
+          OVL_SaveSystem::LoadProgress();
+          EXPECT_EQ(SaveData::Instance->Level, newest.Level);
+          EXPECT_EQ(SaveData::Instance->PlayersData, newest.PlayersData);
+          EXPECT_EQ(SaveData::Instance->hashOfSaveData, newest.hashOfSaveData) << "accepted, not reset";
+          break;
+        case Then::FrameSave:
+          // A save on the frame right behind one on the helper: the helper's older
+          // state never lands over it.
+          SaveData::Instance->Coins += 1000;
+          ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+          break;
+        case Then::Finish:
+          OVL_SaveSystem::FinishSaves();
+          break;
+      }
+      EXPECT_EQ(textAt(dir.path()), OVL_SaveSystem::Serialize(*SaveData::Instance));
+    }
+  }
+  OVL_SaveSystem::FinishSaves();
+  expectWrittenAsAFreshDocument(dir.path());
+  EXPECT_EQ(eng::files::listTemporaries(dir.path() / OVL_SaveSystem::kSaveFileName).size(), 0u);
+}
+
+TEST_F(SaveWrite, ADeleteAfterABackgroundSaveIsNotUndoneByIt) {
+  for (int i = 0; i < 20; ++i) {
+    SaveData::Instance->Coins = i;
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+  }
+  OVL_SaveSystem::DeleteProgress();
+  OVL_SaveSystem::FinishSaves();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / OVL_SaveSystem::kSaveFileName));
+}
+
+// The write fails on the helper (the data folder is a file): the next file
+// operation tells it once, on the calling thread; the record lives on in memory
+// and the next save where it can be written lands.
+TEST_F(SaveWrite, ABackgroundWriteThatFailsIsLoggedOnceByTheNextLook) {
+  eng::LogCapture log;
+  testing_support::TempDir other;
+  const auto blocked = other.path() / "not-a-folder";
+  ASSERT_TRUE(eng::files::writeAtomic(blocked, std::string_view("x")));
+  eng::DataFolder::setOverride(blocked);
+  SaveData::Instance->Coins = 7;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+  OVL_SaveSystem::FinishSaves();
+  EXPECT_EQ(log.count("Could not write the save file"), 1);
+  OVL_SaveSystem::FinishSaves();
+  EXPECT_EQ(log.count("Could not write the save file"), 1) << "told once";
+  eng::DataFolder::setOverride(dir.path());
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+  OVL_SaveSystem::FinishSaves();
+  EXPECT_EQ(log.count("Could not write the save file"), 1);
+  expectWrittenAsAFreshDocument(dir.path());
+  EXPECT_EQ(SaveData::Instance->Coins, 7);
+}
+
+TEST_F(SaveWrite, BackgroundSavesAllocateNothingOnceTheRecordHasBeenSaved) {
+  *SaveData::Instance = record(0.6f, 0.4f, 8, 300, 2, {PlayerData(true), PlayerData(false)});
+  // The helper starts and both of its buffers (the one waiting, the one writing) grow.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+    OVL_SaveSystem::FinishSaves();
+  }
+#if PS_COUNT_ALLOCATIONS
+  const long before = gAllocations.load();
+#endif
+  for (int level = 0; level < 4; ++level) {
+    ++SaveData::Instance->Level;
+    SaveData::Instance->Coins += 25;
+    ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+    OVL_SaveSystem::FinishSaves();
+  }
+#if PS_COUNT_ALLOCATIONS
+  EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
+  expectWrittenAsAFreshDocument(dir.path());
+}
+
+constexpr const char* kShutdownFolderVariable = "PS_SAVE_SHUTDOWN_TEST_FOLDER";
+
+// Run in a process of its own: saves in a row, then the program ends at once
+// without waiting for them itself.
+TEST(SaveShutdown, DISABLED_SavesInARowThenExit) {
+  eng::log::setEcho(false);
+  const char* folder = std::getenv(kShutdownFolderVariable);
+  if (!folder) std::_Exit(3);
+  eng::DataFolder::setOverride(folder);
+  SaveData::Instance = std::make_shared<SaveData>();
+  for (int i = 1; i <= 60; ++i) {
+    SaveData::Instance->Coins = i;
+    SaveData::Instance->Level = i % 5;
+    if (!OVL_SaveSystem::SaveProgressInBackground()) std::_Exit(4);
+  }
+  std::exit(0);
+}
+
+TEST(SaveShutdown, TheNewestBackgroundSaveIsOnDiskWhenTheProgramHasEnded) {
+  testing_support::TempDir dir;
+  ::setenv(kShutdownFolderVariable, dir.path().c_str(), 1);
+  const int status = testing_support::runAloneInFreshProcess("SaveShutdown.DISABLED_SavesInARowThenExit");
+  ::unsetenv(kShutdownFolderVariable);
+  ASSERT_EQ(status, 0);
+  const auto saved = OVL_SaveSystem::Inspect(dir.path() / OVL_SaveSystem::kSaveFileName);
+  ASSERT_EQ(saved.state, OVL_SaveSystem::FileState::Ok);
+  EXPECT_EQ(saved.record->Coins, 60);
+  EXPECT_EQ(saved.record->Level, 0);
+  EXPECT_EQ(eng::files::listTemporaries(dir.path() / OVL_SaveSystem::kSaveFileName).size(), 0u);
 }
 
 }  // namespace
