@@ -106,7 +106,9 @@ void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName)
   else
     ShowAdvertisement(placementName);
   save->VoskAdsConditionalCounter = c >= 6 ? 1 : c + 1;
-  OVL_SaveSystem::SaveProgress();
+  // On the helper thread, in order: this runs in the frames that open the win panel
+  // and the next level's menu, which should not wait for the disk.
+  OVL_SaveSystem::SaveProgressInBackground();
 }
 
 void AdsManager::ShowBanner(PlacementNames placementName) {
