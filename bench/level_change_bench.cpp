@@ -24,7 +24,10 @@
 // built),
 // and the same six with a _headless suffix. LEVEL_CHANGES=N sets the number of
 // changes, PREPARE_BUDGET_US=N the next level's slice budget (for profiles),
-// LEVEL_CHANGE_TRACE=1 a line per frame of each change (its parts and draw counts).
+// LEVEL_CHANGE_TRACE=1 a line per frame of each change, from 5 frames before the win
+// (its parts, the CPU time of all threads, and the renderer's counts): the CPU time
+// of all threads compares frames of one run on a loaded machine where wall times
+// do not.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -168,8 +171,9 @@ int child(bool window, const std::string& data) {
     engine.time().uncapped = true;
     hopper.beginFrame(engine);
   });
-  // Where a frame's time goes: the renderer draws in the Render phase (its hook
-  // comes first), a scene load comes between Render and EndFrame.
+  // Where a frame's time goes: the panel's next-level action (its save included)
+  // runs in BeginFrame, the renderer draws in the Render phase (its hook comes
+  // first), a scene load comes between Render and EndFrame, the display's swap after.
   std::vector<double> drawMs, loadMs, logicMs, tailMs;
   std::vector<eng::RenderStats> stats;
   std::chrono::steady_clock::time_point lateFrameAt, drawnAt, endAt;
@@ -236,19 +240,21 @@ int child(bool window, const std::string& data) {
                                            ms.begin() + static_cast<std::ptrdiff_t>(reload));
     panelLongest.push_back(panel);
     std::printf(
-        "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: late frame "
-        "and draw %.2f ms, load %.2f ms; the next %.2f ms; longest with the panel up %.2f ms)\n",
+        "change %zu: %zu frames, longest %.2f ms at %+d from the reload (reload frame %.2f ms: tap and frame "
+        "%.2f ms, late frame and draw %.2f ms, load %.2f ms; the next %.2f ms; longest with the panel up "
+        "%.2f "
+        "ms)\n",
         k + 1, to - from, ms[at], static_cast<int>(at) - static_cast<int>(reload), ms[reload],
-        reload < drawMs.size() ? drawMs[reload] : 0.0, reload < loadMs.size() ? loadMs[reload] : 0.0,
-        reload + 1 < ms.size() ? ms[reload + 1] : 0.0, panel);
+        logicMs[reload], reload < drawMs.size() ? drawMs[reload] : 0.0,
+        reload < loadMs.size() ? loadMs[reload] : 0.0, reload + 1 < ms.size() ? ms[reload + 1] : 0.0, panel);
     if (trace && *trace == '1')
       for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(0, hopper.wins[k] - 5)); i < to;
            ++i) {
         const eng::RenderStats st = i < stats.size() ? stats[i] : eng::RenderStats{};
         std::printf(
-            "  frame %+d: %.2f ms (cpu %.2f, all threads %.2f): begin..late %.2f, late+draw %.2f, load %.2f, "
-            "end+swap %.2f; "
-            "calls %d, shadow map %d, particles %d, ui batches %d\n",
+            "  frame %+d: %.2f ms (cpu %.2f, all threads %.2f): tap and frame %.2f, late frame and draw "
+            "%.2f, "
+            "load %.2f, swap %.2f; calls %d, shadow map %d, particles %d, ui batches %d\n",
             static_cast<int>(i) - static_cast<int>(reload), ms[i], cpuMs[i], allCpuMs[i], logicMs[i],
             i < drawMs.size() ? drawMs[i] : 0.0, i < loadMs.size() ? loadMs[i] : 0.0, tailMs[i], st.drawCalls,
             st.shadowMapDraws, st.particles, st.uiBatches);
