@@ -198,7 +198,6 @@ void GlRenderer::gather(Engine& engine) {
                             0.0f});
           boundingSphere(*mr->mesh, model, items_.back().centre, items_.back().radius);
           items_.back().litMesh = mr->mesh.get();
-          items_.back().gathered = static_cast<std::uint32_t>(items_.size() - 1);
           continue;
         }
         if (!c->isLive()) continue;
@@ -229,19 +228,25 @@ void GlRenderer::gather(Engine& engine) {
   for (const DrawItem& d : items_)
     if (d.visible && castsShadow(d)) casterMeshes_.push_back(d.litMesh);
   std::sort(casterMeshes_.begin(), casterMeshes_.end());
+  casterMeshes_.erase(std::unique(casterMeshes_.begin(), casterMeshes_.end()), casterMeshes_.end());
   // Ranked once per item, not in every comparison of the sort.
   for (DrawItem& d : items_) {
     const bool withCasters =
         castsShadow(d) || std::binary_search(casterMeshes_.begin(), casterMeshes_.end(), d.litMesh);
     d.opaqueRank = !d.visible ? 2 : withCasters ? 0 : 1;
   }
-  std::sort(items_.begin(), items_.end(), [&](const DrawItem& a, const DrawItem& b) {
+  // items_ stays in scene order (the shadow casters are picked and matched in it);
+  // the lit passes and outlines go through drawOrder_, sorted from last frame's.
+  // Ties fall to scene order, so the order is one and the same however it was reached.
+  drawOrder_.sort(items_.size(), [&](std::uint32_t ia, std::uint32_t ib) {
+    const DrawItem &a = items_[ia], &b = items_[ib];
     const bool ta = a.visible && a.material->transparent(), tb = b.visible && b.material->transparent();
     if (ta != tb) return tb;
     if (!ta && a.opaqueRank != b.opaqueRank) return a.opaqueRank < b.opaqueRank;
     const auto ka = batchKey(a), kb = batchKey(b);
     if (ka != kb) return ka < kb;
-    return a.material->id() < b.material->id();
+    if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
+    return ia < ib;
   });
   // Render-texture cameras first (their images may be shown by screen cameras),
   // then by depth; equal depths keep scene order. Insertion sort: stable, and
@@ -362,13 +367,8 @@ void GlRenderer::fitToCasters(glm::vec3 dir) {
 void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   pickShadowCasters(dir);
   stats_.shadowCastersDrawn = static_cast<int>(shadowOrder_.size());
-  // Matched with the kept casters in scene order, which a change of detail
-  // elsewhere in the frame's draw order leaves alone.
-  const auto inScene = [&](std::uint32_t a, std::uint32_t b) {
-    return items_[a].gathered < items_[b].gathered;
-  };
-  std::sort(shadowInBox_.begin(), shadowInBox_.end(), inScene);
-  std::sort(shadowOrder_.begin(), shadowOrder_.end(), inScene);
+  // Both lists are in scene order (items_'s), which a change of detail elsewhere
+  // in the draw order leaves alone: the kept casters are matched in it.
   shadowActive_ = true;
   // The map depends on the light's box and on the casters in it (mesh and place).
   // While those are unchanged and it holds every caster this frame's view needs,
@@ -384,12 +384,12 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
     same =
         c.mesh == d.mesh && c.stamp == d.mesh->contentStamp() && c.model == d.model && (c.drawn || !needed);
   }
-  // By mesh for the instanced draws.
+  if (same) return;
+  // By mesh for the instanced draws (only a redraw needs it).
   const auto byMesh = [&](std::uint32_t a, std::uint32_t b) {
     return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
   };
   std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
-  if (same) return;
   keptLightViewProjection_ = lightViewProjection_;
   keptCasters_.clear();
   for (std::uint32_t i : shadowInBox_) {
@@ -731,7 +731,7 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   const glm::vec3 eye = cam.object().transform().position();
   const Frustum view = Frustum::of(vp);
   passOrder_.clear();
-  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+  for (const std::uint32_t i : drawOrder_.order()) {
     DrawItem& d = items_[i];
     const bool blended = d.visible && d.material->transparent();
     if (blended != transparent || !cam.sees(d.layer) || view.excludesSphere(d.centre, d.radius)) continue;

@@ -37,6 +37,7 @@
 #include "engine/render/batch_key.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/gl_program.hpp"
+#include "engine/render/kept_order.hpp"
 #include "engine/render/mesh_batch.hpp"
 #include "engine/render/program_uniforms.hpp"
 #include "engine/render/render_targets.hpp"
@@ -112,9 +113,6 @@ class GlRenderer : public Renderer {
     Mesh* litMesh = nullptr;  // what the lit passes draw: `mesh` or, when small on screen, a coarser copy
     // Opaque draw order: 0 casters and what shares their mesh, 1 the rest, 2 outline only.
     std::uint8_t opaqueRank = 0;
-    // Its place in the scenes' order: the draw sort moves items whenever a level
-    // of detail changes, the kept shadow map's casters are matched by this.
-    std::uint32_t gathered = 0;
   };
 
  private:
@@ -141,7 +139,7 @@ class GlRenderer : public Renderer {
   bool drawShadowCastersBatched();
   // shadowInBox_: the casters in the light's box; shadowOrder_: those of them
   // whose shadow can reach a camera's view (all of them in a box fitted with
-  // room for a moving view). Both in items_ order.
+  // room for a moving view). Both in items_ (scene) order.
   void pickShadowCasters(glm::vec3 dir);
   void drawSky(Camera& camera);
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
@@ -237,7 +235,8 @@ class GlRenderer : public Renderer {
   unsigned boundInstances_ = 0;         // the buffer this pass's draws read
 
   // Per-frame state, kept between frames so steady frames do not allocate.
-  std::vector<DrawItem> items_;
+  std::vector<DrawItem> items_;           // in the scenes' order
+  KeptOrder drawOrder_;                   // items_ in the lit passes' order, kept across frames
   std::vector<std::uint32_t> passOrder_;  // this pass's draws, in drawing order
   std::vector<std::uint32_t> shadowOrder_;
   std::vector<const Mesh*> casterMeshes_;  // the lit meshes of this frame's shadow casters, sorted

@@ -64,7 +64,8 @@ void GlRenderer::createOverlayBuffers() {
 
 void GlRenderer::drawOutlines(Camera& cam, const glm::mat4& vp, glm::vec2 viewportSize) {
   bool any = false;
-  for (const DrawItem& d : items_) {
+  for (const std::uint32_t i : drawOrder_.order()) {
+    const DrawItem& d = items_[i];
     if (!d.outline || !cam.sees(d.layer)) continue;
     if (!any) {
       useProgram(outline_.id());
