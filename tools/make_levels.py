@@ -421,8 +421,14 @@ def decorations(theme, level_id, look, g):
             if z < -7:
                 continue
             put("Sphere", [0.97, 0.93, 0.86, 1], (x, 0.02, z), [0.25, 0.1, 0.2], shadows=False)  # shells
-        put(ground(size=300, cells=64), look["sea"], (0, -0.35, 0), 1, shadows=False, gloss=0.85, specular=0.75,
-            waves=0.12)
+        # The sand slab (top at y 0, above the highest swell) covers x -70..70 from its
+        # wavy edge (at most 1 past the shoreline) back to z 90: the sea under it,
+        # 3 inside those sides (a low camera in front of the edge cannot see under
+        # the slab that far), never shows, so it has no triangles there.
+        near, far = look["shoreline"] + 1 + 3, 90 - 3
+        put(ground(size=300, cells=64, holeRadius=round((far - near) / 2, 1),
+                   holeCentre=[0, round((far + near) / 2, 1)]),
+            look["sea"], (0, -0.35, 0), 1, shadows=False, gloss=0.85, specular=0.75, waves=0.12)
     elif theme == "Snowfield":
         for x, z, yaw, k in scatter(seed, 22, 9.5, 22):
             y = on_ground(g, x, z, 0.3)
