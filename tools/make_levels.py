@@ -384,9 +384,14 @@ def decorations(theme, level_id, look, g):
         for x, z, yaw, k in scatter(seed + 3, 18, 2.0, 7.0):
             put("Sphere", [[0.95, 0.85, 0.3, 1], [0.95, 0.5, 0.6, 1], [1, 1, 1, 1]][int(k * 3) % 3], (x, 0.08, z),
                 [0.18, 0.14, 0.18], shadows=False)
-        put(ground(size=300, cells=48), look["sea"], (0, -0.45, 0), 1, shadows=False, gloss=0.85, specular=0.7,
-            waves=0.06)
-        put(ground(size=70, cells=70, shoreRadius=look["shore"] + 3, drop=3, seed=5), look["sand"] + [1],
+        # The sand is flat (at -0.12, above the highest swell) out to its nearest coast
+        # less the fall's half-width; less one of its cells for the grid, the sea
+        # under it is always hidden, so it has no triangles there.
+        sand_shore = look["shore"] + 3
+        sea_hole = round(0.85 * sand_shore - 1.5 - 1.5, 1)
+        put(ground(size=300, cells=48, holeRadius=sea_hole), look["sea"], (0, -0.45, 0), 1, shadows=False,
+            gloss=0.85, specular=0.7, waves=0.06)
+        put(ground(size=70, cells=70, shoreRadius=sand_shore, drop=3, seed=5), look["sand"] + [1],
             (0, -0.12, 0), 1, shadows=False, gloss=0.1, specular=0.05)
     elif theme == "Beach":
         for i, (x, z, yaw, k) in enumerate(scatter(seed, 9, 10, 16)):
@@ -416,8 +421,14 @@ def decorations(theme, level_id, look, g):
             if z < -7:
                 continue
             put("Sphere", [0.97, 0.93, 0.86, 1], (x, 0.02, z), [0.25, 0.1, 0.2], shadows=False)  # shells
-        put(ground(size=300, cells=64), look["sea"], (0, -0.35, 0), 1, shadows=False, gloss=0.85, specular=0.75,
-            waves=0.12)
+        # The sand slab (top at y 0, above the highest swell) covers x -70..70 from its
+        # wavy edge (at most 1 past the shoreline) back to z 90: the sea under it,
+        # 3 inside those sides (a low camera in front of the edge cannot see under
+        # the slab that far), never shows, so it has no triangles there.
+        near, far = look["shoreline"] + 1 + 3, 90 - 3
+        put(ground(size=300, cells=64, holeRadius=round((far - near) / 2, 1),
+                   holeCentre=[0, round((far + near) / 2, 1)]),
+            look["sea"], (0, -0.35, 0), 1, shadows=False, gloss=0.85, specular=0.75, waves=0.12)
     elif theme == "Snowfield":
         for x, z, yaw, k in scatter(seed, 22, 9.5, 22):
             y = on_ground(g, x, z, 0.3)

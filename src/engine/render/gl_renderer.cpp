@@ -154,6 +154,7 @@ GlRenderer::~GlRenderer() {
   shadowMap_.release();
   casterBatch_.release();
   for (auto& b : litBatches_) b->release();
+  for (KeptView& k : keptViews_) k.release();
   glDeleteTextures(1, &whiteTex_);
   glDeleteTextures(1, &clearTex_);
   GLuint vaos[] = {particleVao_, uiVao_, skyVao_};
@@ -398,6 +399,7 @@ void GlRenderer::drawShadowCasters(glm::vec3 dir) {
   }
   shadowMapKept_ = true;
   ++stats_.shadowMapDraws;
+  ++shadowMapVersion_;
 
   shadowMap_.bindForDrawing();
   glDisable(GL_SCISSOR_TEST);
@@ -544,11 +546,19 @@ void GlRenderer::render(Engine& engine) {
   shadowMap_.bindForSampling(1);
 
   bool screenCleared = false;
-  for (Camera* cam : cameras_) {
+  for (KeptView& k : keptViews_) k.seen = k.drawn = k.kept = false;
+  for (std::size_t c = 0; c < cameras_.size(); ++c) {
+    Camera* cam = cameras_[c];
+    KeptView* keep = nullptr;
+    const bool kept = viewKeepOn_ && viewKept(c, keep);
+    if (kept) ++stats_.viewsKept;
     if (cam->targetTexture) {
-      if (!cam->targetTexture->bindFramebuffer()) continue;
-      currentTexture0_ = ~0u;  // bindFramebuffer may bind the colour texture
-      drawCamera(*cam, cam->targetTexture->height());
+      if (!kept) {
+        if (!cam->targetTexture->bindFramebuffer()) continue;
+        currentTexture0_ = ~0u;  // bindFramebuffer may bind the colour texture
+        drawCamera(*cam, cam->targetTexture->height());
+        if (keep) keep->holds = true;  // the texture itself keeps the image
+      }
     } else {
       screenBuffer_.bindForDrawing();
       if (!screenCleared) {
@@ -560,14 +570,41 @@ void GlRenderer::render(Engine& engine) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         screenCleared = true;
       }
-      drawCamera(*cam, screenSize_.y);
+      if (!kept) drawCamera(*cam, screenSize_.y);
+    }
+    if (keep) {
+      keep->drawn = !kept;
+      keep->kept = kept;
     }
     ++stats_.cameras;
   }
+  // Views of cameras gone from the frame free their copies.
+  keptViews_.erase(std::remove_if(keptViews_.begin(), keptViews_.end(),
+                                  [](KeptView& k) {
+                                    if (!k.seen) k.release();
+                                    return !k.seen;
+                                  }),
+                   keptViews_.end());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   if (screenCleared) {
     screenBuffer_.resolveToScreen();
+    // Kept screen views: this frame's image copied out, or last frame's copied
+    // back over what the resolve left there (before the UI goes on top).
+    for (KeptView& k : keptViews_) {
+      if (k.camera->targetTexture) continue;
+      if (k.drawn) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (k.makeCopy({k.rect.z, k.rect.w})) {
+          k.copyFromScreen();
+          k.holds = true;
+        }
+      } else if (k.kept) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        k.copyToScreen();
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -583,11 +620,161 @@ void GlRenderer::render(Engine& engine) {
   currentMesh_ = nullptr;
 }
 
-void GlRenderer::drawCamera(Camera& cam, int th) {
+glm::ivec4 GlRenderer::glViewRect(const Camera& cam, int th) const {
   const glm::vec4 r = cam.pixelRect();
   const int x = static_cast<int>(std::lround(r.x)), w = static_cast<int>(std::lround(r.z));
   const int h = static_cast<int>(std::lround(r.w));
   const int y = th - static_cast<int>(std::lround(r.y)) - h;  // GL counts rows from the bottom
+  return {x, y, w, h};
+}
+
+bool GlRenderer::viewKept(std::size_t index, KeptView*& keep) {
+  keep = nullptr;
+  Camera& cam = *cameras_[index];
+  // Only a view that clears all of itself is its own image: one drawn over what
+  // is already there would need that too.
+  if (cam.clear != CameraClear::Colour && cam.clear != CameraClear::Sky) return false;
+  glm::ivec4 rect(0);
+  if (!cam.targetTexture) {
+    if (windowSampleBuffers_ < 0) {
+      // The copies are plain blits from and to the window's framebuffer.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      GLint n = 0;
+      glGetIntegerv(GL_SAMPLE_BUFFERS, &n);
+      windowSampleBuffers_ = n;
+    }
+    if (windowSampleBuffers_ != 0) return false;
+    rect = glViewRect(cam, screenSize_.y);
+    if (rect.z <= 0 || rect.w <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.z > screenSize_.x ||
+        rect.y + rect.w > screenSize_.y)
+      return false;
+    // A later screen camera that draws into this view covers part of it after
+    // the copy would have been taken.
+    for (std::size_t j = index + 1; j < cameras_.size(); ++j) {
+      if (cameras_[j]->targetTexture) continue;
+      const glm::ivec4 o = glViewRect(*cameras_[j], screenSize_.y);
+      if (o.z > 0 && o.w > 0 && o.x < rect.x + rect.z && rect.x < o.x + o.z && o.y < rect.y + rect.w &&
+          rect.y < o.y + o.w)
+        return false;
+    }
+  }
+  auto found =
+      std::find_if(keptViews_.begin(), keptViews_.end(), [&](const KeptView& k) { return k.camera == &cam; });
+  if (found == keptViews_.end()) {
+    keptViews_.emplace_back();
+    found = keptViews_.end() - 1;
+    found->camera = &cam;
+  }
+  KeptView& k = *found;
+  k.seen = true;
+  if (!writeViewStamp(cam, viewStamp_)) {
+    k.holds = false;
+    return false;
+  }
+  keep = &k;
+  if (k.holds && (cam.targetTexture || (k.copyReady() && k.rect == rect)) && viewStamp_ == k.stamp)
+    return true;
+  k.stamp.swap(viewStamp_);
+  k.rect = rect;
+  k.holds = false;  // until this frame's image is taken
+  return false;
+}
+
+bool GlRenderer::writeViewStamp(Camera& cam, ViewStamp& s) {
+  s.clear();
+  const glm::mat4 vp = cam.viewProjection();
+  pickViewLights(cam, vp);
+  s.add(&cam);
+  s.add(vp);
+  s.add(cam.object().transform().position());
+  s.add(cam.clear);
+  s.add(cam.backgroundColour);
+  s.add(cam.cullingMask);
+  s.add(cam.pixelRect());
+  s.add(screenSize_);
+  s.add(samples_);
+  s.add(litJoinOn_);  // the same pixels either way, but a switched renderer draws anew
+  if (RenderTexture* t = cam.targetTexture.get()) {
+    s.add(t->width());
+    s.add(t->height());
+    s.add(t->framebufferName());
+  }
+  if (cam.clear == CameraClear::Sky && skyGradient_) {
+    s.add(skyGradient_->zenithColour);
+    s.add(skyGradient_->horizonColour);
+    s.add(skyGradient_->groundColour);
+  }
+  s.add(light_);
+  if (light_) {
+    s.add(light_->object().transform().forward());
+    s.add(light_->colour);
+    s.add(light_->intensity);
+    s.add(light_->ambientColour);
+    s.add(light_->shadowStrength);
+    s.add(light_->shadowSoftness);
+  }
+  s.add(shadowActive_);
+  if (shadowActive_) {
+    s.add(lightViewProjection_);
+    s.add(shadowTexelWorld_);
+    s.add(shadowMapVersion_);
+  }
+  s.add(viewLampCount_);
+  for (int i = 0; i < viewLampCount_; ++i) {
+    const PointLight& p = *viewLamps_[static_cast<std::size_t>(i)];
+    s.add(p.object().transform().position());
+    s.add(p.colour);
+    s.add(p.intensity);
+    s.add(p.range);
+  }
+  s.add(viewFog_);
+  if (viewFog_) {
+    s.add(skyGradient_->horizonColour);
+    s.add(skyGradient_->fogStart);
+    s.add(skyGradient_->fogEnd);
+  }
+  // Particles move every frame.
+  for (const ParticleBurst* b : bursts_)
+    if (cam.sees(b->object().layer) && !b->particles().empty()) return false;
+  const Frustum view = Frustum::of(vp);
+  for (const DrawItem& d : items_) {
+    // An outline's hull reaches past its object's sphere, and it is drawn unculled.
+    if (!cam.sees(d.layer) || (!d.outline && view.excludesSphere(d.centre, d.radius))) continue;
+    const Material& m = *d.material;
+    if (d.visible && m.waves > 0 && !m.unlit) return false;  // water swells with time
+    const Texture* t = m.texture.get();
+    if (t && t->isRenderTarget()) return false;  // drawn again this frame, maybe
+    s.add(d.mesh);
+    s.add(d.mesh->contentStamp());
+    s.add(d.litMesh);
+    s.add(d.litMesh->contentStamp());
+    s.add(d.material);
+    s.add(m.colour);
+    s.add(m.gloss);
+    s.add(m.specular);
+    s.add(m.unlit);
+    s.add(m.waves);
+    s.add(t);
+    if (t) {
+      s.add(t->contentVersion());
+      s.add(t->released());
+      s.add(t->wrap);
+    }
+    s.add(d.model);
+    s.add(d.receiveShadows);
+    s.add(d.visible);
+    s.add(d.outline);
+    if (d.outline) {
+      s.add(d.outline->colour);
+      s.add(d.outline->width);
+    }
+  }
+  return true;
+}
+
+void GlRenderer::drawCamera(Camera& cam, int th) {
+  const glm::ivec4 rect = glViewRect(cam, th);
+  const int x = rect.x, y = rect.y, w = rect.z, h = rect.w;
   if (w <= 0 || h <= 0) return;
   glViewport(x, y, w, h);
   glScissor(x, y, w, h);

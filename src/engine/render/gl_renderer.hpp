@@ -44,6 +44,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/shadow_fit.hpp"
 #include "engine/render/ui_draw_list.hpp"
+#include "engine/render/view_keep.hpp"
 
 namespace eng {
 
@@ -94,6 +95,10 @@ class GlRenderer : public Renderer {
   void setLitRunJoining(bool on) { litJoinOn_ = on; }
   // Times a joined lit draw's meshes were copied, over all of them.
   int litBatchBuilds() const;
+  // A camera that clears its whole view, shows nothing animated and draws the same
+  // inputs as last frame keeps last frame's image (RenderStats::viewsKept); on by
+  // default (off: every camera draws every frame).
+  void setViewKeeping(bool on) { viewKeepOn_ = on; }
 
  public:
   // One mesh draw of a frame, as gathered from the scenes.
@@ -142,6 +147,15 @@ class GlRenderer : public Renderer {
   // room for a moving view). Both in items_ (scene) order.
   void pickShadowCasters(glm::vec3 dir);
   void drawSky(Camera& camera);
+  // Whether cameras_[index] may show last frame's image: writes its stamp and
+  // compares it with the kept one. Null: draw it (and its KeptView, when it can
+  // be kept from now on, is returned through `keep`).
+  bool viewKept(std::size_t index, KeptView*& keep);
+  // The camera's view in GL's screen rows (x, y from the bottom, w, h), or w = 0.
+  glm::ivec4 glViewRect(const Camera& camera, int targetHeight) const;
+  // Every input of the camera's draw into `stamp`; false when the view shows
+  // something that moves on its own (water, particles, a render texture).
+  bool writeViewStamp(Camera& camera, ViewStamp& stamp);
   // targetHeight: rows of the target, to turn the top-left viewport into GL's.
   void drawCamera(Camera& camera, int targetHeight);
   void drawItemsLit(Camera& camera, const glm::mat4& viewProjection, bool transparent);
@@ -275,6 +289,12 @@ class GlRenderer : public Renderer {
   glm::mat4 keptLightViewProjection_{1.0f};
   std::vector<KeptCaster> keptCasters_;
   UiDrawList fpsList_;
+  // Kept views, one per camera that could be kept last frame or this one.
+  std::vector<KeptView> keptViews_;
+  ViewStamp viewStamp_;  // this frame's stamp of the camera being looked at
+  bool viewKeepOn_ = true;
+  int windowSampleBuffers_ = -1;        // of the window's framebuffer; -1 not asked yet
+  std::uint64_t shadowMapVersion_ = 0;  // counts the shadow map's redraws
 
   // Bound-state cache to skip redundant changes.
   unsigned currentProgram_ = 0;

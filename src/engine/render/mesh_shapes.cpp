@@ -244,7 +244,8 @@ float groundHeight(const GroundShape& s, float x, float z) {
 std::shared_ptr<Mesh> makeGround(const GroundShape& s, std::string* error) {
   if (!(s.size > 0) || !std::isfinite(s.size)) return fail(error, "a ground size must be above 0"), nullptr;
   if (s.cells < 1 || s.cells > 512) return fail(error, "ground cells must be 1 to 512"), nullptr;
-  for (float v : {s.amplitude, s.frequency, s.flatRadius, s.shoreRadius, s.drop})
+  for (float v : {s.amplitude, s.frequency, s.flatRadius, s.shoreRadius, s.drop, s.holeRadius, s.holeCentre.x,
+                  s.holeCentre.y})
     if (!std::isfinite(v)) return fail(error, "ground values must be finite"), nullptr;
   auto m = std::make_shared<Mesh>();
   const int n = s.cells;
@@ -264,6 +265,13 @@ std::shared_ptr<Mesh> makeGround(const GroundShape& s, std::string* error) {
   for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(n); ++r)
     for (std::uint32_t c = 0; c < static_cast<std::uint32_t>(n); ++c) {
       const std::uint32_t a = r * row + c, b = a + 1, d = a + row, e = d + 1;
+      if (s.holeRadius > 0) {
+        const auto inHole = [&](std::uint32_t i) {
+          const glm::vec2 p(m->vertices[i].position.x, m->vertices[i].position.z);
+          return glm::length(p - s.holeCentre) <= s.holeRadius;
+        };
+        if (inHole(a) && inHole(b) && inHole(d) && inHole(e)) continue;
+      }
       orientedTri(*m, a, b, e);
       orientedTri(*m, a, e, d);
     }

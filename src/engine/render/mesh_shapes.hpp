@@ -43,6 +43,11 @@ struct GroundShape {
   float shoreRadius = 0.0f;  // 0: no shore
   float drop = 0.0f;
   std::uint32_t seed = 1;
+  // Cells whose corners all lie within holeRadius of holeCentre (x, z) are left
+  // out: a sea has no triangles under an island that always covers them (with
+  // multisampling, a CPU rasterizer shades every covered pixel, hidden or not).
+  float holeRadius = 0.0f;
+  glm::vec2 holeCentre{0.0f};
 };
 
 // The meshes; null, with the reason in `error`, when the values cannot make one.

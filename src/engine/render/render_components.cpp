@@ -73,7 +73,8 @@ std::shared_ptr<Mesh> readMeshRecipe(const nlohmann::json& value, FieldReader& r
     if (reader.errors() == before) made = makeExtrusion(shape, &why);
   } else if (kind == "ground") {
     reader.checkKeys(v,
-                     {"size", "cells", "amplitude", "frequency", "flatRadius", "shoreRadius", "drop", "seed"},
+                     {"size", "cells", "amplitude", "frequency", "flatRadius", "shoreRadius", "drop", "seed",
+                      "holeRadius", "holeCentre"},
                      "ground");
     GroundShape shape;
     readKey(v, "size", shape.size, reader);
@@ -82,6 +83,8 @@ std::shared_ptr<Mesh> readMeshRecipe(const nlohmann::json& value, FieldReader& r
     readKey(v, "frequency", shape.frequency, reader);
     readKey(v, "flatRadius", shape.flatRadius, reader);
     readKey(v, "shoreRadius", shape.shoreRadius, reader);
+    readKey(v, "holeRadius", shape.holeRadius, reader);
+    readKey(v, "holeCentre", shape.holeCentre, reader);
     readKey(v, "drop", shape.drop, reader);
     readKey(v, "seed", shape.seed, reader);
     if (reader.errors() == before) made = makeGround(shape, &why);

@@ -31,6 +31,7 @@ struct RenderStats {
   int shadowCastersDrawn = 0;   // of them, those whose shadow can reach a camera's view
   int shadowMapDraws = 0;       // 1 when the shadow map was drawn, 0 when last frame's was kept
   int particles = 0;
+  int viewsKept = 0;  // cameras that showed last frame's image instead of drawing
   int uiBatches = 0;
 };
 

@@ -105,6 +105,34 @@ TEST(MeshShapes, GroundIsFlatInTheMiddleDropsAtTheShoreAndRepeatsWithItsSeed) {
   EXPECT_GT(differs, static_cast<int>(a->vertices.size()) / 4);
 }
 
+TEST(MeshShapes, AGroundsHoleLeavesOutOnlyTheCellsWhollyInsideIt) {
+  // 10 x 10 cells of one unit around the origin: grid points lie on whole numbers.
+  eng::GroundShape g;
+  g.size = 10;
+  g.cells = 10;
+  const auto whole = eng::makeGround(g);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_EQ(whole->indices.size(), 10u * 10u * 6u);
+  struct Case {
+    float radius;
+    glm::vec2 centre;
+    std::size_t cellsLeftOut;
+  };
+  // 1.5 holds the 3 x 3 points around its centre (the four cells between them);
+  // 1.0 no whole cell (a corner of each lies at sqrt 2); 2.3 the 5 x 5 block less
+  // the corner cells that reach (2, 2), with 12 cells wholly inside it; at the
+  // grid's edge only the part on the grid counts.
+  for (const Case c : {Case{1.5f, {0, 0}, 4}, Case{1.0f, {0, 0}, 0}, Case{2.3f, {0, 0}, 12},
+                       Case{1.5f, {3, -2}, 4}, Case{1.5f, {5, 5}, 1}, Case{100.0f, {0, 0}, 100}}) {
+    g.holeRadius = c.radius;
+    g.holeCentre = c.centre;
+    const auto holed = eng::makeGround(g);
+    ASSERT_NE(holed, nullptr) << c.radius;
+    EXPECT_EQ(holed->vertices.size(), whole->vertices.size()) << "the grid stays: " << c.radius;
+    EXPECT_EQ(holed->indices.size(), (100u - c.cellsLeftOut) * 6u) << c.radius;
+  }
+}
+
 TEST(MeshShapes, ValuesThatMakeNoMeshAreRefusedWithTheReason) {
   struct Case {
     const char* name;

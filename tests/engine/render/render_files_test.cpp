@@ -64,6 +64,14 @@ TEST_F(RenderFiles, AMeshRecipeMakesItsMeshOnceAndWritesBackAsItWasRead) {
   auto c = read("MeshRenderer",
                 nlohmann::json::parse(R"({"mesh": {"extrusion": {"outline": [[0, 0], [1, 0], [0, 1]]}}})"));
   EXPECT_NE(dynamic_cast<eng::MeshRenderer*>(c.get())->mesh, ra->mesh);
+  // A ground's hole is read: the sea under an island has no cells there.
+  auto sea =
+      read("MeshRenderer", nlohmann::json::parse(R"({"mesh": {"ground": {"size": 10, "cells": 10}}})"));
+  auto holed =
+      read("MeshRenderer",
+           nlohmann::json::parse(R"({"mesh": {"ground": {"size": 10, "cells": 10, "holeRadius": 1.5}}})"));
+  EXPECT_EQ(dynamic_cast<eng::MeshRenderer*>(sea.get())->mesh->indices.size(), 600u);
+  EXPECT_EQ(dynamic_cast<eng::MeshRenderer*>(holed.get())->mesh->indices.size(), 576u);
 }
 
 TEST_F(RenderFiles, CameraFieldsIncludingEnumsAndTheViewport) {
