@@ -34,6 +34,7 @@ class KeptDrawOrderTest : public GlFixture {
     ASSERT_NE(r, nullptr);
     renderer = r.get();
     renderer->setLitRunJoining(false);  // one call per run: a split run shows in the count
+    renderer->setViewKeeping(false);    // the frame after a change must draw, not reuse its image
     eng::Renderer::install(engine, std::move(r));
   }
 
