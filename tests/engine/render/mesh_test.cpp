@@ -71,7 +71,9 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
       EXPECT_LT(c.indices.size() * 2, m->indices.size() + 1) << "at least halves the triangles";
       EXPECT_LT(glm::length(c.boundsMax() - m->boundsMax()), 2e-2f);
       EXPECT_LT(glm::length(c.boundsMin() - m->boundsMin()), 2e-2f);
-      if (c.coarser) EXPECT_LT(c.coarserBelowPixels, m->coarserBelowPixels) << "smaller still for the next";
+      if (c.coarser) {
+        EXPECT_LT(c.coarserBelowPixels, m->coarserBelowPixels) << "smaller still for the next";
+      }
       EXPECT_GT(m->coarserBelowPixels, 0.0f);
     }
     EXPECT_EQ(copies, k.copies);
