@@ -220,34 +220,57 @@ std::shared_ptr<Mesh> Mesh::makePrimitive(PrimitiveShape shape) {
 
 namespace {
 
-// The coarser copies of a shared primitive, finest first: below 8 pixels of
-// bounding radius half the segments, below 4 a quarter. The finest level's edges
-// then stay within a fifth of a pixel of the full mesh's.
-constexpr float kCoarserBelowPixels[] = {8.0f, 4.0f};
+// The coarser copies of a shared primitive, finest first, by the bounding
+// radius on screen below which each is drawn. Every level's outline stays
+// within about a quarter of a pixel of the round shape's (a circle of radius r
+// drawn with n segments is off by r(1 - cos(pi / n)), and the radius here is
+// measured across the screen's width, about 1.8 times the true one at 16:9).
+// The first level starts just below the size of the smallest objects of an
+// ordinary close view (10 px), so those keep their full mesh.
+struct CoarserLevel {
+  float belowPixels;
+  int segments;     // around the shape (full mesh: 32)
+  int rows;         // sphere and torus rows (full: 16)
+  int capRows;      // rows of each capsule cap (full: 8)
+  int cornerSteps;  // rounded box corner steps (full: 4); 0: a plain box
+};
+constexpr std::array<CoarserLevel, 3> kCoarserLevels{{
+    {9.5f, 16, 8, 4, 2},
+    {6.5f, 8, 4, 2, 1},
+    {3.5f, 8, 4, 2, 0},
+}};
 
-// Level 1 or 2 of `shape`; null for shapes that are already few triangles.
+// Level 1.. of `shape`; null for shapes that are already few triangles.
 std::shared_ptr<Mesh> makeCoarser(PrimitiveShape shape, int level) {
+  const CoarserLevel& l = kCoarserLevels[static_cast<std::size_t>(level - 1)];
+  // Past the quarter level only the rounded box goes on (to a plain box): the
+  // round shapes are a few dozen triangles there, and fewer segments would lose
+  // the points where they reach their bounds, so they would shrink on screen.
+  if (l.cornerSteps == 0 && shape != PrimitiveShape::RoundedBox) return nullptr;
   auto m = std::make_shared<Mesh>();
   m->name = std::string(primitiveShapeName(shape)) + " (coarser " + std::to_string(level) + ")";
-  const int div = level == 1 ? 2 : 4;
   switch (shape) {
     case PrimitiveShape::Sphere:
-      makeSphere(*m, 32 / div, 16 / div);
+      makeSphere(*m, l.segments, l.rows);
       break;
     case PrimitiveShape::Cylinder:
-      makeCylinder(*m, 0.5f, 32 / div);
+      makeCylinder(*m, 0.5f, l.segments);
       break;
     case PrimitiveShape::Cone:
-      makeCylinder(*m, 0.0f, 32 / div);
+      makeCylinder(*m, 0.0f, l.segments);
       break;
     case PrimitiveShape::Torus:
-      makeTorus(*m, 32 / div, 16 / div);
+      makeTorus(*m, l.segments, l.rows);
       break;
     case PrimitiveShape::Capsule:
-      makeCapsule(*m, 32 / div, 8 / div);
+      makeCapsule(*m, l.segments, l.capRows);
       break;
     case PrimitiveShape::RoundedBox:
-      makeRoundedBox(*m, 0.1f, 4 / div);
+      // At a few pixels the rounded edges are narrower than a pixel.
+      if (l.cornerSteps == 0)
+        makeBox(*m);
+      else
+        makeRoundedBox(*m, 0.1f, l.cornerSteps);
       break;
     case PrimitiveShape::Box:
     case PrimitiveShape::Plane:
@@ -265,11 +288,11 @@ std::shared_ptr<Mesh> Mesh::primitive(PrimitiveShape shape) {
   if (!slot) {
     slot = makePrimitive(shape);
     Mesh* finer = slot.get();
-    for (int level = 1; level <= 2; ++level) {
+    for (int level = 1; level <= static_cast<int>(kCoarserLevels.size()); ++level) {
       auto c = makeCoarser(shape, level);
       if (!c) break;
       finer->coarser = c;
-      finer->coarserBelowPixels = kCoarserBelowPixels[level - 1];
+      finer->coarserBelowPixels = kCoarserLevels[static_cast<std::size_t>(level - 1)].belowPixels;
       finer = c.get();
     }
   }

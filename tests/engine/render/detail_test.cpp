@@ -2,6 +2,7 @@
 // batch like any other mesh, that the shadow pass and outlines keep the full
 // mesh, and that a coarser sphere covers nearly the pixels the full one does.
 #include <cstdlib>
+#include <vector>
 
 #include "engine/render/outline.hpp"
 #include "gl_fixture.hpp"
@@ -10,8 +11,10 @@ namespace render_test {
 namespace {
 
 // The fixture's camera (field of view 50, 120 rows) sees a unit sphere's bounding
-// sphere (radius 0.87) at about 11 px radius from 10 units and 5.6 px from 20.
-constexpr float kNear = 10.0f, kFar = 20.0f, kVeryFar = 40.0f;
+// sphere (radius 0.87) at about 11 px radius from 10 units, 8.1 px from 13.5,
+// 5.6 px from 20 and 2.8 px from 40: full detail, then the sphere's two coarser
+// levels (the last one for the farthest two).
+constexpr float kNear = 10.0f, kMiddle = 13.5f, kFar = 20.0f, kVeryFar = 40.0f;
 
 class DetailTest : public GlFixture {
  protected:
@@ -39,26 +42,31 @@ class DetailTest : public GlFixture {
 TEST_F(DetailTest, ObjectsSmallOnScreenDrawCoarserAndStillBatchByMesh) {
   struct Case {
     const char* name;
-    float distances[3];
+    std::vector<float> distances;
     int draws;    // lit pass draw calls (one per mesh of the chain in use)
     int coarser;  // objects drawn coarser
   };
   const Case cases[] = {
       {"all near: full detail, one draw", {kNear, kNear, kNear}, 1, 0},
       {"all far: one coarser draw", {kFar, kFar, kFar}, 1, 3},
+      {"all very far: one draw of the coarsest", {kVeryFar, kVeryFar, kVeryFar}, 1, 3},
       {"near and far: one draw per level", {kNear, kFar, kFar}, 2, 2},
-      {"three levels", {kNear, kFar, kVeryFar}, 3, 2},
+      {"three levels", {kNear, kMiddle, kFar}, 3, 2},
+      {"every level, mixed", {kVeryFar, kNear, kMiddle, kFar, kVeryFar, kMiddle, kFar, kNear}, 3, 6},
   };
   addCamera({0, 0, 0}, {0, 0, 1});
   auto mat = white();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<eng::SceneObject*> made;
-    for (int i = 0; i < 3; ++i)
-      made.push_back(sphereAt(c.distances[i], static_cast<float>(i - 1) * 0.2f * c.distances[i], mat));
+    for (std::size_t i = 0; i < c.distances.size(); ++i) {
+      const float across = (static_cast<float>(i % 4) - 1.5f) * 0.2f, up = i < 4 ? -0.1f : 0.1f;
+      made.push_back(sphereAt(c.distances[i], across * c.distances[i], mat));
+      made.back()->transform().setPosition({across * c.distances[i], up * c.distances[i], c.distances[i]});
+    }
     frame();
     const eng::RenderStats& s = renderer->stats();
-    EXPECT_EQ(s.objectsDrawn, 3);
+    EXPECT_EQ(s.objectsDrawn, static_cast<int>(c.distances.size()));
     EXPECT_EQ(s.coarserObjectsDrawn, c.coarser);
     EXPECT_EQ(s.drawCalls, c.draws);
     for (auto* o : made) engine.destroy(o);
@@ -99,7 +107,10 @@ TEST_F(DetailTest, ACoarserSphereCoversNearlyThePixelsOfTheFullOneAndANearOneExa
     float distance;
     bool exact;
   };
-  const Case cases[] = {{"near: full detail", kNear, true}, {"far: coarser", kFar, false}};
+  const Case cases[] = {{"near: full detail", kNear, true},
+                        {"middle: the first coarser copy", kMiddle, false},
+                        {"far: coarser", kFar, false},
+                        {"very far: the coarsest", kVeryFar, false}};
   addCamera({0, 0, 0}, {0, 0, 1});
   addLight({50, 30, 0}, false);
   auto mat = white();

@@ -58,7 +58,7 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
       {eng::PrimitiveShape::Box, 0},     {eng::PrimitiveShape::Plane, 0},
       {eng::PrimitiveShape::Sphere, 2},  {eng::PrimitiveShape::Cylinder, 2},
       {eng::PrimitiveShape::Cone, 2},    {eng::PrimitiveShape::Torus, 2},
-      {eng::PrimitiveShape::Capsule, 2}, {eng::PrimitiveShape::RoundedBox, 2},
+      {eng::PrimitiveShape::Capsule, 2}, {eng::PrimitiveShape::RoundedBox, 3},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(eng::primitiveShapeName(k.shape)));
@@ -71,7 +71,9 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
       EXPECT_LT(c.indices.size() * 2, m->indices.size() + 1) << "at least halves the triangles";
       EXPECT_LT(glm::length(c.boundsMax() - m->boundsMax()), 2e-2f);
       EXPECT_LT(glm::length(c.boundsMin() - m->boundsMin()), 2e-2f);
-      if (c.coarser) EXPECT_LT(c.coarserBelowPixels, m->coarserBelowPixels) << "smaller still for the next";
+      if (c.coarser) {
+        EXPECT_LT(c.coarserBelowPixels, m->coarserBelowPixels) << "smaller still for the next";
+      }
       EXPECT_GT(m->coarserBelowPixels, 0.0f);
     }
     EXPECT_EQ(copies, k.copies);
@@ -84,7 +86,18 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
     }
     EXPECT_EQ(shared->forScreenRadius(first), shared.get()) << "at the threshold: still the finest";
     EXPECT_EQ(shared->forScreenRadius(first - 0.01f), shared->coarser.get());
-    EXPECT_EQ(shared->forScreenRadius(0.0f), shared->coarser->coarser.get());
+    const eng::Mesh* coarsest = shared.get();
+    while (coarsest->coarser) coarsest = coarsest->coarser.get();
+    EXPECT_EQ(shared->forScreenRadius(0.0f), coarsest);
+    // Each level in its own band: just above a threshold the finer mesh, just below the coarser.
+    for (const eng::Mesh* m = shared.get(); m->coarser; m = m->coarser.get()) {
+      EXPECT_EQ(shared->forScreenRadius(m->coarserBelowPixels), m) << m->name;
+      EXPECT_EQ(shared->forScreenRadius(m->coarserBelowPixels - 0.01f), m->coarser.get()) << m->name;
+    }
+    // The smallest objects of a close view (about 10 px) keep their full mesh.
+    EXPECT_EQ(shared->forScreenRadius(9.9f), shared.get());
+    // Far objects end at a few dozen triangles.
+    EXPECT_LE(coarsest->indices.size() / 3, 64u) << coarsest->name;
     // A fresh copy (for editing its vertices) has none: an edited mesh has no coarser twin.
     EXPECT_FALSE(eng::Mesh::makePrimitive(k.shape)->coarser);
   }
