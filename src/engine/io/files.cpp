@@ -182,6 +182,16 @@ bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid),
 
 unsigned nextWriteSequence() { return writeSequence.load(); }
 
+void AtomicWriter::prepare(const fs::path& p) {
+  if (isOpen()) return;
+  if (target_.native() != p.native()) {
+    target_ = p;
+    folder_ = p.has_parent_path() ? p.parent_path() : fs::path();
+  }
+  // open() builds "<name>.<pid>.<n>.tmp" in it: room for the longest tail.
+  temporary_.reserve(p.native().size() + 48);
+}
+
 bool AtomicWriter::open(const fs::path& p) {
   if (isOpen()) return false;
   problem_.clear();

@@ -116,6 +116,9 @@ class AtomicWriter {
   // Creates missing parent folders and the temporary "<name>.<pid>.<n>.tmp" (never
   // through a link). False when either fails, or when already open.
   bool open(const fs::path& p);
+  // Keeps the names for `p` ready without touching the disk, so that the first
+  // write to it allocates nothing (a writer readied before the frames that save).
+  void prepare(const fs::path& p);
   bool append(std::string_view bytes);
   // Flushes what was appended so far to disk; commit() does it too. Lets a caller
   // do the slow part first and still decide between commit() and abort().

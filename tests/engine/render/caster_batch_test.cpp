@@ -39,12 +39,9 @@ class CasterBatchTest : public GlFixture {
 
   // The picture of a new renderer that draws the shadow pass one call per mesh.
   std::vector<std::uint8_t> perMeshPicture() {
-    eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
-    auto r = eng::GlRenderer::create(window->drawableSize());
-    EXPECT_NE(r, nullptr);
-    renderer = r.get();
+    EXPECT_TRUE(installFreshRenderer());
+    if (!renderer) return {};
     renderer->setShadowCasterBatch(false);
-    eng::Renderer::install(engine, std::move(r));
     frame();
     EXPECT_EQ(renderer->stats().shadowMapDraws, 1);
     perMeshShadowDraws = renderer->stats().shadowDrawCalls;

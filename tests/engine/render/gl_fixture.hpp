@@ -35,10 +35,7 @@ class GlFixture : public ::testing::Test {
     eng::log::setEcho(false);
     window = eng::Window::open(eng::WindowOptions::offscreen(kWidth, kHeight));
     ASSERT_NE(window, nullptr) << "the offscreen video driver did not give a GL ES context";
-    auto r = eng::GlRenderer::create(window->drawableSize());
-    ASSERT_NE(r, nullptr);
-    renderer = r.get();
-    eng::Renderer::install(engine, std::move(r));
+    ASSERT_TRUE(installFreshRenderer());
     engine.registerScene("Test", [](eng::Engine&, eng::Scene&) { return true; });
     ASSERT_TRUE(engine.loadSceneNow("Test"));
   }
@@ -47,6 +44,17 @@ class GlFixture : public ::testing::Test {
     // GL objects go before the context: drop the renderer, then the window.
     if (renderer) eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
     renderer = nullptr;
+  }
+
+  // A new renderer on the same window in place of the current one, whose GL
+  // objects go first; false if none could be made.
+  bool installFreshRenderer() {
+    eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
+    auto r = eng::GlRenderer::create(window->drawableSize());
+    renderer = r.get();
+    if (!r) return false;
+    eng::Renderer::install(engine, std::move(r));
+    return true;
   }
 
   eng::Camera* addCamera(glm::vec3 position, glm::vec3 lookAt, glm::vec4 background = {0, 0, 0, 1}) {

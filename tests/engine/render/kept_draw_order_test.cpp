@@ -29,13 +29,9 @@ class KeptDrawOrderTest : public GlFixture {
 
   // A fresh renderer on the same window, with what the fixture's had switched.
   void freshRenderer() {
-    eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
-    auto r = eng::GlRenderer::create(window->drawableSize());
-    ASSERT_NE(r, nullptr);
-    renderer = r.get();
+    ASSERT_TRUE(installFreshRenderer());
     renderer->setLitRunJoining(false);  // one call per run: a split run shows in the count
     renderer->setViewKeeping(false);    // the frame after a change must draw, not reuse its image
-    eng::Renderer::install(engine, std::move(r));
   }
 
   eng::MeshRenderer& mr(int i) {

@@ -28,11 +28,8 @@ class ShadowReuseTest : public GlFixture {
 
   // The picture a renderer with no map of its own draws of the scene as it is.
   std::vector<std::uint8_t> freshPicture() {
-    eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
-    auto r = eng::GlRenderer::create(window->drawableSize());
-    EXPECT_NE(r, nullptr);
-    renderer = r.get();
-    eng::Renderer::install(engine, std::move(r));
+    EXPECT_TRUE(installFreshRenderer());
+    if (!renderer) return {};
     frame();
     EXPECT_EQ(renderer->stats().shadowMapDraws, 1);
     return pixels;

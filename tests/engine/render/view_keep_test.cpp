@@ -55,11 +55,8 @@ class ViewKeepTest : public GlFixture {
   // The picture a renderer with nothing kept draws of the scene as it is; that
   // renderer draws the frames after it.
   std::vector<std::uint8_t> freshPicture() {
-    eng::Renderer::install(engine, std::make_unique<eng::NullRenderer>());
-    auto r = eng::GlRenderer::create(window->drawableSize());
-    EXPECT_NE(r, nullptr);
-    renderer = r.get();
-    eng::Renderer::install(engine, std::move(r));
+    EXPECT_TRUE(installFreshRenderer());
+    if (!renderer) return {};
     frame();
     EXPECT_EQ(renderer->stats().viewsKept, 0) << "a new renderer has nothing kept";
     return pixels;

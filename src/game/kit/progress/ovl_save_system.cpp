@@ -279,6 +279,20 @@ class SaveWrites {
     wake_.notify_one();
   }
 
+  // Readies the next write to `path` so that it allocates nothing: both buffers
+  // know the path and have room, the helper runs and its writer has its names.
+  // Done when the save file is read, long before a frame saves in the background.
+  void warm(const fs::path& path) {
+    const std::lock_guard lock(guard_);
+    if (queued_ || written_ != asked_) return;  // the helper is using them: the write readies itself
+    for (Job* job : {&waiting_, &writing_}) {
+      if (job->path != path) job->path = path;
+      if (job->text.capacity() < kWarmText) job->text.reserve(kWarmText);
+    }
+    writer_.prepare(path);
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  }
+
   // Waits until every write asked for so far is done (written or failed).
   void finish() {
     std::unique_lock lock(guard_);
@@ -297,6 +311,8 @@ class SaveWrites {
   }
 
  private:
+  static constexpr std::size_t kWarmText = 8192;  // a record is a few hundred bytes
+
   struct Job {
     fs::path path;
     std::string text;
@@ -459,6 +475,8 @@ void OVL_SaveSystem::LoadProgress() {
   untouchedFiles().erase(path);
   // Temporary files left by saves of earlier runs that never reached their rename.
   eng::files::removeStaleTemporaries(path);
+  // The first background save (the first level's end) then allocates nothing.
+  saveWrites().warm(path);
 
   const eng::files::FileRead read = readSaveFile(path);
   if (read.failure == eng::files::ReadFailure::Missing) {

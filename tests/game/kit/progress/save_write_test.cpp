@@ -243,6 +243,24 @@ TEST_F(SaveWrite, BackgroundSavesAllocateNothingOnceTheRecordHasBeenSaved) {
   expectWrittenAsAFreshDocument(dir.path());
 }
 
+TEST_F(SaveWrite, TheFirstBackgroundSaveAfterALoadAllocatesNothing) {
+  // As at start: the file is read (a missing one is created by a save on the frame).
+  OVL_SaveSystem::LoadProgress();
+  *SaveData::Instance = record(0.6f, 0.4f, 8, 300, 2, {PlayerData(true), PlayerData(false)});
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
+#if PS_COUNT_ALLOCATIONS
+  const long before = gAllocations.load();
+#endif
+  // The first level's end: its save goes to the helper, which has not written yet.
+  ++SaveData::Instance->Level;
+  ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+  OVL_SaveSystem::FinishSaves();
+#if PS_COUNT_ALLOCATIONS
+  EXPECT_EQ(gAllocations.load() - before, 0);
+#endif
+  expectWrittenAsAFreshDocument(dir.path());
+}
+
 constexpr const char* kShutdownFolderVariable = "PS_SAVE_SHUTDOWN_TEST_FOLDER";
 
 // Run in a process of its own: saves in a row, then the program ends at once
