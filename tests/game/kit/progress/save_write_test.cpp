@@ -49,6 +49,18 @@ struct SaveWrite : ::testing::Test {
               OVL_SaveSystem::HashGenerator(OVL_SaveSystem::Serialize(live.SaveObjectCreator())));
     EXPECT_EQ(textAt(folder), OVL_SaveSystem::Serialize(live));
   }
+  // Heap allocations made by `work` (none counted under the sanitizers).
+  template <class Work>
+  static long allocationsDuring(Work&& work) {
+#if PS_COUNT_ALLOCATIONS
+    const long before = gAllocations.load();
+    work();
+    return gAllocations.load() - before;
+#else
+    work();
+    return 0;
+#endif
+  }
   testing_support::TempDir dir;
 };
 
@@ -117,20 +129,17 @@ TEST_F(SaveWrite, SavesFollowTheDataFolderWhenItChangesOrIsRemoved) {
 TEST_F(SaveWrite, ALevelEndSaveAllocatesNothingOnceTheRecordHasBeenSaved) {
   *SaveData::Instance = record(0.6f, 0.4f, 8, 300, 2, {PlayerData(true), PlayerData(false)});
   ASSERT_TRUE(OVL_SaveSystem::SaveProgress());  // the start-up save
-#if PS_COUNT_ALLOCATIONS
-  const long before = gAllocations.load();
-#endif
-  for (int level = 0; level < 4; ++level) {
-    SaveData& r = *SaveData::Instance;
-    ++r.Level;
-    ++r.LevelDisplay;
-    r.Coins += 25;
-    r.PlayersData[1].isUnlocked = level % 2 == 0;
-    ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
-  }
-#if PS_COUNT_ALLOCATIONS
-  EXPECT_EQ(gAllocations.load() - before, 0);
-#endif
+  EXPECT_EQ(allocationsDuring([] {
+              for (int level = 0; level < 4; ++level) {
+                SaveData& r = *SaveData::Instance;
+                ++r.Level;
+                ++r.LevelDisplay;
+                r.Coins += 25;
+                r.PlayersData[1].isUnlocked = level % 2 == 0;
+                EXPECT_TRUE(OVL_SaveSystem::SaveProgress());
+              }
+            }),
+            0);
   expectWrittenAsAFreshDocument(dir.path());
   EXPECT_EQ(SaveData::Instance->Level, 12);
 }
@@ -228,18 +237,15 @@ TEST_F(SaveWrite, BackgroundSavesAllocateNothingOnceTheRecordHasBeenSaved) {
     ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
     OVL_SaveSystem::FinishSaves();
   }
-#if PS_COUNT_ALLOCATIONS
-  const long before = gAllocations.load();
-#endif
-  for (int level = 0; level < 4; ++level) {
-    ++SaveData::Instance->Level;
-    SaveData::Instance->Coins += 25;
-    ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
-    OVL_SaveSystem::FinishSaves();
-  }
-#if PS_COUNT_ALLOCATIONS
-  EXPECT_EQ(gAllocations.load() - before, 0);
-#endif
+  EXPECT_EQ(allocationsDuring([] {
+              for (int level = 0; level < 4; ++level) {
+                ++SaveData::Instance->Level;
+                SaveData::Instance->Coins += 25;
+                EXPECT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+                OVL_SaveSystem::FinishSaves();
+              }
+            }),
+            0);
   expectWrittenAsAFreshDocument(dir.path());
 }
 
@@ -248,16 +254,13 @@ TEST_F(SaveWrite, TheFirstBackgroundSaveAfterALoadAllocatesNothing) {
   OVL_SaveSystem::LoadProgress();
   *SaveData::Instance = record(0.6f, 0.4f, 8, 300, 2, {PlayerData(true), PlayerData(false)});
   ASSERT_TRUE(OVL_SaveSystem::SaveProgress());
-#if PS_COUNT_ALLOCATIONS
-  const long before = gAllocations.load();
-#endif
   // The first level's end: its save goes to the helper, which has not written yet.
-  ++SaveData::Instance->Level;
-  ASSERT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
-  OVL_SaveSystem::FinishSaves();
-#if PS_COUNT_ALLOCATIONS
-  EXPECT_EQ(gAllocations.load() - before, 0);
-#endif
+  EXPECT_EQ(allocationsDuring([] {
+              ++SaveData::Instance->Level;
+              EXPECT_TRUE(OVL_SaveSystem::SaveProgressInBackground());
+              OVL_SaveSystem::FinishSaves();
+            }),
+            0);
   expectWrittenAsAFreshDocument(dir.path());
 }
 
