@@ -74,9 +74,10 @@ struct BinaryRun {
 };
 
 BinaryRun runShowcase(const testing_support::TempDir& dir, const std::vector<int>& frames,
-                      const std::string& script = "") {
+                      const std::string& script = "", bool fixedStep = false) {
   std::vector<std::string> args = {"--scene", "Showcase", "--strict", "--frames",
                                    std::to_string(*std::max_element(frames.begin(), frames.end()))};
+  if (fixedStep) args.push_back("--fixed-step");
   for (int f : frames)
     args.insert(args.end(), {"--screenshot", std::to_string(f) + ":" +
                                                  (dir / ("shot" + std::to_string(f) + ".png")).string()});
@@ -132,7 +133,9 @@ const glm::ivec3 kSky = bytes({0.53f, 0.76f, 0.92f, 1});
 TEST(ShowcaseBinary, ShowsEveryPartAtItsPlace) {
   testing_support::TempDir dir;
   const std::vector<int> frames = {10, 25, 40, 55, 70, 85, 100};
-  const BinaryRun run = runShowcase(dir, frames);
+  // Frames of 1/60 s each: where the replayed bursts fall does not depend on how
+  // fast a loaded machine runs the frames.
+  const BinaryRun run = runShowcase(dir, frames, "", true);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_EQ(run.shots.size(), frames.size()) << run.output;
   const Shot& s = run.shots[2];
@@ -141,8 +144,7 @@ TEST(ShowcaseBinary, ShowsEveryPartAtItsPlace) {
 
   EXPECT_TRUE(near(s.at(4, 4), kSky, 3)) << "clear colour in the corner: " << str(s.at(4, 4));
   // The lit cylinder. A burst falls past its patch for a frame or two of each
-  // replay, and which shot that is depends on how fast the process starts, so it
-  // must show in all shots but two.
+  // replay, so it must show in all shots but two.
   const auto litGreen = [](glm::ivec3 p) { return p.g > 150 && p.g > p.r + 60 && p.g > p.b + 60; };
   std::size_t litShots = 0;
   for (const Shot& shot : run.shots)

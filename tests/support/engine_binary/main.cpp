@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> screenshots;
   // The game binary's options that concern the engine alone, with the same meaning.
   app.add_flag("--headless", o.headless, "null renderer, dummy audio, no window, fixed step of 1/60 s");
+  app.add_flag("--fixed-step", o.fixedStep,
+               "with a window too, every frame is 1/60 s of game time, unpaced (repeatable screenshots)");
   app.add_option("--frames", frames, "quit after N frames")->check(CLI::NonNegativeNumber);
   app.add_option("--script", o.script, "replay timed input events from a JSON file");
   app.add_option("--screenshot", screenshots, "write a PNG of that frame (FRAME:PATH, repeatable)")
