@@ -593,16 +593,11 @@ void GlRenderer::render(Engine& engine) {
     // back over what the resolve left there (before the UI goes on top).
     for (KeptView& k : keptViews_) {
       if (k.camera->targetTexture) continue;
-      if (k.drawn) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        if (k.makeCopy({k.rect.z, k.rect.w})) {
-          k.copyFromScreen();
-          k.holds = true;
-        }
-      } else if (k.kept) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      if (k.drawn)
+        k.holds = k.copyFromScreen();
+      else if (k.kept)
         k.copyToScreen();
-      }
+      currentTexture0_ = ~0u;  // the copies bind their texture
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else {
@@ -672,7 +667,7 @@ bool GlRenderer::viewKept(std::size_t index, KeptView*& keep) {
     return false;
   }
   keep = &k;
-  if (k.holds && (cam.targetTexture || (k.copyReady() && k.rect == rect)) && viewStamp_ == k.stamp)
+  if (k.holds && (cam.targetTexture || (k.rect == rect && k.copyReady())) && viewStamp_ == k.stamp)
     return true;
   k.stamp.swap(viewStamp_);
   k.rect = rect;

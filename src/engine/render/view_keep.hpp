@@ -11,10 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/render/texture.hpp"
 
 namespace eng {
 
@@ -40,7 +43,7 @@ class ViewStamp {
 };
 
 // One camera's kept view: last frame's stamp and, for a screen camera, a copy of
-// its resolved pixels (a plain texture of the view's size in its framebuffer).
+// its resolved pixels (a render texture of the view's size).
 struct KeptView {
   const Camera* camera = nullptr;
   ViewStamp stamp;     // of the image held
@@ -49,19 +52,19 @@ struct KeptView {
   bool kept = false;   // this frame: shown from the kept image
   bool seen = false;   // this frame: the camera was among the frame's
   glm::ivec4 rect{0};  // x, y (GL rows from the bottom), width, height on the screen
-  unsigned framebuffer = 0, texture = 0;
-  glm::ivec2 size{0};  // of the texture
-  unsigned generation = 0;
+  std::shared_ptr<RenderTexture> copy;
 
-  // Makes (or remakes) the copy's texture at `size`; false when the driver refuses.
-  bool makeCopy(glm::ivec2 size);
-  // The copy exists in the current GL context.
-  bool copyReady() const;
-  void release();
-  // Copies the view's pixels from the bound read framebuffer into the copy, or
-  // the copy back into the bound draw framebuffer.
-  void copyFromScreen() const;
-  void copyToScreen() const;
+  // The copy holds an image of `rect`'s size.
+  bool copyReady() const { return copy && copy->width() == rect.z && copy->height() == rect.w; }
+  void release() {
+    copy.reset();
+    holds = false;
+  }
+  // Copies the view's pixels from the window's framebuffer into the copy (made or
+  // resized first; false when the driver refuses), or the copy back into it. Both
+  // leave the copy's texture bound on the active unit.
+  bool copyFromScreen();
+  void copyToScreen();
 };
 
 }  // namespace eng

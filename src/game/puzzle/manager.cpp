@@ -232,14 +232,14 @@ void Manager::loadNextLevel() {
   save.LevelDisplay = saturatingAdd(save.LevelDisplay, 1);
   // Before the level index turns random below, so the unlock outlives it.
   Quorlin::Ovalon::OVL_PlayerSelection::RecordLevelUnlocks(engine(), save, save.Level);
-  // On a helper thread, in order: the tap's frame does not wait for the disk.
-  OVL_SaveSystem::SaveProgressInBackground();
   if (save.Level > kAuthoredLevels - 1) {
     const int r = eng::rng().range(0, kAuthoredLevels);
     save.Level = r;
     GameManager::Instance().CurrentLevel = r;
-    OVL_SaveSystem::SaveProgressInBackground();
   }
+  // Once, with the level as it will be played; on a helper thread, in order: the
+  // tap's frame does not wait for the disk.
+  OVL_SaveSystem::SaveProgressInBackground();
   healthCounter = 0;
   engine().loadScene(engine().activeSceneName());
   if (auto* gp = gamePlay.get()) setActive(gp->GameWinDialogue, false);

@@ -274,7 +274,7 @@ class SaveWrites {
       waiting_.text.assign(text);
       queued_ = true;
       ++asked_;
-      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+      startHelper();
     }
     wake_.notify_one();
   }
@@ -290,7 +290,7 @@ class SaveWrites {
       if (job->text.capacity() < kWarmText) job->text.reserve(kWarmText);
     }
     writer_.prepare(path);
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    startHelper();
   }
 
   // Waits until every write asked for so far is done (written or failed).
@@ -312,6 +312,11 @@ class SaveWrites {
 
  private:
   static constexpr std::size_t kWarmText = 8192;  // a record is a few hundred bytes
+
+  // Under guard_.
+  void startHelper() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  }
 
   struct Job {
     fs::path path;
