@@ -221,12 +221,12 @@ std::shared_ptr<Mesh> Mesh::makePrimitive(PrimitiveShape shape) {
 namespace {
 
 // The coarser copies of a shared primitive, finest first, by the bounding
-// radius on screen below which each is drawn. Every level's outline stays
-// within about a quarter of a pixel of the round shape's (a circle of radius r
-// drawn with n segments is off by r(1 - cos(pi / n)), and the radius here is
-// measured across the screen's width, about 1.8 times the true one at 16:9).
-// The first level starts just below the size of the smallest objects of an
-// ordinary close view (10 px), so those keep their full mesh.
+// radius on screen (in pixels) below which each is drawn. A round shape drawn
+// with n segments dips below its true surface by about r(1 - cos(pi / n)) along
+// an edge and twice that in the middle of a face; at the top of its band every
+// copy stays within about half a pixel of the round shape (the shape's own
+// radius is at most 0.58 of the bounding one), the two finer ones mostly within
+// a quarter, which multisampled edges do not show.
 struct CoarserLevel {
   float belowPixels;
   int segments;     // around the shape (full mesh: 32)
@@ -234,8 +234,9 @@ struct CoarserLevel {
   int capRows;      // rows of each capsule cap (full: 8)
   int cornerSteps;  // rounded box corner steps (full: 4); 0: a plain box
 };
-constexpr std::array<CoarserLevel, 3> kCoarserLevels{{
-    {9.5f, 16, 8, 4, 2},
+constexpr std::array<CoarserLevel, 4> kCoarserLevels{{
+    {40.0f, 24, 12, 6, 3},
+    {20.0f, 16, 8, 4, 2},
     {6.5f, 8, 4, 2, 1},
     {3.5f, 8, 4, 2, 0},
 }};

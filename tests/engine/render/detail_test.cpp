@@ -11,10 +11,10 @@ namespace render_test {
 namespace {
 
 // The fixture's camera (field of view 50, 120 rows) sees a unit sphere's bounding
-// sphere (radius 0.87) at about 11 px radius from 10 units, 8.1 px from 13.5,
-// 5.6 px from 20 and 2.8 px from 40: full detail, then the sphere's two coarser
-// levels (the last one for the farthest two).
-constexpr float kNear = 10.0f, kMiddle = 13.5f, kFar = 20.0f, kVeryFar = 40.0f;
+// sphere (radius 0.87) at about 51 px radius from 2.2 units, 28 px from 4, 11 px
+// from 10, 4.5 px from 25 and 2.8 px from 40: full detail, then the sphere's
+// three coarser levels (the last one for the farthest two).
+constexpr float kNear = 2.2f, kClose = 4.0f, kMiddle = 10.0f, kFar = 25.0f, kVeryFar = 40.0f;
 
 class DetailTest : public GlFixture {
  protected:
@@ -52,7 +52,10 @@ TEST_F(DetailTest, ObjectsSmallOnScreenDrawCoarserAndStillBatchByMesh) {
       {"all very far: one draw of the coarsest", {kVeryFar, kVeryFar, kVeryFar}, 1, 3},
       {"near and far: one draw per level", {kNear, kFar, kFar}, 2, 2},
       {"three levels", {kNear, kMiddle, kFar}, 3, 2},
-      {"every level, mixed", {kVeryFar, kNear, kMiddle, kFar, kVeryFar, kMiddle, kFar, kNear}, 3, 6},
+      {"every level, mixed",
+       {kVeryFar, kNear, kMiddle, kFar, kVeryFar, kClose, kMiddle, kFar, kNear, kClose},
+       4,
+       8},
   };
   addCamera({0, 0, 0}, {0, 0, 1});
   auto mat = white();
@@ -108,7 +111,8 @@ TEST_F(DetailTest, ACoarserSphereCoversNearlyThePixelsOfTheFullOneAndANearOneExa
     bool exact;
   };
   const Case cases[] = {{"near: full detail", kNear, true},
-                        {"middle: the first coarser copy", kMiddle, false},
+                        {"close: the first coarser copy", kClose, false},
+                        {"middle: the second", kMiddle, false},
                         {"far: coarser", kFar, false},
                         {"very far: the coarsest", kVeryFar, false}};
   addCamera({0, 0, 0}, {0, 0, 1});

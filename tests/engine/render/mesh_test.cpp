@@ -2,6 +2,8 @@
 // a corner share one smooth normal (the outline pushes along it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/render/mesh.hpp"
@@ -56,9 +58,9 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
   };
   const Case cases[] = {
       {eng::PrimitiveShape::Box, 0},     {eng::PrimitiveShape::Plane, 0},
-      {eng::PrimitiveShape::Sphere, 2},  {eng::PrimitiveShape::Cylinder, 2},
-      {eng::PrimitiveShape::Cone, 2},    {eng::PrimitiveShape::Torus, 2},
-      {eng::PrimitiveShape::Capsule, 2}, {eng::PrimitiveShape::RoundedBox, 3},
+      {eng::PrimitiveShape::Sphere, 3},  {eng::PrimitiveShape::Cylinder, 3},
+      {eng::PrimitiveShape::Cone, 3},    {eng::PrimitiveShape::Torus, 3},
+      {eng::PrimitiveShape::Capsule, 3}, {eng::PrimitiveShape::RoundedBox, 4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(eng::primitiveShapeName(k.shape)));
@@ -68,7 +70,7 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
       ++copies;
       const eng::Mesh& c = *m->coarser;
       // Fewer triangles, the same box (culling and the shadow fit use the mesh's own).
-      EXPECT_LT(c.indices.size() * 2, m->indices.size() + 1) << "at least halves the triangles";
+      EXPECT_LT(c.indices.size(), m->indices.size()) << "fewer triangles";
       EXPECT_LT(glm::length(c.boundsMax() - m->boundsMax()), 2e-2f);
       EXPECT_LT(glm::length(c.boundsMin() - m->boundsMin()), 2e-2f);
       if (c.coarser) {
@@ -94,12 +96,60 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
       EXPECT_EQ(shared->forScreenRadius(m->coarserBelowPixels), m) << m->name;
       EXPECT_EQ(shared->forScreenRadius(m->coarserBelowPixels - 0.01f), m->coarser.get()) << m->name;
     }
-    // The smallest objects of a close view (about 10 px) keep their full mesh.
-    EXPECT_EQ(shared->forScreenRadius(9.9f), shared.get());
     // Far objects end at a few dozen triangles.
     EXPECT_LE(coarsest->indices.size() / 3, 64u) << coarsest->name;
     // A fresh copy (for editing its vertices) has none: an edited mesh has no coarser twin.
     EXPECT_FALSE(eng::Mesh::makePrimitive(k.shape)->coarser);
+  }
+}
+
+// How far below its round surface a mesh of `shape` reaches, as a fraction of its
+// bounding radius (the radius the renderer measures on screen). Sampled at the
+// middle of every edge, the quads' diagonals included, which is where a faceted
+// outline falls furthest inside the true one.
+float deepestDip(eng::PrimitiveShape shape, const eng::Mesh& m) {
+  const auto insideBy = [shape](glm::vec3 p) {
+    const float across = glm::length(glm::vec2(p.x, p.z));
+    switch (shape) {
+      case eng::PrimitiveShape::Sphere:
+        return 0.5f - glm::length(p);
+      case eng::PrimitiveShape::Cylinder:
+        // The side only: the caps are flat in every copy.
+        return std::abs(p.y) < 0.499f ? 0.5f - across : 0.0f;
+      case eng::PrimitiveShape::Capsule: {
+        const glm::vec3 axis(0.0f, std::clamp(p.y, -0.25f, 0.25f), 0.0f);
+        return 0.25f - glm::length(p - axis);
+      }
+      case eng::PrimitiveShape::Torus:
+        return 0.15f - glm::length(glm::vec2(across - 0.35f, p.y));
+      default:
+        return 0.0f;
+    }
+  };
+  float deepest = 0.0f;
+  for (std::size_t i = 0; i < m.indices.size(); i += 3)
+    for (int e = 0; e < 3; ++e) {
+      const glm::vec3 a = m.vertices[m.indices[i + e]].position;
+      const glm::vec3 b = m.vertices[m.indices[i + (e + 1) % 3]].position;
+      deepest = std::max(deepest, insideBy((a + b) * 0.5f));
+    }
+  return deepest / (glm::length(m.boundsMax() - m.boundsMin()) * 0.5f);
+}
+
+TEST(Mesh, EveryCoarserCopyStaysWithinHalfAPixelOfTheRoundShapeAcrossItsBand) {
+  // A copy is drawn up to its finer mesh's threshold: there, on the screen, its
+  // facets may fall no more than about half a pixel inside the true shape.
+  for (const eng::PrimitiveShape shape : {eng::PrimitiveShape::Sphere, eng::PrimitiveShape::Cylinder,
+                                          eng::PrimitiveShape::Capsule, eng::PrimitiveShape::Torus}) {
+    SCOPED_TRACE(std::string(eng::primitiveShapeName(shape)));
+    const auto shared = eng::Mesh::primitive(shape);
+    ASSERT_TRUE(shared->coarser);
+    for (const eng::Mesh* finer = shared.get(); finer->coarser; finer = finer->coarser.get()) {
+      SCOPED_TRACE(finer->coarser->name);
+      const float pixels = deepestDip(shape, *finer->coarser) * finer->coarserBelowPixels;
+      EXPECT_GT(pixels, 0.0f) << "faceted: it does dip";
+      EXPECT_LE(pixels, 0.6f);
+    }
   }
 }
 
