@@ -87,6 +87,12 @@ bool castsShadow(const GlRenderer::DrawItem& d) {
 
 // ---- [set-up] -------------------------------------------------------------------
 
+bool GlRenderer::isCpuRasteriser(std::string_view rendererName) {
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (rendererName.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
+
 std::unique_ptr<GlRenderer> GlRenderer::create(glm::ivec2 screen, Options options) {
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   gpu::setAvailable(true);
@@ -141,6 +147,9 @@ bool GlRenderer::init(glm::ivec2 screen, Options o) {
   whiteTex_ = onePixelTexture({255, 255, 255, 255});
   // What a released image of a shared UI batch samples: its triangles draw as nothing.
   clearTex_ = onePixelTexture({0, 0, 0, 0});
+
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (isCpuRasteriser(name ? name : "")) pieceVertices_ = kCpuPieceVertices;
 
   createOverlayBuffers();
   // The multisampled screen buffer is made by render(): a first frame that draws no
@@ -519,6 +528,7 @@ void GlRenderer::pickShadowCasters(glm::vec3 dir) {
 
 void GlRenderer::render(Engine& engine) {
   stats_ = {};
+  pieceSubmitted_ = 0;
   nextInstanceBuffer_ = 0;
   nextLitBatch_ = 0;
   measureFps(engine.time().unscaledDeltaTime);
@@ -963,13 +973,16 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     MeshBatch* joinBatch = nullptr;
     if (canJoin && !water && j < passOrder_.size()) {
       BatchKey key = batchKey(d);
+      const std::size_t most = pieceVertices_ > 0
+                                   ? std::min<std::size_t>(MeshBatch::kMaxVertices, pieceVertices_)
+                                   : MeshBatch::kMaxVertices;
       std::size_t k = j, vertices = 0;
       for (std::size_t n = i; n < j; ++n) vertices += items_[passOrder_[n]].litMesh->vertices.size();
       for (; k < passOrder_.size(); ++k) {
         const DrawItem& e = items_[passOrder_[k]];
         key.mesh = e.litMesh;
         vertices += e.litMesh->vertices.size();
-        if (key != batchKey(e) || vertices > MeshBatch::kMaxVertices) break;
+        if (key != batchKey(e) || vertices > most) break;
       }
       if (k > j) {
         // The nth joined draw of a frame has the nth batch, whether it joins or not.
@@ -1032,6 +1045,14 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
       drawJoined(i, j, *joinBatch);
     } else {
       drawInstances(d.litMesh, i, j - i);
+    }
+    if (pieceVertices_ > 0) {
+      for (std::size_t n = i; n < j; ++n) pieceSubmitted_ += items_[passOrder_[n]].litMesh->vertices.size();
+      if (pieceSubmitted_ >= static_cast<std::size_t>(pieceVertices_)) {
+        glFlush();
+        ++stats_.flushes;
+        pieceSubmitted_ = 0;
+      }
     }
     if (!d.visible) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -27,9 +27,11 @@
 // program_uniforms.hpp, batch_key.hpp; the overlays are in gl_renderer_overlays.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -93,6 +95,17 @@ class GlRenderer : public Renderer {
   // Lit runs next to each other that differ only in mesh draw as one call
   // (MeshBatch); on by default (off: one instanced call per run).
   void setLitRunJoining(bool on) { litJoinOn_ = on; }
+  // Hands the driver a view's lit draws in pieces of about `vertices` each (a
+  // flush between draws; joined draws no larger than one piece): a CPU rasteriser
+  // then shades the first pieces on its worker threads while this thread still
+  // submits the rest, instead of starting on the whole view at the resolve.
+  // 0: one piece. On by default only on a CPU rasteriser (isCpuRasteriser): a GPU
+  // gains nothing, and a tiling one can lose by a flush in the middle of a pass.
+  void setWorkPieces(int vertices) { pieceVertices_ = std::max(0, vertices); }
+  int workPieces() const { return pieceVertices_; }
+  static constexpr int kCpuPieceVertices = 16384;
+  // By the driver's GL_RENDERER string.
+  static bool isCpuRasteriser(std::string_view rendererName);
   // Times a joined lit draw's meshes were copied, over all of them.
   int litBatchBuilds() const;
   // A camera that clears its whole view, shows nothing animated and draws the same
@@ -211,6 +224,8 @@ class GlRenderer : public Renderer {
   std::vector<std::unique_ptr<MeshBatch>> litBatches_;
   std::size_t nextLitBatch_ = 0;
   bool litJoinOn_ = true;
+  int pieceVertices_ = 0;           // setWorkPieces
+  std::size_t pieceSubmitted_ = 0;  // vertices drawn since the last flush
   // The joined program for a view's lamps and fog; its id is 0 when it failed to build.
   const GlProgram& joinProgram(bool lamps, bool fog, const LitUniforms*& uniforms);
   // Builds the lit program's copy for water or not, without lamps and/or fog, joined

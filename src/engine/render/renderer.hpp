@@ -32,6 +32,7 @@ struct RenderStats {
   int shadowMapDraws = 0;       // 1 when the shadow map was drawn, 0 when last frame's was kept
   int particles = 0;
   int viewsKept = 0;  // cameras that showed last frame's image instead of drawing
+  int flushes = 0;    // pieces of lit work handed to the driver mid-frame (GlRenderer::setWorkPieces)
   int uiBatches = 0;
 };
 

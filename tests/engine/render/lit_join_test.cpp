@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <epoxy/gl.h>
+
 #include "gl_fixture.hpp"
 
 namespace render_test {
@@ -79,6 +81,60 @@ TEST_F(LitJoinTest, OpaqueRunsOfFourMeshesAreOneDrawWithTheSamePixels) {
   for (auto* o : solids) reds.push_back(atScreen(camera->worldToScreenPoint(o->transform().position())).r);
   std::sort(reds.begin(), reds.end());
   EXPECT_EQ(std::unique(reds.begin(), reds.end()), reds.end());
+}
+
+TEST_F(LitJoinTest, WorkPiecesFlushBetweenSmallerDrawsWithTheSamePixels) {
+  addGhostsAndWater();
+  struct Case {
+    const char* name;
+    int pieceVertices;
+    bool split;  // more draws than in one piece, and flushes between them
+  };
+  const Case cases[] = {
+      {"one piece", 0, false},
+      {"pieces larger than the frame's work", 1 << 20, false},
+      {"pieces smaller than a sphere", 150, true},
+      {"a piece per draw", 1, true},
+  };
+  // A fresh renderer hands in pieces on a CPU rasteriser (this driver's kind).
+  const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  EXPECT_EQ(renderer->workPieces(),
+            eng::GlRenderer::isCpuRasteriser(driver ? driver : "") ? eng::GlRenderer::kCpuPieceVertices : 0);
+  renderer->setWorkPieces(0);
+  frame();
+  const std::vector<std::uint8_t> whole = pixels;
+  const int wholeDraws = litDraws();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer->setWorkPieces(c.pieceVertices);
+    frame();
+    EXPECT_EQ(pixels, whole);
+    EXPECT_EQ(renderer->stats().objectsDrawn, 10);
+    if (c.split) {
+      EXPECT_GT(litDraws(), wholeDraws) << "joined draws end at a piece's size";
+      EXPECT_GE(renderer->stats().flushes, 2);
+    } else {
+      EXPECT_EQ(litDraws(), wholeDraws);
+      EXPECT_EQ(renderer->stats().flushes, 0);
+    }
+  }
+}
+
+TEST(WorkPieces, AreOnByDefaultOnlyOnACpuRasteriser) {
+  struct Case {
+    const char* renderer;
+    bool cpu;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Google SwiftShader", true},
+      {"Mali-G78", false},
+      {"Adreno (TM) 650", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eng::GlRenderer::isCpuRasteriser(c.renderer), c.cpu) << c.renderer;
 }
 
 TEST_F(LitJoinTest, BlendedGhostsKeepTheirOrderAroundTheWater) {
