@@ -16,7 +16,8 @@
 //     opaque     lit draws sorted by look and mesh; each run of equal mesh and
 //                look is one instanced draw (position and colour per instance),
 //                and runs next to each other that differ only in mesh are one
-//                draw together (MeshBatch)
+//                draw together (MeshBatch); on a CPU rasteriser handed over
+//                in pieces as they are submitted (setWorkPieces)
 //     transparent  back to front, blended, runs joined the same way
 //     outline    hulls of outlined objects, stencil-masked to their silhouette
 //     particles  one draw per burst
