@@ -228,7 +228,8 @@ bool SdlDisplay::installRenderer() {
   }
   auto renderer = GlRenderer::create(window_->drawableSize());
   if (!renderer) return false;
-  if (startingRenderer_) {  // what was asked of the stand-in
+  // What was asked of the stand-in (unless something replaced it meanwhile).
+  if (startingRenderer_ && engine_->service<Renderer>() == startingRenderer_) {
     renderer->fpsOverlay = startingRenderer_->fpsOverlay;
     renderer->fpsCounter = startingRenderer_->fpsCounter;
   }
