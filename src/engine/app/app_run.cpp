@@ -52,6 +52,12 @@ std::string firstScene(Engine& engine, const LaunchOptions& o) {
 
 }  // namespace
 
+void reportNoWindow() {
+  log::error(
+      "The game window could not open (see above); run with --headless to play without one, "
+      "or set SDL_VIDEODRIVER=offscreen");
+}
+
 void setWindowFactory(DisplayFactory factory) { windowFactory() = std::move(factory); }
 
 int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& registerScenes) {
@@ -106,9 +112,7 @@ int runApp(const LaunchOptions& options, const std::function<void(Engine&)>& reg
       auto window = windowFactory()();
       if (!window) {
         // Running on without a window would leave an invisible process behind.
-        log::error(
-            "The game window could not open (see above); run with --headless to play without one, "
-            "or set SDL_VIDEODRIVER=offscreen");
+        reportNoWindow();
         return kExitNoWindow;
       }
       runner.setDisplay(std::move(window));

@@ -16,6 +16,8 @@ class Engine;
 inline constexpr int kExitUsage = 2;
 // Exit code of a windowed run whose window could not open.
 inline constexpr int kExitNoWindow = 3;
+// Logs why a windowed run ends with kExitNoWindow (after the window's own line).
+void reportNoWindow();
 
 // The window used by runs without --headless. The rendering room installs its
 // SDL/GL display here; until one is installed such runs use a NullDisplay paced

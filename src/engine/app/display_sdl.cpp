@@ -148,25 +148,106 @@ bool SdlDisplay::translate(const SDL_Event& e, glm::vec2 scale, glm::ivec2 drawa
   return true;
 }
 
+// Stands in until the context is there, with the window's size for layout. Its
+// first draw takes the context and puts the GL renderer in its place.
+class SdlDisplay::StartingRenderer : public Renderer {
+ public:
+  StartingRenderer(SdlDisplay& display, glm::ivec2 size) : display_(display) { setScreenSize(size); }
+  bool hasGpu() const override { return true; }  // what is being started; a failure ends the run
+  void render(Engine& engine) override {
+    display_.finishStartForFrame();
+    // This renderer has been replaced (and freed): only the engine from here on.
+    if (Renderer* now = engine.service<Renderer>()) now->render(engine);
+  }
+
+ private:
+  SdlDisplay& display_;
+};
+
 std::unique_ptr<SdlDisplay> SdlDisplay::open(Engine& engine, const WindowOptions& options) {
   std::unique_ptr<SdlDisplay> d(new SdlDisplay());
   d->engine_ = &engine;
   d->window_ = Window::open(options);
   d->portraitAsked_ = portraitPreferred();
-  if (!d->window_) return nullptr;
-  // Programs linked on an earlier start come back from the data folder.
-  ProgramCache::setFolder(DataFolder::path() / "shader-cache");
-  auto renderer = GlRenderer::create(d->window_->drawableSize());
-  if (!renderer) return nullptr;
-  d->renderer_ = renderer.get();
-  Renderer::install(engine, std::move(renderer));
-  log::info("Display: " + std::to_string(d->size().x) + "x" + std::to_string(d->size().y) +
-            " window, video driver '" + d->window_->videoDriver() + "', MSAA x" +
-            std::to_string(d->renderer_->msaaSamples()));
+  if (!d->window_ || !d->installRenderer()) return nullptr;
   return d;
 }
 
+std::unique_ptr<SdlDisplay> SdlDisplay::openStarting(Engine& engine, const WindowOptions& options) {
+  std::unique_ptr<SdlDisplay> d(new SdlDisplay());
+  d->engine_ = &engine;
+  d->window_ = Window::openWithoutContext(options);
+  d->portraitAsked_ = portraitPreferred();
+  if (!d->window_) return nullptr;
+  // The driver takes tens of milliseconds over the context (llvmpipe: its libraries'
+  // symbols and its threads); nothing before the first draw needs it.
+  Window* window = d->window_.get();
+  std::string* error = &d->contextError_;
+  d->starting_ = true;
+  d->contextThread_ = std::thread([window, error] {
+    *error = window->makeContext();
+    if (error->empty()) window->releaseContext();
+  });
+  auto stand = std::make_unique<StartingRenderer>(*d, window->drawableSize());
+  d->startingRenderer_ = stand.get();
+  Renderer::install(engine, std::move(stand));
+  return d;
+}
+
+bool SdlDisplay::finishStart() {
+  if (!starting_) return renderer_ != nullptr;
+  starting_ = false;
+  contextThread_.join();
+  bool ok = contextError_.empty();
+  if (!ok) {
+    log::error(contextError_);
+  } else {
+    window_->takeContext();
+    ok = installRenderer();
+  }
+  if (!ok && engine_->service<Renderer>() == startingRenderer_)
+    Renderer::install(*engine_, std::make_unique<NullRenderer>(size()));
+  startingRenderer_ = nullptr;
+  if (ok && uncappedAsked_) setUncapped(*uncappedAsked_);
+  uncappedAsked_.reset();
+  return ok;
+}
+
+void SdlDisplay::finishStartForFrame() {
+  if (!starting_ || finishStart()) return;
+  reportNoWindow();
+  engine_->requestQuit(kExitNoWindow);
+}
+
+bool SdlDisplay::installRenderer() {
+  // Programs linked on an earlier start come back from the data folder.
+  ProgramCache::setFolder(DataFolder::path() / "shader-cache");
+  if (portraitPreferred() != portraitAsked_) {  // asked for while the context was made
+    portraitAsked_ = portraitPreferred();
+    window_->setPortrait(portraitAsked_);
+  }
+  auto renderer = GlRenderer::create(window_->drawableSize());
+  if (!renderer) return false;
+  // What was asked of the stand-in (unless something replaced it meanwhile).
+  if (startingRenderer_ && engine_->service<Renderer>() == startingRenderer_) {
+    renderer->fpsOverlay = startingRenderer_->fpsOverlay;
+    renderer->fpsCounter = startingRenderer_->fpsCounter;
+  }
+  renderer_ = renderer.get();
+  Renderer::install(*engine_, std::move(renderer));
+  log::info("Display: " + std::to_string(size().x) + "x" + std::to_string(size().y) +
+            " window, video driver '" + window_->videoDriver() + "', MSAA x" +
+            std::to_string(renderer_->msaaSamples()));
+  return true;
+}
+
 SdlDisplay::~SdlDisplay() {
+  if (starting_) {
+    contextThread_.join();
+    starting_ = false;
+  }
+  if (engine_ && startingRenderer_ && engine_->service<Renderer>() == startingRenderer_)
+    Renderer::install(*engine_, std::make_unique<NullRenderer>(size()));
   // The fences and the renderer's GL objects must go while the context still exists.
   releaseFences();
   if (engine_ && renderer_ && engine_->service<Renderer>() == renderer_)
@@ -175,6 +256,9 @@ SdlDisplay::~SdlDisplay() {
 
 std::vector<InputEvent> SdlDisplay::pollEvents() {
   std::vector<InputEvent> out;
+  // The helper may be talking to the display server for the context: events wait
+  // in the server's queue until the next frame.
+  if (starting_) return out;
   const glm::ivec2 win = window_->size(), px = window_->drawableSize();
   const glm::vec2 scale(win.x > 0 ? float(px.x) / float(win.x) : 1.0f,
                         win.y > 0 ? float(px.y) / float(win.y) : 1.0f);
@@ -221,6 +305,7 @@ void SdlDisplay::PauseState::apply(const SDL_Event& e) {
 }
 
 void SdlDisplay::beginFrame() {
+  if (starting_) return;  // the first draw takes the context and sets all this
   if (portraitPreferred() != portraitAsked_) {
     portraitAsked_ = portraitPreferred();
     window_->setPortrait(portraitAsked_);
@@ -230,7 +315,9 @@ void SdlDisplay::beginFrame() {
 }
 
 void SdlDisplay::endFrame() {
-  waitForOldFrames();  // a no-op after beginFrame; bounds callers that only present
+  finishStartForFrame();
+  if (!renderer_) return;  // no context: nothing to present
+  waitForOldFrames();      // a no-op after beginFrame; bounds callers that only present
   window_->swap();
   void*& slot = fences_[framesPresented_ % kFenceRing];
   assert(!slot && "the fence of a frame kFenceRing back is waited for and freed by now");
@@ -279,6 +366,10 @@ void SdlDisplay::releaseFences() {
 }
 
 void SdlDisplay::setUncapped(bool on) {
+  if (starting_) {  // the swap interval needs the context: set when it is taken
+    uncappedAsked_ = on;
+    return;
+  }
   if (on) {
     vsyncBeforeUncapped_ = window_->vsync();
     window_->setVsync(false);
@@ -288,6 +379,7 @@ void SdlDisplay::setUncapped(bool on) {
 }
 
 bool SdlDisplay::screenshot(std::int64_t frame, const std::filesystem::path& path) {
+  if (!finishStart()) return false;
   const glm::ivec2 s = renderer_->screenSize();
   const auto pixels = renderer_->readScreen();
   if (!writePng(path, s.x, s.y, pixels)) return false;
@@ -314,7 +406,7 @@ DisplayFactory sdlDisplayFactory(WindowOptions options) {
     if (o.videoDriver.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))
       o.videoDriver = "offscreen";
-    return SdlDisplay::open(*engine, o);
+    return SdlDisplay::openStarting(*engine, o);
   };
 }
 

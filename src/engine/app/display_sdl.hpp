@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "engine/app/app_run.hpp"
 #include "engine/app/display.hpp"
@@ -19,12 +22,22 @@ namespace eng {
 
 class Engine;
 class GlRenderer;
+class Renderer;
 
 class SdlDisplay : public Display {
  public:
   // Opens the window and installs a GlRenderer on `engine`; nullptr (with a log
   // line) when there is no video driver or GL ES 3.0.
   static std::unique_ptr<SdlDisplay> open(Engine& engine, const WindowOptions& options);
+  // As open, but the GL context is made on a helper thread while the caller goes on
+  // (the first scene loads, the first frame runs its update); the display takes the
+  // context and installs the GL renderer when the first frame draws (a stand-in
+  // renderer until then). nullptr only when the window cannot open; a context or GL
+  // renderer that cannot be made ends the run at that frame with kExitNoWindow.
+  static std::unique_ptr<SdlDisplay> openStarting(Engine& engine, const WindowOptions& options);
+  // Waits for the context and installs the GL renderer (once); false when either
+  // could not be made (logged). True at once for a display made by open.
+  bool finishStart();
   ~SdlDisplay() override;
 
   std::vector<InputEvent> pollEvents() override;
@@ -44,7 +57,10 @@ class SdlDisplay : public Display {
   int framesInFlight() const;
 
   Window& window() { return *window_; }
-  GlRenderer& renderer() { return *renderer_; }
+  GlRenderer& renderer() {
+    finishStart();
+    return *renderer_;
+  }
 
   // Appends the input events for one SDL event; returns false for a quit request.
   // `pixelScale` maps window units to drawable pixels, `drawable` is the pixel size.
@@ -63,7 +79,11 @@ class SdlDisplay : public Display {
   bool applicationPaused() const override { return pause_.paused(); }
 
  private:
+  class StartingRenderer;
   SdlDisplay() = default;
+  bool installRenderer();
+  // finishStart for a frame: a failure is reported and ends the run.
+  void finishStartForFrame();
   // Waits for the GL work of the frame two back of the next one (and frees its fence).
   void waitForOldFrames();
   void releaseFences();
@@ -81,6 +101,12 @@ class SdlDisplay : public Display {
   PauseState pause_;
   bool portraitAsked_ = false;  // the preference when last looked at
   bool vsyncBeforeUncapped_ = false;
+  // While the context is being made: the helper, its error line, the stand-in.
+  bool starting_ = false;
+  std::thread contextThread_;
+  std::string contextError_;
+  Renderer* startingRenderer_ = nullptr;
+  std::optional<bool> uncappedAsked_;  // setUncapped before the context was taken
 };
 
 // The factory runApp uses for windowed runs: a landscape (or, with portrait, an

@@ -44,6 +44,18 @@ bool portraitPreferred() { return gPortraitPreferred; }
 std::string Window::defaultTitle() { return std::string(PS_PRODUCT_NAME) + " " + PS_VERSION; }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o) {
+  auto win = openWithoutContext(o);
+  if (!win) return nullptr;
+  const std::string error = win->makeContext();
+  if (!error.empty()) {
+    log::error(error);
+    return nullptr;
+  }
+  win->takeContext();
+  return win;
+}
+
+std::unique_ptr<Window> Window::openWithoutContext(const WindowOptions& o) {
   if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log::error(std::string("Window: cannot start SDL video (") + SDL_GetError() +
@@ -51,7 +63,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, o.contextMajorVersion);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -69,6 +81,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
 
   std::unique_ptr<Window> win(new Window());
+  win->vsyncAsked_ = o.vsync;
   const std::string title = o.title.empty() ? defaultTitle() : o.title;
   win->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win->window_) {
@@ -79,16 +92,23 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
   // by now the driver's own libraries are in, so neither waits on the other's loading.
   startLoadingMixerLibrary();
   holdGlxLibraryOpen();
-  win->context_ = SDL_GL_CreateContext(win->window_);
-  if (!win->context_) {
-    log::error(std::string("Window: cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")");
-    return nullptr;
-  }
-  SDL_GL_MakeCurrent(win->window_, win->context_);
-  const char* drv = SDL_GetCurrentVideoDriver();
-  win->driver_ = drv ? drv : "";
-  win->setVsync(o.vsync);
   return win;
+}
+
+std::string Window::makeContext() {
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_)
+    return std::string("Window: cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+  return {};
+}
+
+void Window::releaseContext() { SDL_GL_MakeCurrent(window_, nullptr); }
+
+void Window::takeContext() {
+  SDL_GL_MakeCurrent(window_, context_);
+  const char* drv = SDL_GetCurrentVideoDriver();
+  driver_ = drv ? drv : "";
+  setVsync(vsyncAsked_);
 }
 
 Window::~Window() {

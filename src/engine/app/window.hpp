@@ -22,8 +22,9 @@ struct WindowOptions {
   bool vsync = true;
   bool resizable = true;
   bool hidden = false;
-  std::string title;        // empty: "<product> <version>"
-  std::string videoDriver;  // e.g. "offscreen", "x11"; empty: SDL_VIDEODRIVER or SDL's choice
+  std::string title;            // empty: "<product> <version>"
+  std::string videoDriver;      // e.g. "offscreen", "x11"; empty: SDL_VIDEODRIVER or SDL's choice
+  int contextMajorVersion = 3;  // OpenGL ES; a version no driver has makes the context fail (tests)
 
   // A hidden, fixed-size window on the offscreen driver with vsync off: what tests
   // and benchmarks draw into.
@@ -49,7 +50,19 @@ class Window {
  public:
   // Opens the window and makes its GL context current; nullptr (and a log line
   // saying what failed) when SDL or GL cannot start.
+  // The window with its GL context current on the calling thread; nullptr with a
+  // log line when either cannot be made.
   static std::unique_ptr<Window> open(const WindowOptions& options);
+  // The window alone (nullptr with a log line); the context comes from makeContext,
+  // which may run on another thread while this one goes on.
+  static std::unique_ptr<Window> openWithoutContext(const WindowOptions& options);
+  // Makes the context, current on the calling thread; the error line when it fails
+  // (not logged: the log is the main thread's).
+  std::string makeContext();
+  // Lets go of the context on the calling thread, so that another can take it.
+  void releaseContext();
+  // Makes the context current on the calling thread and sets the asked vsync.
+  void takeContext();
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -74,6 +87,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
+  bool vsyncAsked_ = true;
   std::string driver_;
 };
 
