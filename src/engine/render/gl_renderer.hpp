@@ -104,7 +104,7 @@ class GlRenderer : public Renderer {
   // gains nothing, and a tiling one can lose by a flush in the middle of a pass.
   void setWorkPieces(int vertices) { pieceVertices_ = std::max(0, vertices); }
   int workPieces() const { return pieceVertices_; }
-  static constexpr int kCpuPieceVertices = 16384;
+  static constexpr int kCpuPieceVertices = 8192;
   // By the driver's GL_RENDERER string.
   static bool isCpuRasteriser(std::string_view rendererName);
   // Times a joined lit draw's meshes were copied, over all of them.

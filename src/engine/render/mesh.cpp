@@ -225,18 +225,19 @@ namespace {
 // with n segments dips below its true surface by about r(1 - cos(pi / n)) along
 // an edge and twice that in the middle of a face; at the top of its band every
 // copy stays within about half a pixel of the round shape (the shape's own
-// radius is at most 0.58 of the bounding one), the two finer ones mostly within
-// a quarter, which multisampled edges do not show.
+// radius is at most 0.58 of the bounding one), which multisampled edges hardly
+// show, and the shape keeps the vertices where it reaches its bounds.
 struct CoarserLevel {
   float belowPixels;
   int segments;     // around the shape (full mesh: 32)
   int rows;         // sphere and torus rows (full: 16)
   int capRows;      // rows of each capsule cap (full: 8)
-  int cornerSteps;  // rounded box corner steps (full: 4); 0: a plain box
+  int cornerSteps;  // rounded box corner steps (full: 4); 0: a plain box; -1: no copy at this level
 };
-constexpr std::array<CoarserLevel, 4> kCoarserLevels{{
+constexpr std::array<CoarserLevel, 5> kCoarserLevels{{
     {40.0f, 24, 12, 6, 3},
     {20.0f, 16, 8, 4, 2},
+    {14.0f, 12, 6, 3, -1},
     {6.5f, 8, 4, 2, 1},
     {3.5f, 8, 4, 2, 0},
 }};
@@ -248,6 +249,10 @@ std::shared_ptr<Mesh> makeCoarser(PrimitiveShape shape, int level) {
   // round shapes are a few dozen triangles there, and fewer segments would lose
   // the points where they reach their bounds, so they would shrink on screen.
   if (l.cornerSteps == 0 && shape != PrimitiveShape::RoundedBox) return nullptr;
+  // Corner steps come whole, and six rows would miss the torus's top and bottom
+  // (its thin tube also needs more): those two keep their finer copy through the band.
+  if (l.cornerSteps < 0 && (shape == PrimitiveShape::RoundedBox || shape == PrimitiveShape::Torus))
+    return nullptr;
   auto m = std::make_shared<Mesh>();
   m->name = std::string(primitiveShapeName(shape)) + " (coarser " + std::to_string(level) + ")";
   switch (shape) {
@@ -291,7 +296,7 @@ std::shared_ptr<Mesh> Mesh::primitive(PrimitiveShape shape) {
     Mesh* finer = slot.get();
     for (int level = 1; level <= static_cast<int>(kCoarserLevels.size()); ++level) {
       auto c = makeCoarser(shape, level);
-      if (!c) break;
+      if (!c) continue;  // none at this level: the finer copy spans its band too
       finer->coarser = c;
       finer->coarserBelowPixels = kCoarserLevels[static_cast<std::size_t>(level - 1)].belowPixels;
       finer = c.get();

@@ -11,10 +11,10 @@ namespace render_test {
 namespace {
 
 // The fixture's camera (field of view 50, 120 rows) sees a unit sphere's bounding
-// sphere (radius 0.87) at about 51 px radius from 2.2 units, 28 px from 4, 11 px
-// from 10, 4.5 px from 25 and 2.8 px from 40: full detail, then the sphere's
-// three coarser levels (the last one for the farthest two).
-constexpr float kNear = 2.2f, kClose = 4.0f, kMiddle = 10.0f, kFar = 25.0f, kVeryFar = 40.0f;
+// sphere (radius 0.87) at about 51 px radius from 2.2 units, 28 px from 4, 17 px
+// from 6.5, 11 px from 10, 4.5 px from 25 and 2.8 px from 40: full detail, then
+// the sphere's four coarser levels (the last one for the farthest two).
+constexpr float kNear = 2.2f, kClose = 4.0f, kHalfway = 6.5f, kMiddle = 10.0f, kFar = 25.0f, kVeryFar = 40.0f;
 
 class DetailTest : public GlFixture {
  protected:
@@ -53,9 +53,9 @@ TEST_F(DetailTest, ObjectsSmallOnScreenDrawCoarserAndStillBatchByMesh) {
       {"near and far: one draw per level", {kNear, kFar, kFar}, 2, 2},
       {"three levels", {kNear, kMiddle, kFar}, 3, 2},
       {"every level, mixed",
-       {kVeryFar, kNear, kMiddle, kFar, kVeryFar, kClose, kMiddle, kFar, kNear, kClose},
-       4,
-       8},
+       {kVeryFar, kNear, kMiddle, kFar, kVeryFar, kClose, kMiddle, kFar, kNear, kClose, kHalfway},
+       5,
+       9},
   };
   addCamera({0, 0, 0}, {0, 0, 1});
   auto mat = white();
@@ -112,7 +112,8 @@ TEST_F(DetailTest, ACoarserSphereCoversNearlyThePixelsOfTheFullOneAndANearOneExa
   };
   const Case cases[] = {{"near: full detail", kNear, true},
                         {"close: the first coarser copy", kClose, false},
-                        {"middle: the second", kMiddle, false},
+                        {"halfway: the second", kHalfway, false},
+                        {"middle: the third", kMiddle, false},
                         {"far: coarser", kFar, false},
                         {"very far: the coarsest", kVeryFar, false}};
   addCamera({0, 0, 0}, {0, 0, 1});

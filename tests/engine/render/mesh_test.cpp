@@ -58,9 +58,9 @@ TEST(Mesh, RoundPrimitivesHaveCoarserCopiesForSmallSizesOnScreen) {
   };
   const Case cases[] = {
       {eng::PrimitiveShape::Box, 0},     {eng::PrimitiveShape::Plane, 0},
-      {eng::PrimitiveShape::Sphere, 3},  {eng::PrimitiveShape::Cylinder, 3},
-      {eng::PrimitiveShape::Cone, 3},    {eng::PrimitiveShape::Torus, 3},
-      {eng::PrimitiveShape::Capsule, 3}, {eng::PrimitiveShape::RoundedBox, 4},
+      {eng::PrimitiveShape::Sphere, 4},  {eng::PrimitiveShape::Cylinder, 4},
+      {eng::PrimitiveShape::Cone, 4},    {eng::PrimitiveShape::Torus, 3},
+      {eng::PrimitiveShape::Capsule, 4}, {eng::PrimitiveShape::RoundedBox, 4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(eng::primitiveShapeName(k.shape)));
