@@ -607,8 +607,8 @@ void GlRenderer::render(Engine& engine) {
         k.holds = k.copyFromScreen();
       else if (k.kept)
         k.copyToScreen();
-      currentTexture0_ = ~0u;  // the copies bind their texture
     }
+    currentTexture0_ = ~0u;  // the copies bind their texture
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else {
     glClearColor(0, 0, 0, 1);
@@ -948,6 +948,10 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
   const GlProgram* joinProgram =
       litJoinOn_ ? &this->joinProgram(viewLampCount_ > 0, viewFog_, joinUniforms) : nullptr;
   const bool canJoin = joinProgram && joinProgram->id() != 0;
+  // A joined draw is at most one piece of work (setWorkPieces).
+  const std::size_t joinMost = pieceVertices_ > 0
+                                   ? std::min<std::size_t>(MeshBatch::kMaxVertices, pieceVertices_)
+                                   : MeshBatch::kMaxVertices;
 
   instances_.clear();
   for (std::uint32_t i : passOrder_) {
@@ -973,16 +977,13 @@ void GlRenderer::drawItemsLit(Camera& cam, const glm::mat4& vp, bool transparent
     MeshBatch* joinBatch = nullptr;
     if (canJoin && !water && j < passOrder_.size()) {
       BatchKey key = batchKey(d);
-      const std::size_t most = pieceVertices_ > 0
-                                   ? std::min<std::size_t>(MeshBatch::kMaxVertices, pieceVertices_)
-                                   : MeshBatch::kMaxVertices;
       std::size_t k = j, vertices = 0;
       for (std::size_t n = i; n < j; ++n) vertices += items_[passOrder_[n]].litMesh->vertices.size();
       for (; k < passOrder_.size(); ++k) {
         const DrawItem& e = items_[passOrder_[k]];
         key.mesh = e.litMesh;
         vertices += e.litMesh->vertices.size();
-        if (key != batchKey(e) || vertices > most) break;
+        if (key != batchKey(e) || vertices > joinMost) break;
       }
       if (k > j) {
         // The nth joined draw of a frame has the nth batch, whether it joins or not.

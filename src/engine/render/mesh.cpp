@@ -232,12 +232,16 @@ struct CoarserLevel {
   int segments;     // around the shape (full mesh: 32)
   int rows;         // sphere and torus rows (full: 16)
   int capRows;      // rows of each capsule cap (full: 8)
-  int cornerSteps;  // rounded box corner steps (full: 4); 0: a plain box; -1: no copy at this level
+  int cornerSteps;  // rounded box corner steps (full: 4); 0: a plain box
+  // The torus and the rounded box have a copy at this level too. Six rows would
+  // miss the torus's top and bottom (its thin tube also needs more), and corner
+  // steps come whole: without one, those two keep their finer copy through the band.
+  bool torusAndRoundedBox = true;
 };
 constexpr std::array<CoarserLevel, 5> kCoarserLevels{{
     {40.0f, 24, 12, 6, 3},
     {20.0f, 16, 8, 4, 2},
-    {14.0f, 12, 6, 3, -1},
+    {14.0f, 12, 6, 3, 2, false},
     {6.5f, 8, 4, 2, 1},
     {3.5f, 8, 4, 2, 0},
 }};
@@ -249,9 +253,7 @@ std::shared_ptr<Mesh> makeCoarser(PrimitiveShape shape, int level) {
   // round shapes are a few dozen triangles there, and fewer segments would lose
   // the points where they reach their bounds, so they would shrink on screen.
   if (l.cornerSteps == 0 && shape != PrimitiveShape::RoundedBox) return nullptr;
-  // Corner steps come whole, and six rows would miss the torus's top and bottom
-  // (its thin tube also needs more): those two keep their finer copy through the band.
-  if (l.cornerSteps < 0 && (shape == PrimitiveShape::RoundedBox || shape == PrimitiveShape::Torus))
+  if (!l.torusAndRoundedBox && (shape == PrimitiveShape::RoundedBox || shape == PrimitiveShape::Torus))
     return nullptr;
   auto m = std::make_shared<Mesh>();
   m->name = std::string(primitiveShapeName(shape)) + " (coarser " + std::to_string(level) + ")";
